@@ -1,0 +1,10 @@
+#include "Error.h"
+
+namespace core {
+
+Error::Error(QString message, qint64 offset)
+    : m_message(std::move(message)), m_offset(offset), m_utf8(m_message.toUtf8())
+{
+}
+
+} // namespace core

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <exception>
+
+namespace core {
+
+// The one error type of the program: an Italian message for the user. Readers of user-edited files add
+// the byte offset where the problem lies (-1 when there is none).
+class Error : public std::exception
+{
+public:
+    explicit Error(QString message, qint64 offset = -1);
+
+    const QString& message() const { return m_message; }
+    qint64 offset() const { return m_offset; }
+    const char* what() const noexcept override { return m_utf8.constData(); }
+
+private:
+    QString m_message;
+    qint64 m_offset;
+    QByteArray m_utf8;
+};
+
+// Thrown where the program must end at once (a fatal message was already shown). Deliberately not an
+// Error: guards that turn errors into results must let it pass.
+class ProgramExit
+{
+public:
+    explicit ProgramExit(int code = 0) : m_code(code) {}
+    int code() const { return m_code; }
+
+private:
+    int m_code;
+};
+
+} // namespace core

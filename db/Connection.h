@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+namespace Firebird {
+class IAttachment;
+}
+
+namespace db {
+
+class Transaction;
+
+// One attachment to a database: a local file by path (through the embedded engine) or a Firebird
+// "host:path" string. SQL dialect 3; no character set is declared, so text travels as the bytes stored.
+// The user is ISC_USER or "SYSDBA"; the password, when one is needed (a server), comes from ISC_PASSWORD:
+// none is built in.
+class Connection : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Connection(QObject* parent = nullptr);
+    ~Connection() override;
+
+    void setDatabaseName(const QString& name) { m_databaseName = name; }
+    const QString& databaseName() const { return m_databaseName; }
+
+    void open();
+    // Rolls back every transaction still active on the connection, then detaches.
+    void close();
+    bool isConnected() const { return m_attachment != nullptr; }
+
+    Firebird::IAttachment* attachment() const { return m_attachment; }
+
+    // Creates a new database file (dialect 3, no default character set) and leaves it attached.
+    void create(int pageSize = 8192);
+
+signals:
+    // Emitted before the attachment goes away: prepared statements and transactions release their handles.
+    void aboutToClose();
+
+private:
+    friend class Transaction;
+    QByteArray parameterBlock(bool creating, int pageSize) const;
+
+    QString m_databaseName;
+    Firebird::IAttachment* m_attachment = nullptr;
+};
+
+} // namespace db

@@ -1,0 +1,556 @@
+#include "Query.h"
+
+#include "Connection.h"
+#include "DbError.h"
+#include "Engine.h"
+#include "SqlParameters.h"
+#include "Transaction.h"
+#include "core/Text1252.h"
+
+#include <QDateTime>
+#include <cstring>
+
+using namespace Firebird;
+
+namespace db {
+
+namespace {
+
+constexpr int kCharsetNone = 0;
+constexpr int kCharsetOctets = 1;
+constexpr int kCharsetUtf8 = 4;
+const QDate kEngineEpoch(1858, 11, 17);
+constexpr unsigned kTimeUnitsPerMs = 10; // ISC_TIME counts 1/10000 s
+
+QString decodeText(const char* data, int length, int charset)
+{
+    const QByteArray bytes(data, length);
+    if (charset == kCharsetUtf8)
+        return QString::fromUtf8(bytes);
+    return core::Text1252::decode(bytes);
+}
+
+Column::Kind kindOf(unsigned type, int subType, int scale)
+{
+    switch (type) {
+    case SQL_SHORT:
+    case SQL_LONG:
+        return scale < 0 ? Column::Float : Column::Integer;
+    case SQL_INT64:
+        return scale < 0 ? Column::Float : Column::BigInt;
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT:
+        return Column::Float;
+    case SQL_BOOLEAN:
+        return Column::Boolean;
+    case SQL_TEXT:
+    case SQL_VARYING:
+        return Column::Text;
+    case SQL_BLOB:
+        return subType == 1 ? Column::Memo : Column::Binary;
+    case SQL_TYPE_DATE:
+        return Column::Date;
+    case SQL_TYPE_TIME:
+        return Column::Time;
+    case SQL_TIMESTAMP:
+        return Column::Timestamp;
+    default:
+        return Column::Other;
+    }
+}
+
+double scaled(qint64 value, int scale)
+{
+    double d = static_cast<double>(value);
+    for (int i = 0; i < -scale; ++i)
+        d /= 10.0;
+    return d;
+}
+
+QByteArray readBlob(Transaction* transaction, ISC_QUAD id)
+{
+    Status status;
+    IBlob* blob = transaction->connection()->attachment()->openBlob(status.get(), transaction->handle(), &id, 0, nullptr);
+    QByteArray data;
+    char buffer[32768];
+    try {
+        for (;;) {
+            unsigned got = 0;
+            const int result = blob->getSegment(status.get(), sizeof buffer, buffer, &got);
+            if (result == IStatus::RESULT_OK || result == IStatus::RESULT_SEGMENT)
+                data.append(buffer, static_cast<int>(got));
+            else
+                break;
+        }
+        blob->close(status.get());
+    } catch (...) {
+        blob->release();
+        throw;
+    }
+    return data;
+}
+
+ISC_QUAD writeBlob(Transaction* transaction, const QByteArray& data)
+{
+    Status status;
+    ISC_QUAD id;
+    IBlob* blob = transaction->connection()->attachment()->createBlob(status.get(), transaction->handle(), &id, 0, nullptr);
+    try {
+        constexpr qsizetype kSegment = 32768;
+        for (qsizetype pos = 0; pos < data.size(); pos += kSegment) {
+            const qsizetype len = qMin(kSegment, data.size() - pos);
+            blob->putSegment(status.get(), static_cast<unsigned>(len), data.constData() + pos);
+        }
+        blob->close(status.get());
+    } catch (...) {
+        blob->release();
+        throw;
+    }
+    return id;
+}
+
+} // namespace
+
+Query::Query(Transaction* transaction) : m_transaction(transaction)
+{
+    m_closeWatch = QObject::connect(transaction->connection(), &Connection::aboutToClose,
+                                    [this] { unprepare(); });
+}
+
+Query::~Query()
+{
+    QObject::disconnect(m_closeWatch);
+    unprepare();
+}
+
+void Query::setSql(const QString& sql)
+{
+    if (sql == m_sql)
+        return;
+    unprepare();
+    m_sql = sql;
+    m_positionalSql = SqlParameters::toPositional(sql, m_positionalNames);
+    m_rows.clear();
+    // Keep only the values of parameters the new statement still has.
+    QHash<QString, QVariant> kept;
+    for (const QString& name : std::as_const(m_positionalNames))
+        if (m_values.contains(name))
+            kept.insert(name, m_values.value(name));
+    m_values = kept;
+}
+
+QStringList Query::parameterNames() const
+{
+    QStringList unique;
+    for (const QString& name : m_positionalNames)
+        if (!unique.contains(name))
+            unique.append(name);
+    return unique;
+}
+
+bool Query::hasParameter(const QString& name) const
+{
+    return m_positionalNames.contains(name.toUpper());
+}
+
+void Query::setParameter(const QString& name, const QVariant& value)
+{
+    const QString key = name.toUpper();
+    if (!m_positionalNames.contains(key))
+        throw DbError(QStringLiteral("Parametro %1 non presente nell'istruzione SQL.").arg(name));
+    m_values.insert(key, value);
+}
+
+QVariant Query::parameter(const QString& name) const
+{
+    return m_values.value(name.toUpper());
+}
+
+void Query::unprepare()
+{
+    if (m_inputMeta)
+        m_inputMeta->release();
+    if (m_outputMeta)
+        m_outputMeta->release();
+    m_inputMeta = m_outputMeta = nullptr;
+    if (m_statement) {
+        Status status;
+        try {
+            m_statement->free(status.get());
+        } catch (const FbException&) {
+            m_statement->release();
+        }
+        m_statement = nullptr;
+    }
+    m_columns.clear();
+    m_type = 0;
+}
+
+void Query::prepare()
+{
+    ensurePrepared();
+}
+
+void Query::ensurePrepared()
+{
+    if (m_statement)
+        return;
+    Connection* connection = m_transaction->connection();
+    if (!connection->isConnected())
+        throw DbError(QStringLiteral("Il database non è aperto."));
+    const QByteArray text = core::Text1252::encode(m_positionalSql, QStringLiteral("istruzione SQL"));
+    Status status;
+    try {
+        m_statement = connection->attachment()->prepare(status.get(), m_transaction->handle(), 0, text.constData(),
+                                                        SQL_DIALECT_V6, IStatement::PREPARE_PREFETCH_METADATA);
+        m_type = m_statement->getType(status.get());
+        m_inputMeta = m_statement->getInputMetadata(status.get());
+        m_outputMeta = m_statement->getOutputMetadata(status.get());
+        const unsigned count = m_outputMeta->getCount(status.get());
+        for (unsigned i = 0; i < count; ++i) {
+            Column column;
+            column.name = QString::fromUtf8(m_outputMeta->getAlias(status.get(), i));
+            column.field = QString::fromUtf8(m_outputMeta->getField(status.get(), i));
+            column.relation = QString::fromUtf8(m_outputMeta->getRelation(status.get(), i));
+            const unsigned type = m_outputMeta->getType(status.get(), i) & ~1u;
+            column.scale = m_outputMeta->getScale(status.get(), i);
+            column.kind = kindOf(type, m_outputMeta->getSubType(status.get(), i), column.scale);
+            column.nullable = m_outputMeta->isNullable(status.get(), i);
+            if (column.kind == Column::Text) {
+                const int charset = static_cast<int>(m_outputMeta->getCharSet(status.get(), i));
+                const int bytes = static_cast<int>(m_outputMeta->getLength(status.get(), i));
+                column.length = charset == kCharsetUtf8 ? bytes / 4 : bytes;
+            }
+            m_columns.append(column);
+        }
+    } catch (const FbException& e) {
+        const DbError error = Engine::toError(e.getStatus(), QString());
+        unprepare();
+        throw DbError(error.message() + QStringLiteral("\nIstruzione: ") + m_sql, error.codes());
+    }
+}
+
+const QList<Column>& Query::columns()
+{
+    ensurePrepared();
+    return m_columns;
+}
+
+int Query::columnIndex(const QString& name)
+{
+    ensurePrepared();
+    for (int i = 0; i < m_columns.size(); ++i)
+        if (m_columns.at(i).name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+unsigned Query::statementType()
+{
+    ensurePrepared();
+    return m_type;
+}
+
+bool Query::isDataDefinition()
+{
+    return statementType() == isc_info_sql_stmt_ddl;
+}
+
+QByteArray Query::buildInput(IMessageMetadata*& metadata)
+{
+    Status status;
+    const unsigned count = m_inputMeta->getCount(status.get());
+    if (count == 0) {
+        metadata = nullptr;
+        return QByteArray();
+    }
+    // Each parameter is sent in the type of its value and the engine converts; only BLOB parameters must
+    // stay BLOB ids. Text sent as VARCHAR of its own length is never cut by a narrower described type.
+    IMetadataBuilder* builder = m_inputMeta->getBuilder(status.get());
+    struct Blobbed
+    {
+        unsigned index;
+        QByteArray data;
+    };
+    QList<Blobbed> blobs;
+    QList<QByteArray> texts(static_cast<qsizetype>(count));
+    try {
+        for (unsigned i = 0; i < count; ++i) {
+            const QVariant value = m_values.value(m_positionalNames.value(static_cast<qsizetype>(i)));
+            const unsigned described = m_inputMeta->getType(status.get(), i) & ~1u;
+            if (!value.isValid() || value.isNull())
+                continue; // keep the described type, only the null flag is set
+            if (described == SQL_BLOB) {
+                QByteArray data = value.typeId() == QMetaType::QByteArray
+                                      ? value.toByteArray()
+                                      : core::Text1252::encode(value.toString(), QStringLiteral("testo"));
+                blobs.append({i, data});
+                continue;
+            }
+            switch (value.typeId()) {
+            case QMetaType::Int:
+            case QMetaType::Short:
+            case QMetaType::UShort:
+            case QMetaType::LongLong:
+            case QMetaType::UInt:
+            case QMetaType::Long:
+                builder->setType(status.get(), i, SQL_INT64 + 1);
+                builder->setLength(status.get(), i, sizeof(qint64));
+                builder->setScale(status.get(), i, 0);
+                break;
+            case QMetaType::Bool:
+                builder->setType(status.get(), i, SQL_BOOLEAN + 1);
+                builder->setLength(status.get(), i, 1);
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                builder->setType(status.get(), i, SQL_DOUBLE + 1);
+                builder->setLength(status.get(), i, sizeof(double));
+                builder->setScale(status.get(), i, 0);
+                break;
+            case QMetaType::QDate:
+                builder->setType(status.get(), i, SQL_TYPE_DATE + 1);
+                builder->setLength(status.get(), i, sizeof(ISC_DATE));
+                break;
+            case QMetaType::QDateTime:
+                builder->setType(status.get(), i, SQL_TIMESTAMP + 1);
+                builder->setLength(status.get(), i, sizeof(ISC_TIMESTAMP));
+                break;
+            case QMetaType::QTime:
+                builder->setType(status.get(), i, SQL_TYPE_TIME + 1);
+                builder->setLength(status.get(), i, sizeof(ISC_TIME));
+                break;
+            case QMetaType::QByteArray:
+                texts[i] = value.toByteArray();
+                builder->setType(status.get(), i, SQL_VARYING + 1);
+                builder->setCharSet(status.get(), i, kCharsetOctets);
+                builder->setLength(status.get(), i, static_cast<unsigned>(qMax<qsizetype>(1, texts[i].size())));
+                break;
+            default:
+                texts[i] = core::Text1252::encode(value.toString(), m_positionalNames.value(static_cast<qsizetype>(i)));
+                builder->setType(status.get(), i, SQL_VARYING + 1);
+                builder->setCharSet(status.get(), i, kCharsetNone);
+                builder->setLength(status.get(), i, static_cast<unsigned>(qMax<qsizetype>(1, texts[i].size())));
+                break;
+            }
+        }
+        metadata = builder->getMetadata(status.get());
+        builder->release();
+    } catch (...) {
+        builder->release();
+        throw;
+    }
+
+    QByteArray buffer(static_cast<qsizetype>(metadata->getMessageLength(status.get())), '\0');
+    unsigned char* base = reinterpret_cast<unsigned char*>(buffer.data());
+    for (unsigned i = 0; i < count; ++i) {
+        const QVariant value = m_values.value(m_positionalNames.value(static_cast<qsizetype>(i)));
+        unsigned char* field = base + metadata->getOffset(status.get(), i);
+        auto* nullFlag = reinterpret_cast<short*>(base + metadata->getNullOffset(status.get(), i));
+        if (!value.isValid() || value.isNull()) {
+            *nullFlag = -1;
+            continue;
+        }
+        *nullFlag = 0;
+        const unsigned type = metadata->getType(status.get(), i) & ~1u;
+        switch (type) {
+        case SQL_BLOB: {
+            for (const Blobbed& b : std::as_const(blobs))
+                if (b.index == i) {
+                    const ISC_QUAD id = writeBlob(m_transaction, b.data);
+                    std::memcpy(field, &id, sizeof id);
+                }
+            break;
+        }
+        case SQL_INT64: {
+            const qint64 v = value.toLongLong();
+            std::memcpy(field, &v, sizeof v);
+            break;
+        }
+        case SQL_BOOLEAN:
+            *field = value.toBool() ? 1 : 0;
+            break;
+        case SQL_DOUBLE: {
+            const double v = value.toDouble();
+            std::memcpy(field, &v, sizeof v);
+            break;
+        }
+        case SQL_TYPE_DATE: {
+            const ISC_DATE v = static_cast<ISC_DATE>(kEngineEpoch.daysTo(value.toDate()));
+            std::memcpy(field, &v, sizeof v);
+            break;
+        }
+        case SQL_TYPE_TIME: {
+            const ISC_TIME v = static_cast<ISC_TIME>(value.toTime().msecsSinceStartOfDay()) * kTimeUnitsPerMs;
+            std::memcpy(field, &v, sizeof v);
+            break;
+        }
+        case SQL_TIMESTAMP: {
+            const QDateTime dt = value.toDateTime();
+            ISC_TIMESTAMP v;
+            v.timestamp_date = static_cast<ISC_DATE>(kEngineEpoch.daysTo(dt.date()));
+            v.timestamp_time = static_cast<ISC_TIME>(dt.time().msecsSinceStartOfDay()) * kTimeUnitsPerMs;
+            std::memcpy(field, &v, sizeof v);
+            break;
+        }
+        case SQL_VARYING: {
+            const QByteArray& bytes = texts.at(i);
+            const auto len = static_cast<unsigned short>(bytes.size());
+            std::memcpy(field, &len, sizeof len);
+            std::memcpy(field + sizeof len, bytes.constData(), static_cast<size_t>(bytes.size()));
+            break;
+        }
+        default:
+            throw DbError(QStringLiteral("Tipo di parametro non gestito per %1.")
+                              .arg(m_positionalNames.value(static_cast<qsizetype>(i))));
+        }
+    }
+    return buffer;
+}
+
+Row Query::readRow(const unsigned char* buffer)
+{
+    Status status;
+    const unsigned count = m_outputMeta->getCount(status.get());
+    Row row(static_cast<qsizetype>(count));
+    for (unsigned i = 0; i < count; ++i) {
+        if (*reinterpret_cast<const short*>(buffer + m_outputMeta->getNullOffset(status.get(), i)))
+            continue;
+        const unsigned char* field = buffer + m_outputMeta->getOffset(status.get(), i);
+        const unsigned type = m_outputMeta->getType(status.get(), i) & ~1u;
+        const int scale = m_outputMeta->getScale(status.get(), i);
+        const int charset = static_cast<int>(m_outputMeta->getCharSet(status.get(), i));
+        QVariant value;
+        switch (type) {
+        case SQL_SHORT: {
+            qint16 v;
+            std::memcpy(&v, field, sizeof v);
+            value = scale < 0 ? QVariant(scaled(v, scale)) : QVariant(int(v));
+            break;
+        }
+        case SQL_LONG: {
+            qint32 v;
+            std::memcpy(&v, field, sizeof v);
+            value = scale < 0 ? QVariant(scaled(v, scale)) : QVariant(int(v));
+            break;
+        }
+        case SQL_INT64: {
+            qint64 v;
+            std::memcpy(&v, field, sizeof v);
+            value = scale < 0 ? QVariant(scaled(v, scale)) : QVariant(qlonglong(v));
+            break;
+        }
+        case SQL_FLOAT: {
+            float v;
+            std::memcpy(&v, field, sizeof v);
+            value = double(v);
+            break;
+        }
+        case SQL_DOUBLE:
+        case SQL_D_FLOAT: {
+            double v;
+            std::memcpy(&v, field, sizeof v);
+            value = v;
+            break;
+        }
+        case SQL_BOOLEAN:
+            value = *field != 0;
+            break;
+        case SQL_TEXT: {
+            int len = static_cast<int>(m_outputMeta->getLength(status.get(), i));
+            const char* text = reinterpret_cast<const char*>(field);
+            while (len > 0 && text[len - 1] == ' ')
+                --len; // CHAR pads with blanks
+            value = charset == kCharsetOctets ? QVariant(QByteArray(text, len)) : QVariant(decodeText(text, len, charset));
+            break;
+        }
+        case SQL_VARYING: {
+            unsigned short len;
+            std::memcpy(&len, field, sizeof len);
+            const char* text = reinterpret_cast<const char*>(field + sizeof len);
+            value = charset == kCharsetOctets ? QVariant(QByteArray(text, len)) : QVariant(decodeText(text, len, charset));
+            break;
+        }
+        case SQL_TYPE_DATE: {
+            ISC_DATE v;
+            std::memcpy(&v, field, sizeof v);
+            value = kEngineEpoch.addDays(v);
+            break;
+        }
+        case SQL_TYPE_TIME: {
+            ISC_TIME v;
+            std::memcpy(&v, field, sizeof v);
+            value = QTime::fromMSecsSinceStartOfDay(static_cast<int>(v / kTimeUnitsPerMs));
+            break;
+        }
+        case SQL_TIMESTAMP: {
+            ISC_TIMESTAMP v;
+            std::memcpy(&v, field, sizeof v);
+            value = QDateTime(kEngineEpoch.addDays(v.timestamp_date),
+                              QTime::fromMSecsSinceStartOfDay(static_cast<int>(v.timestamp_time / kTimeUnitsPerMs)));
+            break;
+        }
+        case SQL_BLOB: {
+            ISC_QUAD id;
+            std::memcpy(&id, field, sizeof id);
+            const QByteArray data = readBlob(m_transaction, id);
+            if (m_outputMeta->getSubType(status.get(), i) == 1)
+                value = decodeText(data.constData(), static_cast<int>(data.size()), charset);
+            else
+                value = data;
+            break;
+        }
+        default:
+            throw DbError(QStringLiteral("Tipo di colonna non gestito: %1.").arg(m_columns.value(i).name));
+        }
+        row[i] = value;
+    }
+    return row;
+}
+
+void Query::execute()
+{
+    ensurePrepared();
+    m_rows.clear();
+    Status status;
+    IMessageMetadata* inMeta = nullptr;
+    IResultSet* cursor = nullptr;
+    try {
+        const QByteArray input = buildInput(inMeta);
+        void* inBuffer = input.isEmpty() ? nullptr : const_cast<char*>(input.constData());
+        ITransaction* transaction = m_transaction->handle();
+        QByteArray output(static_cast<qsizetype>(m_outputMeta->getMessageLength(status.get())), '\0');
+        auto* outBuffer = reinterpret_cast<unsigned char*>(output.data());
+        if (m_statement->getFlags(status.get()) & IStatement::FLAG_HAS_CURSOR) {
+            cursor = m_statement->openCursor(status.get(), transaction, inMeta, inBuffer, m_outputMeta, 0);
+            while (cursor->fetchNext(status.get(), outBuffer) == IStatus::RESULT_OK)
+                m_rows.append(readRow(outBuffer));
+            cursor->close(status.get());
+            cursor = nullptr;
+        } else {
+            const bool hasOutput = m_outputMeta->getCount(status.get()) > 0;
+            m_statement->execute(status.get(), transaction, inMeta, inBuffer, hasOutput ? m_outputMeta : nullptr,
+                                 hasOutput ? outBuffer : nullptr);
+            if (hasOutput)
+                m_rows.append(readRow(outBuffer));
+        }
+        if (inMeta)
+            inMeta->release();
+    } catch (const FbException& e) {
+        if (cursor)
+            cursor->release();
+        if (inMeta)
+            inMeta->release();
+        const DbError error = Engine::toError(e.getStatus(), QString());
+        throw DbError(error.message(), error.codes());
+    } catch (...) {
+        if (cursor)
+            cursor->release();
+        if (inMeta)
+            inMeta->release();
+        throw;
+    }
+}
+
+} // namespace db
