@@ -126,9 +126,10 @@ Query::~Query()
 
 void Query::setSql(const QString& sql)
 {
-    if (sql == m_sql)
+    if (sql == m_sql && !m_verbatim)
         return;
     unprepare();
+    m_verbatim = false;
     m_sql = sql;
     m_positionalSql = SqlParameters::toPositional(sql, m_positionalNames);
     m_rows.clear();
@@ -138,6 +139,17 @@ void Query::setSql(const QString& sql)
         if (m_values.contains(name))
             kept.insert(name, m_values.value(name));
     m_values = kept;
+}
+
+void Query::setVerbatimSql(const QString& sql)
+{
+    unprepare();
+    m_verbatim = true;
+    m_sql = sql;
+    m_positionalSql = sql;
+    m_positionalNames.clear();
+    m_values.clear();
+    m_rows.clear();
 }
 
 QStringList Query::parameterNames() const

@@ -37,6 +37,9 @@ public:
 
     // Replaces the statement; parameter values whose names survive are kept.
     void setSql(const QString& sql);
+    // Replaces the statement with one sent exactly as written, without ":NAME" parameters (PSQL blocks
+    // and trigger bodies use ":variable" themselves).
+    void setVerbatimSql(const QString& sql);
     const QString& sql() const { return m_sql; }
 
     void prepare();
@@ -69,6 +72,7 @@ private:
     Transaction* m_transaction;
     QMetaObject::Connection m_closeWatch;
     QString m_sql;
+    bool m_verbatim = false;
     QString m_positionalSql;
     QStringList m_positionalNames;
     QHash<QString, QVariant> m_values;

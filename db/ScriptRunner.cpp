@@ -117,7 +117,7 @@ void ScriptRunner::run(const QString& script, const QString& sourceName)
             } else if (rollback.match(statement.text).hasMatch()) {
                 m_transaction->rollback();
             } else {
-                query.setSql(statement.text);
+                query.setVerbatimSql(statement.text);
                 query.execute();
                 if (query.isDataDefinition())
                     m_transaction->commit();

@@ -1,0 +1,524 @@
+#include "TDMMain.h"
+
+#include "core/Error.h"
+#include "core/MessageBox.h"
+#include "core/ProgramFolder.h"
+#include "core/SettingsFile.h"
+#include "db/DatasetCloser.h"
+#include "db/DbError.h"
+#include "db/ScriptRunner.h"
+
+#include <QLocale>
+#include <cmath>
+
+namespace {
+
+struct ColumnSpec
+{
+    const char* name;
+    const char* caption;
+    bool required;
+    const char* displayFormat;
+};
+
+QString sqlName(const char* column)
+{
+    const QString name = QString::fromLatin1(column);
+    // PASSWORD is a reserved word: it is always written as a delimited identifier.
+    return name == QLatin1String("PASSWORD") ? QStringLiteral("\"PASSWORD\"") : name;
+}
+
+// Reads every column of `table` (filtered and ordered as given), inserts every column, updates every
+// column but ID of the row "ID = :OLD_ID" and deletes that row.
+void configureTable(db::Dataset& dataset, const QString& table, std::initializer_list<ColumnSpec> columns,
+                    const QString& where, const QString& orderBy = QString())
+{
+    QStringList names, params, assignments;
+    for (const ColumnSpec& c : columns) {
+        const QString name = sqlName(c.name);
+        names << name;
+        params << QLatin1Char(':') + QString::fromLatin1(c.name);
+        if (QLatin1String(c.name) != QLatin1String("ID"))
+            assignments << name + QStringLiteral(" = :") + QString::fromLatin1(c.name);
+        if (c.caption)
+            dataset.setFieldCaption(QString::fromLatin1(c.name), QString::fromUtf8(c.caption));
+        dataset.setFieldRequired(QString::fromLatin1(c.name), c.required);
+        if (c.displayFormat)
+            dataset.setFieldDisplayFormat(QString::fromLatin1(c.name), QString::fromLatin1(c.displayFormat));
+    }
+    QString select = QStringLiteral("select %1 from %2").arg(names.join(QStringLiteral(", ")), table);
+    if (!where.isEmpty())
+        select += QStringLiteral(" where ") + where;
+    if (!orderBy.isEmpty())
+        select += QStringLiteral(" order by ") + orderBy;
+    dataset.setSelectSql(select);
+    dataset.setInsertSql(QStringLiteral("insert into %1 (%2) values (%3)")
+                             .arg(table, names.join(QStringLiteral(", ")), params.join(QStringLiteral(", "))));
+    dataset.setUpdateSql(QStringLiteral("update %1 set %2 where ID = :OLD_ID").arg(table, assignments.join(QStringLiteral(", "))));
+    dataset.setDeleteSql(QStringLiteral("delete from %1 where ID = :OLD_ID").arg(table));
+}
+
+const char* const kProject = "PROJECT_ID = :ID";
+const char* const kDate = "dd/mm/yyyy";
+
+const std::initializer_list<ColumnSpec> kFigureColumns = {
+    {"ID", "Indice", false, nullptr},
+    {"PROJECT_ID", "Id del progetto", false, nullptr},
+    {"USERID", "User ID", true, nullptr},
+    {"PASSWORD", "Password", true, nullptr},
+    {"RAGSOC", "Cognome e Nome", true, nullptr},
+    {"LUOGO_NASCITA", "Luogo di nascita", true, nullptr},
+    {"DATA_NASCITA", "Data di nascita", true, kDate},
+    {"INDIRIZZO", "Indirizzo", false, nullptr},
+    {"LOCALITA", "Località", false, nullptr},
+    {"CAP", "C.a.p.", false, nullptr},
+    {"PROVINCIA", "Provincia", false, nullptr},
+    {"STATO", "Stato", false, nullptr},
+    {"INCARICO_ID", "Incarico", true, nullptr},
+};
+
+const QString kFatalSettings = QStringLiteral("Si è verificato un errore irreversibile l'applicazione verrà terminata");
+const QString kTitolareGuard =
+    QStringLiteral("Impossibile eliminare questo incaricato perchè è il titolare del trattamento assegnato nei "
+                   "dati principali, modificare il titolare del trattamento e quindi eliminare questo incaricato.");
+
+// A day count since 30 December 1899, as the initial dialog writes it ("25569" is 1 January 1970).
+QDate dateFromDayCount(const QString& text)
+{
+    bool ok = false;
+    double days = QLocale::c().toDouble(text.trimmed(), &ok);
+    if (!ok)
+        days = QLocale().toDouble(text.trimmed(), &ok);
+    if (!ok || !std::isfinite(days) || std::fabs(days) > 3.0e6)
+        return QDate(1900, 1, 1);
+    return QDate(1899, 12, 30).addDays(static_cast<qint64>(std::floor(days)));
+}
+
+} // namespace
+
+TDMMain::TDMMain(QObject* parent)
+    : QObject(parent),
+      DefTR(&PrivDB, db::Transaction::ReadWriteNowait),
+      IBTR(&IBDB, db::Transaction::ReadCommittedNowait),
+      Projects(QStringLiteral("Projects"), &DefTR),
+      Anagrafica(QStringLiteral("Anagrafica"), &DefTR),
+      Figure(QStringLiteral("Figure"), &DefTR),
+      Struttura(QStringLiteral("Struttura"), &DefTR),
+      Persone(QStringLiteral("Persone"), &DefTR),
+      Trattamento(QStringLiteral("Trattamento"), &DefTR),
+      PC(QStringLiteral("PC"), &DefTR),
+      Connessioni(QStringLiteral("Connessioni"), &DefTR),
+      Misure(QStringLiteral("Misure"), &DefTR),
+      Incarichi(QStringLiteral("Incarichi"), &DefTR),
+      titolari(QStringLiteral("titolari"), &DefTR),
+      Natura(QStringLiteral("Natura"), &DefTR),
+      tabella11(QStringLiteral("tabella11"), &DefTR),
+      tabella12(QStringLiteral("tabella12"), &DefTR),
+      tabella13(QStringLiteral("tabella13"), &DefTR),
+      tabella31(QStringLiteral("tabella31"), &DefTR),
+      Tabella32(QStringLiteral("Tabella32"), &DefTR),
+      Lettere_Figure(QStringLiteral("Lettere_Figure"), &DefTR),
+      CountIndex(QStringLiteral("CountIndex"), &DefTR),
+      defQuery(QStringLiteral("defQuery"), &DefTR),
+      LastID(QStringLiteral("LastID"), &DefTR)
+{
+    setObjectName(QStringLiteral("DMMain"));
+    configureDatasets();
+    CurrentTipo = [this] { return Misure.parameter(QStringLiteral("TIPO")).toString(); };
+}
+
+TDMMain::~TDMMain()
+{
+    try {
+        CloseDatabase();
+    } catch (const std::exception&) {
+        // Ending anyway: the engine rolls back what the detach could not.
+    }
+}
+
+QList<db::Dataset*> TDMMain::datasets()
+{
+    return {&Projects,    &Anagrafica, &Figure,    &Struttura, &Persone,   &Trattamento,    &PC,
+            &Connessioni, &Misure,     &Incarichi, &titolari,  &Natura,    &tabella11,      &tabella12,
+            &tabella13,   &tabella31,  &Tabella32, &Lettere_Figure, &CountIndex, &defQuery, &LastID};
+}
+
+void TDMMain::configureDatasets()
+{
+    Projects.setSelectSql(QStringLiteral("select ID, NICK, \"PASSWORD\", EMAIL, NAME, DATA_REG from PROJECTS"));
+    Projects.setFieldCaption(QStringLiteral("NICK"), QStringLiteral("Nick"));
+    Projects.setFieldCaption(QStringLiteral("PASSWORD"), QStringLiteral("Password"));
+    Projects.setFieldCaption(QStringLiteral("EMAIL"), QStringLiteral("Email"));
+    Projects.setFieldCaption(QStringLiteral("NAME"), QStringLiteral("Nome del progetto"));
+    Projects.setFieldCaption(QStringLiteral("DATA_REG"), QStringLiteral("Data di registrazione"));
+    Projects.setFieldDisplayFormat(QStringLiteral("DATA_REG"), QStringLiteral("dd.mm.yyyy hh:mm AMPM"));
+
+    configureTable(Anagrafica, QStringLiteral("ANAGRAFICA"),
+                   {{"ID", "Indice", false, nullptr},
+                    {"PROJECT_ID", "Id del progetto", false, nullptr},
+                    {"RAGSOC", "Ragione Sociale", true, nullptr},
+                    {"RAGSOC2", "2° Ragione Sociale", false, nullptr},
+                    {"INDIRIZZO", "Indirizzo", true, nullptr},
+                    {"LOCALITA", "Località", true, nullptr},
+                    {"CAP", "C.a.p.", true, nullptr},
+                    {"PROVINCIA", "Provincia", true, nullptr},
+                    {"ANNO_DPS", "Anno di riferimento DPS", true, nullptr},
+                    {"EMISSIONE", "Data di Emissione", true, kDate},
+                    {"PIVA", "Partita I.V.A.", false, nullptr},
+                    {"CF", "Codice Fiscale", false, nullptr},
+                    {"TITOLARE_ID", "Titolare", true, nullptr},
+                    {"NOTE", "Note Aggiuntive", false, nullptr}},
+                   kProject);
+    configureTable(Figure, QStringLiteral("FIGURE"), kFigureColumns, kProject);
+    configureTable(Struttura, QStringLiteral("STRUTTURE"),
+                   {{"ID", nullptr, false, nullptr},
+                    {"PROJECT_ID", nullptr, false, nullptr},
+                    {"STRUTTURA", "Struttura", true, nullptr},
+                    {"DATI_TRATTATI", "Dati trattati", true, nullptr},
+                    {"COMPITI", "Compiti assegnati", true, nullptr}},
+                   kProject);
+    configureTable(Persone, QStringLiteral("PERSONE"),
+                   {{"ID", nullptr, false, nullptr},
+                    {"PROJECT_ID", nullptr, false, nullptr},
+                    {"STRUTTURA_ID", "Struttura", true, nullptr},
+                    {"FIGURA_ID", "Incaricato", true, nullptr},
+                    {"STRUMENTI", "Strumenti utilizzati", true, nullptr},
+                    {"RESPONSABILITA", "Responsabilità assegnata", false, nullptr},
+                    {"RESP_AGGIUNTIVA", "Responsabilità Aggiuntiva", false, nullptr}},
+                   kProject);
+    configureTable(Trattamento, QStringLiteral("TRATTAMENTO"),
+                   {{"ID", nullptr, false, nullptr},
+                    {"PROJECT_ID", nullptr, false, nullptr},
+                    {"FINALITA", "Finalità perseguita...", true, nullptr},
+                    {"INTERESSATI", "Categorie di interessati", true, nullptr},
+                    {"NATURA_ID", "Natura dei dati", true, nullptr},
+                    {"UBICAZIONELOGICA", "Ubicazione logica", false, nullptr},
+                    {"UBICAZIONEFISICA", "Ubicazione fisica", false, nullptr},
+                    {"COPIESICUREZZA", "Copie di sicurezza", false, nullptr},
+                    {"UBICAZIONECOPIE", "Ubicazione copie", false, nullptr},
+                    {"STRUTTURA_ID", "Struttura di riferimento", true, nullptr},
+                    {"STRUMENTI", "Strumenti utilizzati", true, nullptr},
+                    {"CONCORRENTI_ID", "Altre strutture...", true, nullptr}},
+                   kProject);
+    configureTable(PC, QStringLiteral("PC"),
+                   {{"ID", nullptr, false, nullptr},
+                    {"PROJECT_ID", nullptr, false, nullptr},
+                    {"CODICE", "Codice Inventariale", true, nullptr},
+                    {"TIPO", "Tipo di personal computer", true, nullptr},
+                    {"OS", "Sistema operativo installato", true, nullptr},
+                    {"SW", "Software installati", false, nullptr},
+                    {"CONNESSIONE", "Connessione", false, nullptr}},
+                   kProject);
+    configureTable(Connessioni, QStringLiteral("CONNETTIVITA"),
+                   {{"ID", nullptr, false, nullptr},
+                    {"PROJECT_ID", nullptr, false, nullptr},
+                    {"CONNESSIONE", "Connettività", true, nullptr},
+                    {"APPARECCHIO", "Apparecchiatura di comunicazione", true, nullptr},
+                    {"PROVIDER", "Provider", false, nullptr}},
+                   kProject);
+    configureTable(Misure, QStringLiteral("MISURE_ELETTRONICHE"),
+                   {{"ID", nullptr, false, nullptr},
+                    {"ORDINE", nullptr, true, nullptr},
+                    {"MISURA", "Misura", true, nullptr},
+                    {"TIPO", nullptr, true, nullptr}},
+                   QStringLiteral("TIPO = :TIPO"), QStringLiteral("ORDINE"));
+    configureTable(Incarichi, QStringLiteral("INCARICHI"),
+                   {{"ID", nullptr, false, nullptr}, {"INCARICO", nullptr, true, nullptr}, {"PASS", nullptr, false, nullptr}},
+                   QString());
+
+    configureTable(titolari, QStringLiteral("FIGURE"), kFigureColumns, kProject);
+    Natura.setSelectSql(QStringLiteral("select ID, NATURA from NATURA_DATI order by ID"));
+    tabella11.setSelectSql(QStringLiteral("select FINALITA, INTERESSATI, NATURA, STRUTTURA, STRUMENTI, STRUTTURA1 "
+                                          "from TABELLA11 where PROJECT_ID = :ID"));
+    tabella12.setSelectSql(QStringLiteral("select STRUTTURA, DATI_TRATTATI, COMPITI from STRUTTURE "
+                                          "where PROJECT_ID = :ID"));
+    tabella13.setSelectSql(QStringLiteral("select RAGSOC, STRUTTURA, STRUMENTI, RESPONSABILITA, RESP_AGGIUNTIVA "
+                                          "from TABELLA13 where PROJECT_ID = :ID"));
+    tabella31.setSelectSql(QStringLiteral("select CONNESSIONE, APPARECCHIO, PROVIDER from CONNETTIVITA "
+                                          "where PROJECT_ID = :ID"));
+    Tabella32.setSelectSql(QStringLiteral("select CODICE, TIPO, OS, SW, CONNESSIONE from PC where PROJECT_ID = :ID"));
+    Lettere_Figure.setSelectSql(
+        QStringLiteral("select F.USERID, F.\"PASSWORD\", F.RAGSOC, F.LUOGO_NASCITA, F.DATA_NASCITA, I.INCARICO, "
+                       "I.PASS from FIGURE F join INCARICHI I on F.INCARICO_ID = I.ID "
+                       "where F.PROJECT_ID = :ID and I.PASS > 1 order by F.RAGSOC ascending"));
+    CountIndex.setSelectSql(QStringLiteral("select max(ordine) indice from MISURE_ELETTRONICHE where tipo = :tipo"));
+
+    for (db::Dataset* d : {&Anagrafica, &Figure, &titolari, &Struttura, &Persone, &Trattamento, &PC, &Connessioni,
+                           &tabella11, &tabella12, &tabella13, &tabella31, &Tabella32, &Lettere_Figure})
+        d->setMaster(&Projects);
+
+    using namespace std::placeholders;
+    for (db::Dataset* d : {&Anagrafica, &Figure, &Struttura, &Persone, &Trattamento, &PC, &Connessioni})
+        d->afterInsert = std::bind(&TDMMain::PCAfterInsert, this, _1);
+    for (db::Dataset* d : {&Figure, &Struttura, &Persone, &Trattamento, &PC, &Connessioni, &Misure}) {
+        d->afterPost = std::bind(&TDMMain::FigureAfterPost, this, _1);
+        d->afterDelete = std::bind(&TDMMain::FigureAfterPost, this, _1);
+    }
+    Figure.beforeDelete = std::bind(&TDMMain::FigureBeforeDelete, this, _1);
+    Anagrafica.afterOpen = std::bind(&TDMMain::AnagraficaAfterOpen, this, _1);
+    Anagrafica.afterClose = std::bind(&TDMMain::AnagraficaAfterClose, this, _1);
+    Misure.afterInsert = std::bind(&TDMMain::MisureAfterInsert, this, _1);
+    Incarichi.onNewRecord = std::bind(&TDMMain::IncarichiNewRecord, this, _1);
+    Incarichi.afterPost = std::bind(&TDMMain::IncarichiAfterPost, this, _1);
+}
+
+int TDMMain::currentProjectId()
+{
+    if (!Projects.isActive() || Projects.isEmpty())
+        throw core::Error(QStringLiteral("Il database non contiene alcun progetto."));
+    return Projects.fieldByName(QStringLiteral("ID")).asInteger();
+}
+
+QString TDMMain::mainDataValue(const QString& key)
+{
+    const core::SettingsFile settings;
+    return core::SettingsFile::find(settings.readSection(QStringLiteral("MainData")), key).value_or(QString());
+}
+
+void TDMMain::CloseDatabase()
+{
+    for (db::Dataset* d : datasets())
+        d->close();
+    PrivDB.close();
+}
+
+bool TDMMain::OpenDatabase(const QString& relativePath)
+{
+    m_lastError.clear();
+    if (PrivDB.isConnected())
+        CloseDatabase();
+    UpgradeSchema();
+    PrivDB.setDatabaseName(core::ProgramFolder::file(relativePath));
+    try {
+        PrivDB.open();
+        Projects.open();
+        SeedTitolare();
+        Anagrafica.open();
+        titolari.open();
+        Figure.open();
+        return true;
+    } catch (const core::ProgramExit&) {
+        throw;
+    } catch (const std::exception& e) {
+        const auto* error = dynamic_cast<const core::Error*>(&e);
+        m_lastError = error ? error->message() : QString::fromLocal8Bit(e.what());
+        qWarning("OpenDatabase: %s", qPrintable(m_lastError));
+        return false;
+    }
+}
+
+void TDMMain::UpgradeSchema()
+{
+    IBDB.setDatabaseName(core::ProgramFolder::file(QStringLiteral("db/privacydb.fdb")));
+    IBDB.open();
+    // Leaving the step disconnects the upgrade connection on every path; like the upgrade connection
+    // always did, what the script ran before a failing statement is committed on the way out, so a rerun
+    // starts from a known state.
+    struct Disconnect
+    {
+        TDMMain* dm;
+        ~Disconnect()
+        {
+            try {
+                if (dm->IBTR.isActive())
+                    dm->IBTR.commit();
+            } catch (...) {
+            }
+            try {
+                dm->IBDB.close();
+            } catch (...) {
+            }
+        }
+    } disconnect{this};
+
+    core::SettingsFile settings;
+    if (settings.readString(QStringLiteral("DBUpdate"), QStringLiteral("Version"), QStringLiteral("0")) != QLatin1String("0"))
+        return;
+    IBTR.start();
+    db::ScriptRunner runner(&IBTR);
+    runner.runFile(core::ProgramFolder::file(QStringLiteral("db/update_220905.sql")));
+    if (IBTR.isActive())
+        IBTR.commit();
+    settings.writeString(QStringLiteral("DBUpdate"), QStringLiteral("Version"), QStringLiteral("220905"));
+}
+
+void TDMMain::SeedTitolare()
+{
+    core::SettingsFile settings;
+    const core::SettingsFile::Pairs mainData = settings.readSection(QStringLiteral("MainData"));
+    if (mainData.isEmpty()) {
+        core::MessageBox::show(core::MessageBox::Critical, core::MessageBox::applicationTitle(), kFatalSettings);
+        throw core::ProgramExit(1);
+    }
+    auto value = [&](const char* key) {
+        return core::SettingsFile::find(mainData, QString::fromLatin1(key)).value_or(QString());
+    };
+
+    if (core::SettingsFile::find(mainData, QStringLiteral("Initialized")) != QStringLiteral("False")) {
+        if (!Anagrafica.isActive())
+            Anagrafica.open();
+        DefaultTitolareId = Anagrafica.isEmpty() ? 0 : Anagrafica.fieldByName(QStringLiteral("TITOLARE_ID")).asInteger();
+        return;
+    }
+
+    const int projectId = currentProjectId();
+    {
+        defQuery.close();
+        db::DatasetCloser closer(defQuery);
+        defQuery.setSelectSql(QStringLiteral("select F.ID from FIGURE F join INCARICHI I on F.INCARICO_ID = I.ID "
+                                             "where F.PROJECT_ID = :PROJECT and I.PASS = 1"));
+        defQuery.setParameter(QStringLiteral("PROJECT"), projectId);
+        defQuery.open();
+        if (!defQuery.isEmpty())
+            return;
+    }
+
+    try {
+        defQuery.close();
+        db::DatasetCloser closer(defQuery);
+        defQuery.setSelectSql(QStringLiteral("select ID, PROJECT_ID, USERID, \"PASSWORD\", RAGSOC, LUOGO_NASCITA, "
+                                             "DATA_NASCITA, INCARICO_ID from FIGURE "
+                                             "where PROJECT_ID = :PROJECT and INCARICO_ID = 50"));
+        defQuery.setInsertSql(QStringLiteral("insert into FIGURE (PROJECT_ID, USERID, \"PASSWORD\", RAGSOC, "
+                                             "LUOGO_NASCITA, DATA_NASCITA, INCARICO_ID) values (:PROJECT_ID, "
+                                             ":USERID, :PASSWORD, :RAGSOC, :LUOGO_NASCITA, :DATA_NASCITA, "
+                                             ":INCARICO_ID)"));
+        for (const ColumnSpec& c : kFigureColumns) {
+            defQuery.setFieldCaption(QString::fromLatin1(c.name), QString::fromUtf8(c.caption));
+            defQuery.setFieldRequired(QString::fromLatin1(c.name), c.required);
+        }
+        defQuery.setParameter(QStringLiteral("PROJECT"), projectId);
+        defQuery.open();
+        defQuery.append();
+        defQuery.fieldByName(QStringLiteral("PROJECT_ID")).setAsInteger(projectId);
+        defQuery.fieldByName(QStringLiteral("USERID")).setAsString(value("TitUID_Text"));
+        defQuery.fieldByName(QStringLiteral("PASSWORD")).setAsString(value("TitPSWD_Text"));
+        defQuery.fieldByName(QStringLiteral("RAGSOC")).setAsString(value("TitRagSog_Text"));
+        defQuery.fieldByName(QStringLiteral("LUOGO_NASCITA")).setAsString(value("TitNascita_Text"));
+        defQuery.fieldByName(QStringLiteral("DATA_NASCITA")).setAsDate(dateFromDayCount(value("TitData_Date")));
+        defQuery.fieldByName(QStringLiteral("INCARICO_ID")).setAsInteger(50);
+        defQuery.post();
+        if (DefTR.isActive())
+            DefTR.commitRetaining();
+
+        defQuery.close();
+        defQuery.open();
+        if (!defQuery.isEmpty())
+            DefaultTitolareId = defQuery.fieldByName(QStringLiteral("ID")).asInteger();
+        settings.writeString(QStringLiteral("MainData"), QStringLiteral("Initialized"), QStringLiteral("True"));
+    } catch (const core::Error& e) {
+        core::MessageBox::show(core::MessageBox::Critical, core::MessageBox::applicationTitle(), e.message());
+    }
+    // defQuery is a shared tool: leave no insert statement or field settings behind for its next user.
+    defQuery.setInsertSql(QString());
+    for (const ColumnSpec& c : kFigureColumns) {
+        defQuery.setFieldCaption(QString::fromLatin1(c.name), QString());
+        defQuery.setFieldRequired(QString::fromLatin1(c.name), false);
+    }
+}
+
+QString TDMMain::GetRoleHolders(int roleCode)
+{
+    defQuery.close();
+    db::DatasetCloser closer(defQuery);
+    defQuery.setSelectSql(QStringLiteral("select * from vincarico where PASS = :PASS"));
+    defQuery.setParameter(QStringLiteral("PASS"), roleCode);
+    defQuery.open();
+    if (defQuery.isEmpty())
+        return QStringLiteral("figura non prevista");
+    QStringList names;
+    for (defQuery.first(); !defQuery.eof(); defQuery.next())
+        names << defQuery.fieldByName(QStringLiteral("RAGSOC")).asString();
+    return names.join(QStringLiteral(", "));
+}
+
+QString TDMMain::GetRagioneSociale()
+{
+    if (!Anagrafica.isActive() || Anagrafica.isEmpty())
+        return QStringLiteral(" ");
+    return Anagrafica.fieldByName(QStringLiteral("RAGSOC")).asString() + QLatin1Char(' ')
+           + Anagrafica.fieldByName(QStringLiteral("RAGSOC2")).asString();
+}
+
+QString TDMMain::GetRedattore()
+{
+    return mainDataValue(QStringLiteral("RedRagSoc_Text"));
+}
+
+QString TDMMain::GetRedattoreQualifica()
+{
+    return mainDataValue(QStringLiteral("RedQLF_Text"));
+}
+
+void TDMMain::PCAfterInsert(db::Dataset& dataset)
+{
+    dataset.fieldByName(QStringLiteral("PROJECT_ID")).setAsInteger(currentProjectId());
+    // With no titolare known the column stays empty, so that posting asks for one by its caption instead of
+    // pointing at a person 0 that does not exist.
+    if (dataset.hasField(QStringLiteral("TITOLARE_ID")) && DefaultTitolareId != 0)
+        dataset.fieldByName(QStringLiteral("TITOLARE_ID")).setAsInteger(DefaultTitolareId);
+}
+
+void TDMMain::FigureAfterPost(db::Dataset&)
+{
+    if (DefTR.isActive())
+        DefTR.commitRetaining();
+}
+
+void TDMMain::FigureBeforeDelete(db::Dataset& dataset)
+{
+    const db::Field id = dataset.fieldByName(QStringLiteral("ID"));
+    if (id.isNull() || !Anagrafica.isActive() || Anagrafica.isEmpty())
+        return;
+    const db::Field titolare = Anagrafica.fieldByName(QStringLiteral("TITOLARE_ID"));
+    if (!titolare.isNull() && titolare.asInteger() == id.asInteger())
+        throw core::Error(kTitolareGuard);
+}
+
+void TDMMain::AnagraficaAfterOpen(db::Dataset&)
+{
+    if (!Incarichi.isActive())
+        Incarichi.open();
+    if (!titolari.isActive())
+        titolari.open();
+}
+
+void TDMMain::AnagraficaAfterClose(db::Dataset&)
+{
+    Incarichi.close();
+}
+
+void TDMMain::MisureAfterInsert(db::Dataset& dataset)
+{
+    const QString tipo = CurrentTipo ? CurrentTipo() : QString();
+    int highest = 0;
+    {
+        CountIndex.close();
+        db::DatasetCloser closer(CountIndex);
+        CountIndex.setParameter(QStringLiteral("TIPO"), tipo);
+        CountIndex.open();
+        highest = CountIndex.fieldByName(QStringLiteral("indice")).asInteger();
+    }
+    dataset.fieldByName(QStringLiteral("TIPO")).setAsString(tipo);
+    dataset.fieldByName(QStringLiteral("ORDINE")).setAsInteger(highest + 1);
+}
+
+void TDMMain::IncarichiNewRecord(db::Dataset& dataset)
+{
+    auto maximum = [this](const QString& sql) {
+        LastID.close();
+        db::DatasetCloser closer(LastID);
+        LastID.setSelectSql(sql);
+        LastID.open();
+        return LastID.fieldByName(QStringLiteral("N")).asInteger();
+    };
+    const int id = maximum(QStringLiteral("Select max(ID) N from incarichi"));
+    const int pass = maximum(QStringLiteral("Select max(PASS) N from incarichi"));
+    dataset.fieldByName(QStringLiteral("ID")).setAsInteger(id + 1);
+    dataset.fieldByName(QStringLiteral("PASS")).setAsInteger(pass + 1);
+}
+
+void TDMMain::IncarichiAfterPost(db::Dataset&)
+{
+    DefTR.commitRetaining();
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "db/Connection.h"
+#include "db/Dataset.h"
+#include "db/Transaction.h"
+
+#include <QObject>
+#include <functional>
+
+// The data module: the connection to the project's database file, its one long-lived transaction, every
+// dataset of the program and the rules attached to them. Pages, dialogs and documents reach data only
+// through it.
+class TDMMain : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TDMMain(QObject* parent = nullptr);
+    ~TDMMain() override;
+
+    // The main connection and the transaction of every dataset; DefTR starts when the first dataset opens
+    // and every change is made durable with a commit that keeps it.
+    db::Connection PrivDB;
+    db::Transaction DefTR;
+    // The schema update's own connection, always on the main file.
+    db::Connection IBDB;
+    db::Transaction IBTR;
+
+    db::Dataset Projects;
+    db::Dataset Anagrafica;
+    db::Dataset Figure;
+    db::Dataset Struttura;
+    db::Dataset Persone;
+    db::Dataset Trattamento;
+    db::Dataset PC;
+    db::Dataset Connessioni;
+    db::Dataset Misure;
+    db::Dataset Incarichi;
+
+    db::Dataset titolari;
+    db::Dataset Natura;
+    db::Dataset tabella11;
+    db::Dataset tabella12;
+    db::Dataset tabella13;
+    db::Dataset tabella31;
+    db::Dataset Tabella32;
+    db::Dataset Lettere_Figure;
+    db::Dataset CountIndex;
+    db::Dataset defQuery;
+    db::Dataset LastID;
+
+    // The person key a new company row takes as its titolare; 0 while none is known.
+    int DefaultTitolareId = 0;
+    // The letters name the responsabile (role code 2) instead of the titolare (role code 1).
+    bool UseResponsabile = false;
+    // The measure kind of the page being shown (the main window sets it); read when a measure is added.
+    std::function<QString()> CurrentTipo;
+
+    // (Re)opens the connection on a file given relative to the program folder ("db/privacydb.fdb").
+    // False when connecting or opening fails (lastError() says why); errors of the schema update are not
+    // turned into false. core::ProgramExit passes through when the first-run data are missing.
+    bool OpenDatabase(const QString& relativePath);
+    void UpgradeSchema();
+    void SeedTitolare();
+    const QString& lastError() const { return m_lastError; }
+
+    // Closes every dataset and the connection; what was posted and not committed is rolled back.
+    void CloseDatabase();
+
+    // The names of the persons holding the role with this code, joined with ", ", or "figura non prevista".
+    QString GetRoleHolders(int roleCode);
+    // The company's name line: name, one blank, second name.
+    QString GetRagioneSociale();
+    QString GetRedattore();
+    QString GetRedattoreQualifica();
+
+    // Dataset rules.
+    void PCAfterInsert(db::Dataset& dataset);
+    void FigureAfterPost(db::Dataset& dataset);
+    void FigureBeforeDelete(db::Dataset& dataset);
+    void AnagraficaAfterOpen(db::Dataset& dataset);
+    void AnagraficaAfterClose(db::Dataset& dataset);
+    void MisureAfterInsert(db::Dataset& dataset);
+    void IncarichiNewRecord(db::Dataset& dataset);
+    void IncarichiAfterPost(db::Dataset& dataset);
+
+    // Every dataset, in declaration order.
+    QList<db::Dataset*> datasets();
+
+private:
+    void configureDatasets();
+    int currentProjectId();
+    QString mainDataValue(const QString& key);
+
+    QString m_lastError;
+};

@@ -1,0 +1,490 @@
+#include "core/Error.h"
+#include "core/MessageBox.h"
+#include "data/TDMMain.h"
+#include "db/DbError.h"
+#include "db/Query.h"
+#include "db/ScriptRunner.h"
+#include "support/ProgramFixture.h"
+#include "support/TempDatabase.h"
+
+#include <QTest>
+
+namespace {
+
+// Reads the database file through an attachment of its own, so only committed data is seen.
+QList<db::Row> committed(const QString& path, const QString& sql)
+{
+    OpenDatabase other(path);
+    db::Query q(&other.transaction);
+    q.setSql(sql);
+    q.execute();
+    return q.rows();
+}
+
+QString lastMessage()
+{
+    const auto& history = core::MessageBox::history();
+    return history.isEmpty() ? QString() : history.last().text;
+}
+
+} // namespace
+
+class TestTDMMain : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { core::MessageBox::clearHistory(); }
+
+    void firstRunUpgradesSeedsAndOpens()
+    {
+        ProgramFixture program;
+        program.writeFirstRunData();
+        TDMMain dm;
+        QVERIFY(dm.OpenDatabase("db/privacydb.fdb"));
+        // The update script ran (harmlessly) on the current schema.
+        QCOMPARE(program.get("DBUpdate", "Version"), QString("220905"));
+        QCOMPARE(program.get("MainData", "Initialized"), QString("True"));
+
+        const auto rows = committed(program.file("db/privacydb.fdb"),
+                                    "select ID, PROJECT_ID, USERID, \"PASSWORD\", RAGSOC, LUOGO_NASCITA, "
+                                    "DATA_NASCITA, INCARICO_ID from FIGURE");
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.at(0).at(0).toInt(), dm.DefaultTitolareId);
+        QVERIFY(dm.DefaultTitolareId > 0);
+        QCOMPARE(rows.at(0).at(1).toInt(), 1);
+        QCOMPARE(rows.at(0).at(2).toString(), QString("mbellin"));
+        QCOMPARE(rows.at(0).at(3).toString(), QString("s3greta!"));
+        QCOMPARE(rows.at(0).at(4).toString(), QString("Sig. Marco Bellin"));
+        QCOMPARE(rows.at(0).at(5).toString(), QString("Treviso"));
+        QCOMPARE(rows.at(0).at(6).toDate(), QDate(1970, 1, 1));
+        QCOMPARE(rows.at(0).at(7).toInt(), 50);
+
+        for (db::Dataset* d : {&dm.Projects, &dm.Anagrafica, &dm.titolari, &dm.Figure, &dm.Incarichi})
+            QVERIFY2(d->isActive(), qPrintable(d->name()));
+        QCOMPARE(dm.Figure.recordCount(), 1);
+        QVERIFY(core::MessageBox::history().isEmpty());
+    }
+
+    void birthDateFromTheSettings_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QDate>("expected");
+        QTest::addRow("whole day count") << "25569" << QDate(1970, 1, 1);
+        QTest::addRow("with time of day") << "30000.75" << QDate(1982, 2, 18);
+        QTest::addRow("padded") << "  29221 " << QDate(1980, 1, 1);
+        QTest::addRow("not a number") << "17/05/1980" << QDate(1900, 1, 1);
+        QTest::addRow("empty") << "" << QDate(1900, 1, 1);
+    }
+
+    void birthDateFromTheSettings()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QDate, expected);
+        ProgramFixture program;
+        program.writeFirstRunData();
+        program.set("MainData", "TitData_Date", stored);
+        program.set("DBUpdate", "Version", "220905");
+        TDMMain dm;
+        QVERIFY(dm.OpenDatabase("db/privacydb.fdb"));
+        dm.Figure.first();
+        QCOMPARE(dm.Figure.fieldByName("DATA_NASCITA").asDate(), expected);
+    }
+
+    // Anything but exactly "False" counts as already initialized.
+    void initializedIsComparedExactly_data()
+    {
+        QTest::addColumn<QString>("initialized");
+        QTest::addRow("True") << "True";
+        QTest::addRow("lower case false") << "false";
+        QTest::addRow("missing") << "<remove>";
+    }
+
+    void initializedIsComparedExactly()
+    {
+        QFETCH(QString, initialized);
+        ProgramFixture program;
+        program.copyShipped("db/esempio.fdb");
+        program.writeFirstRunData(initialized == "<remove>" ? "x" : initialized);
+        if (initialized == "<remove>") {
+            // Rewrite the section without the key.
+            QFile::remove(program.file("tutelio.ini"));
+            program.set("MainData", "TitUID_Text", "mbellin");
+        }
+        program.set("DBUpdate", "Version", "220905");
+        TDMMain dm;
+        QVERIFY(dm.OpenDatabase("db/esempio.fdb"));
+        QCOMPARE(dm.DefaultTitolareId, 101); // the sample company's titolare
+        QCOMPARE(committed(program.file("db/esempio.fdb"), "select count(*) from FIGURE").at(0).at(0).toInt(), 12);
+    }
+
+    void existingTitolareIsNotSeededAgain()
+    {
+        ProgramFixture program;
+        program.writeFirstRunData();
+        program.set("DBUpdate", "Version", "220905");
+        TDMMain dm;
+        QVERIFY(dm.OpenDatabase("db/esempio.fdb"));
+        QCOMPARE(program.get("MainData", "Initialized"), QString("False"));
+        QCOMPARE(dm.DefaultTitolareId, 0);
+        QCOMPARE(committed(program.file("db/esempio.fdb"), "select count(*) from FIGURE").at(0).at(0).toInt(), 12);
+    }
+
+    void emptyMainDataEndsTheProgram()
+    {
+        ProgramFixture program;
+        program.set("DBUpdate", "Version", "220905");
+        TDMMain dm;
+        QVERIFY_THROWS_EXCEPTION(core::ProgramExit, dm.OpenDatabase("db/privacydb.fdb"));
+        QCOMPARE(lastMessage(), QString("Si è verificato un errore irreversibile l'applicazione verrà terminata"));
+        QCOMPARE(core::MessageBox::history().last().icon, core::MessageBox::Critical);
+    }
+
+    void failedSeedingIsReportedAndRetriedLater()
+    {
+        ProgramFixture program;
+        program.writeFirstRunData();
+        program.set("MainData", "TitUID_Text", "");
+        program.set("DBUpdate", "Version", "220905");
+        {
+            TDMMain dm;
+            QVERIFY(dm.OpenDatabase("db/privacydb.fdb")); // the open goes on
+            QCOMPARE(lastMessage(), QString("Il campo \"User ID\" deve essere compilato."));
+            QCOMPARE(program.get("MainData", "Initialized"), QString("False"));
+            QCOMPARE(dm.Figure.recordCount(), 0);
+        }
+        program.set("MainData", "TitUID_Text", "mbellin");
+        TDMMain dm;
+        QVERIFY(dm.OpenDatabase("db/privacydb.fdb"));
+        QCOMPARE(dm.Figure.recordCount(), 1);
+        QCOMPARE(program.get("MainData", "Initialized"), QString("True"));
+    }
+
+    void missingUpdateScriptFailsAndKeepsTheVersion()
+    {
+        ProgramFixture program;
+        program.writeFirstRunData("True");
+        QFile::remove(program.file("db/update_220905.sql"));
+        TDMMain dm;
+        QVERIFY_THROWS_EXCEPTION(core::Error, dm.OpenDatabase("db/privacydb.fdb"));
+        QCOMPARE(program.get("DBUpdate", "Version"), QString("<missing>"));
+        QVERIFY(!dm.IBDB.isConnected());
+    }
+
+    void doneUpdateNeverReadsTheScript()
+    {
+        ProgramFixture program;
+        program.writeFirstRunData("True");
+        program.set("DBUpdate", "Version", "220905");
+        QFile::remove(program.file("db/update_220905.sql"));
+        TDMMain dm;
+        QVERIFY(dm.OpenDatabase("db/privacydb.fdb"));
+        QCOMPARE(dm.Figure.recordCount(), 0);
+    }
+
+    // An older main file is brought to the current schema; a run that failed halfway is repeated from its
+    // first statement at the next open and completes.
+    void updateUpgradesAnOlderFileAlsoAfterAFailure()
+    {
+        ProgramFixture program;
+        program.writeFirstRunData("True");
+        QString legacy;
+        for (const char* script : {"sql/legacy_schema.sql", "sql/shipped.sql", "sql/project.sql"}) {
+            QFile f(ProgramFixture::source(script));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            legacy += QString::fromLatin1(f.readAll()) + "\n";
+        }
+        legacy += "insert into FIGURE (PROJECT_ID, RAGSOC, LUOGO_NASCITA, DATA_NASCITA, INCARICO_ID) "
+                  "values (1, 'Rossi Anna', 'Padova', '1975-04-02', 56);\ncommit;\n";
+        {
+            TempDatabase old(legacy);
+            QFile::remove(program.file("db/privacydb.fdb"));
+            QVERIFY(QFile::copy(old.path, program.file("db/privacydb.fdb")));
+        }
+
+        QFile real(program.file("db/update_220905.sql"));
+        QVERIFY(real.open(QIODevice::ReadOnly));
+        const QByteArray script = real.readAll();
+        real.close();
+        // The first half of the script, then a statement that fails.
+        const auto statements = db::ScriptRunner::split(QString::fromLatin1(script));
+        QVERIFY(statements.size() > 4);
+        const int cutLine = statements.at(statements.size() / 2).line;
+        const QList<QByteArray> lines = script.split('\n');
+        QByteArray broken;
+        for (int i = 0; i < cutLine - 1; ++i)
+            broken += lines.at(i) + '\n';
+        broken += "insert into NOSUCHTABLE values (1);\n";
+        {
+            QFile f(program.file("db/update_220905.sql"));
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(broken);
+        }
+        {
+            TDMMain dm;
+            QVERIFY_THROWS_EXCEPTION(core::Error, dm.OpenDatabase("db/privacydb.fdb"));
+            QCOMPARE(program.get("DBUpdate", "Version"), QString("<missing>"));
+        }
+        {
+            QFile f(program.file("db/update_220905.sql"));
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(script);
+        }
+        TDMMain dm;
+        QVERIFY(dm.OpenDatabase("db/privacydb.fdb"));
+        QCOMPARE(program.get("DBUpdate", "Version"), QString("220905"));
+        dm.Figure.first();
+        QVERIFY(dm.Figure.hasField("USERID"));
+        QVERIFY(dm.Figure.fieldByName("USERID").isNull());
+        QCOMPARE(dm.GetRoleHolders(7), QString("Rossi Anna"));
+        dm.tabella11.open(); // the views exist
+        dm.tabella13.open();
+    }
+
+    void unopenableFileReturnsFalse()
+    {
+        ProgramFixture program;
+        program.writeFirstRunData("True");
+        program.set("DBUpdate", "Version", "220905");
+        QFile garbage(program.file("db/rotto.fdb"));
+        QVERIFY(garbage.open(QIODevice::WriteOnly));
+        garbage.write(QByteArray(16384, 'x'));
+        garbage.close();
+        TDMMain dm;
+        QVERIFY(!dm.OpenDatabase("db/rotto.fdb"));
+        QVERIFY(!dm.lastError().isEmpty());
+        QVERIFY(!dm.OpenDatabase("db/manca.fdb"));
+    }
+
+    void switchingFilesReopensTheBaseDatasets()
+    {
+        ProgramFixture program;
+        program.writeFirstRunData("True");
+        program.set("DBUpdate", "Version", "220905");
+        TDMMain dm;
+        QVERIFY(dm.OpenDatabase("db/privacydb.fdb"));
+        QVERIFY(dm.Anagrafica.isEmpty());
+        QVERIFY(dm.OpenDatabase("db/esempio.fdb"));
+        QCOMPARE(dm.Anagrafica.fieldByName("RAGSOC").asString(), QString("Sartorelli Ferrandi Ricambi S.r.l."));
+        QCOMPARE(dm.Figure.recordCount(), 12);
+        QVERIFY(dm.OpenDatabase("db/privacydb.fdb"));
+        QVERIFY(dm.Anagrafica.isEmpty());
+        QVERIFY(!dm.IBDB.isConnected());
+    }
+
+    void newCompanyRowTakesProjectAndTitolare()
+    {
+        ProgramFixture program;
+        program.writeFirstRunData();
+        TDMMain dm;
+        QVERIFY(dm.OpenDatabase("db/privacydb.fdb"));
+        dm.Anagrafica.edit(); // an empty dataset starts an insert
+        QCOMPARE(dm.Anagrafica.state(), db::Dataset::Insert);
+        QCOMPARE(dm.Anagrafica.fieldByName("PROJECT_ID").asInteger(), 1);
+        QCOMPARE(dm.Anagrafica.fieldByName("TITOLARE_ID").asInteger(), dm.DefaultTitolareId);
+    }
+
+    // Change from the original rule: with no titolare known the new row's TITOLARE_ID stays NULL instead of
+    // 0, so posting names the missing "Titolare" rather than failing on a person that does not exist.
+    void newCompanyRowWithoutTitolareAsksForOne()
+    {
+        ProgramFixture program;
+        program.writeFirstRunData("True");
+        program.set("DBUpdate", "Version", "220905");
+        TDMMain dm;
+        QVERIFY(dm.OpenDatabase("db/privacydb.fdb"));
+        QCOMPARE(dm.DefaultTitolareId, 0);
+        dm.Anagrafica.append();
+        QVERIFY(dm.Anagrafica.fieldByName("TITOLARE_ID").isNull());
+        const QList<std::pair<const char*, QVariant>> values = {
+            {"RAGSOC", "Alfa S.p.A."}, {"INDIRIZZO", "Via Roma 1"}, {"LOCALITA", "Località Prà"},
+            {"CAP", "35100"},          {"PROVINCIA", "PD"},        {"ANNO_DPS", "2026"},
+            {"EMISSIONE", QDate(2026, 3, 31)}};
+        for (const auto& [name, value] : values)
+            dm.Anagrafica.fieldByName(name).setValue(value);
+        try {
+            dm.Anagrafica.post();
+            QFAIL("post must be refused");
+        } catch (const core::Error& e) {
+            QCOMPARE(e.message(), QString("Il campo \"Titolare\" deve essere compilato."));
+        }
+    }
+
+    void postsAndDeletesAreCommittedAtOnce()
+    {
+        ProgramFixture program;
+        program.writeFirstRunData("True");
+        program.set("DBUpdate", "Version", "220905");
+        TDMMain dm;
+        QVERIFY(dm.OpenDatabase("db/esempio.fdb"));
+        const QString file = program.file("db/esempio.fdb");
+        dm.Struttura.open();
+        dm.Struttura.append();
+        QCOMPARE(dm.Struttura.fieldByName("PROJECT_ID").asInteger(), 1);
+        dm.Struttura.fieldByName("STRUTTURA").setAsString("Ufficio legale");
+        dm.Struttura.fieldByName("DATI_TRATTATI").setAsString("Contratti e contenzioso");
+        dm.Struttura.fieldByName("COMPITI").setAsString("Consulenza interna");
+        dm.Struttura.post();
+        QCOMPARE(committed(file, "select count(*) from STRUTTURE where STRUTTURA = 'Ufficio legale'").at(0).at(0).toInt(), 1);
+
+        dm.Figure.last();
+        const int id = dm.Figure.fieldByName("ID").asInteger();
+        QVERIFY(id != dm.Anagrafica.fieldByName("TITOLARE_ID").asInteger());
+        dm.Figure.remove();
+        QCOMPARE(committed(file, QString("select count(*) from FIGURE where ID = %1").arg(id)).at(0).at(0).toInt(), 0);
+    }
+
+    void titolareCannotBeDeleted()
+    {
+        ProgramFixture program;
+        program.writeFirstRunData("True");
+        program.set("DBUpdate", "Version", "220905");
+        TDMMain dm;
+        QVERIFY(dm.OpenDatabase("db/esempio.fdb"));
+        for (dm.Figure.first(); dm.Figure.fieldByName("ID").asInteger() != 101; dm.Figure.next())
+            QVERIFY(!dm.Figure.eof());
+        try {
+            dm.Figure.remove();
+            QFAIL("the titolare must not be deleted");
+        } catch (const core::Error& e) {
+            QCOMPARE(e.message(),
+                     QString("Impossibile eliminare questo incaricato perchè è il titolare del trattamento assegnato "
+                             "nei dati principali, modificare il titolare del trattamento e quindi eliminare questo "
+                             "incaricato."));
+        }
+        QCOMPARE(dm.Figure.recordCount(), 12);
+
+        // The guard reads the value shown on the company page, even before it is posted.
+        dm.Anagrafica.edit();
+        dm.Anagrafica.fieldByName("TITOLARE_ID").setAsInteger(102);
+        dm.Figure.remove();
+        QCOMPARE(dm.Figure.recordCount(), 11);
+    }
+
+    void companyRowWaitsForItsOwnCommit()
+    {
+        ProgramFixture program;
+        program.writeFirstRunData("True");
+        program.set("DBUpdate", "Version", "220905");
+        TDMMain dm;
+        QVERIFY(dm.OpenDatabase("db/esempio.fdb"));
+        dm.Anagrafica.edit();
+        dm.Anagrafica.fieldByName("RAGSOC2").setAsString("");
+        dm.Anagrafica.post(); // no commit rule: the company page commits when it is left
+        QVERIFY(dm.OpenDatabase("db/esempio.fdb")); // closing rolls back
+        QVERIFY(!dm.Anagrafica.fieldByName("RAGSOC2").isNull());
+        dm.Anagrafica.edit();
+        dm.Anagrafica.fieldByName("RAGSOC2").setAsString("");
+        dm.Anagrafica.post();
+        dm.DefTR.commitRetaining();
+        QVERIFY(committed(program.file("db/esempio.fdb"), "select RAGSOC2 from ANAGRAFICA").at(0).at(0).isNull());
+    }
+
+    void closingTheCompanyClosesOnlyTheRoles()
+    {
+        ProgramFixture program;
+        program.writeFirstRunData("True");
+        program.set("DBUpdate", "Version", "220905");
+        TDMMain dm;
+        QVERIFY(dm.OpenDatabase("db/esempio.fdb"));
+        dm.Anagrafica.close();
+        QVERIFY(!dm.Incarichi.isActive());
+        QVERIFY(dm.titolari.isActive());
+        dm.Anagrafica.open();
+        QVERIFY(dm.Incarichi.isActive());
+    }
+
+    void measuresAreNumberedPerKind()
+    {
+        ProgramFixture program;
+        program.writeFirstRunData("True");
+        program.set("DBUpdate", "Version", "220905");
+        TDMMain dm;
+        QVERIFY(dm.OpenDatabase("db/privacydb.fdb"));
+        QString kind = "NUOVOTIPO";
+        dm.CurrentTipo = [&] { return kind; };
+        dm.Misure.setParameter("TIPO", kind);
+        dm.Misure.open();
+        QVERIFY(dm.Misure.isEmpty());
+        for (int ordine : {1, 2, 5}) {
+            dm.Misure.append();
+            QCOMPARE(dm.Misure.fieldByName("TIPO").asString(), kind);
+            dm.Misure.fieldByName("ORDINE").setAsInteger(ordine); // leaves a gap after 2
+            dm.Misure.fieldByName("MISURA").setAsString(QString("Misura %1").arg(ordine));
+            dm.Misure.post();
+        }
+        dm.Misure.append();
+        QCOMPARE(dm.Misure.fieldByName("ORDINE").asInteger(), 6);
+        dm.Misure.cancel();
+        QVERIFY(!dm.CountIndex.isActive());
+
+        kind = "ALTRO";
+        dm.Misure.append();
+        QCOMPARE(dm.Misure.fieldByName("ORDINE").asInteger(), 1);
+        dm.Misure.cancel();
+    }
+
+    void newRoleTakesTheNextKeyAndCode()
+    {
+        ProgramFixture program;
+        program.writeFirstRunData("True");
+        program.set("DBUpdate", "Version", "220905");
+        TDMMain dm;
+        QVERIFY(dm.OpenDatabase("db/privacydb.fdb"));
+        dm.Incarichi.append();
+        QCOMPARE(dm.Incarichi.fieldByName("ID").asInteger(), 57);
+        QCOMPARE(dm.Incarichi.fieldByName("PASS").asInteger(), 8);
+        dm.Incarichi.fieldByName("INCARICO").setAsString("CONSULENTE ESTERNO");
+        dm.Incarichi.post();
+        QVERIFY(!dm.LastID.isActive());
+        QCOMPARE(committed(program.file("db/privacydb.fdb"), "select PASS from INCARICHI where ID = 57").at(0).at(0).toInt(), 8);
+    }
+
+    void lookups()
+    {
+        ProgramFixture program;
+        program.writeFirstRunData("True");
+        program.set("DBUpdate", "Version", "220905");
+        TDMMain dm;
+        QVERIFY(dm.OpenDatabase("db/esempio.fdb"));
+        QCOMPARE(dm.GetRoleHolders(1), QString("Dott. Sartorelli Guido"));
+        QVERIFY(dm.GetRoleHolders(2).contains(", "));
+        QCOMPARE(dm.GetRoleHolders(2).split(", ").size(), 2);
+        QCOMPARE(dm.GetRoleHolders(42), QString("figura non prevista"));
+        QVERIFY(!dm.defQuery.isActive());
+        QCOMPARE(dm.GetRagioneSociale(), dm.Anagrafica.fieldByName("RAGSOC").asString() + " "
+                                             + dm.Anagrafica.fieldByName("RAGSOC2").asString());
+        QCOMPARE(dm.GetRedattore(), QString("Dott.ssa Elena Vitali"));
+        QCOMPARE(dm.GetRedattoreQualifica(), QString("Consulente privacy"));
+        program.set("MainData", "RedQLF_Text", "Avvocato");
+        QCOMPARE(dm.GetRedattoreQualifica(), QString("Avvocato")); // read at every call
+    }
+
+    void lockConflictGivesAClearMessage()
+    {
+        ProgramFixture program;
+        program.writeFirstRunData("True");
+        program.set("DBUpdate", "Version", "220905");
+        TDMMain dm;
+        QVERIFY(dm.OpenDatabase("db/esempio.fdb"));
+        OpenDatabase other(program.file("db/esempio.fdb"));
+        db::Query q(&other.transaction);
+        q.setSql("update PC set OS = 'Linux' where ID = 501");
+        q.execute(); // not committed: the row stays locked
+        dm.PC.open();
+        dm.PC.first();
+        while (dm.PC.fieldByName("ID").asInteger() != 501)
+            dm.PC.next();
+        dm.PC.edit();
+        dm.PC.fieldByName("OS").setAsString("Windows 11");
+        try {
+            dm.PC.post();
+            QFAIL("the post must meet the lock");
+        } catch (const db::DbError& e) {
+            QVERIFY2(e.message().startsWith("Il dato è in uso o è stato modificato"), qPrintable(e.message()));
+        }
+        QCOMPARE(dm.PC.state(), db::Dataset::Edit);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTDMMain)
+#include "TestTDMMain.moc"

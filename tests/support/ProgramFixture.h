@@ -1,0 +1,67 @@
+#pragma once
+
+#include "core/ProgramFolder.h"
+#include "core/SettingsFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+// A temporary program folder holding copies of the shipped database files and update script (built by the
+// project's own tools from the SQL scripts), with the settings file "tutelio.ini" beside them. The program
+// folder points here while the fixture lives.
+class ProgramFixture
+{
+public:
+    ProgramFixture()
+    {
+        QDir(dir.path()).mkpath(QStringLiteral("db"));
+        for (const char* name : {"db/privacydb.fdb", "db/esempio.fdb", "db/update_220905.sql"})
+            copyShipped(QString::fromLatin1(name));
+        core::ProgramFolder::setOverride(dir.path(), QStringLiteral("tutelio"));
+    }
+    ~ProgramFixture() { core::ProgramFolder::setOverride(QString()); }
+
+    static QString shipped(const QString& relative) { return QStringLiteral(TUTELIO_PROGRAM_DIR "/") + relative; }
+    static QString source(const QString& relative) { return QStringLiteral(TUTELIO_SOURCE_DIR "/") + relative; }
+
+    void copyShipped(const QString& relative)
+    {
+        QFile::remove(file(relative));
+        if (!QFile::copy(shipped(relative), file(relative)))
+            qFatal("cannot copy %s", qPrintable(shipped(relative)));
+        QFile::setPermissions(file(relative), QFile::ReadOwner | QFile::WriteOwner);
+    }
+
+    QString file(const QString& relative) const { return dir.path() + QLatin1Char('/') + relative; }
+
+    core::SettingsFile settings() const { return core::SettingsFile(file(QStringLiteral("tutelio.ini"))); }
+
+    void set(const QString& section, const QString& key, const QString& value)
+    {
+        settings().writeString(section, key, value);
+    }
+
+    QString get(const QString& section, const QString& key) const
+    {
+        return settings().readString(section, key, QStringLiteral("<missing>"));
+    }
+
+    // What the initial dialog leaves behind after its first "Avanti".
+    void writeFirstRunData(const QString& initialized = QStringLiteral("False"))
+    {
+        set("MainData", "FormVersion", "0");
+        set("MainData", "HideFirst_Checked", "False");
+        set("MainData", "RedQLF_Text", "Consulente privacy");
+        set("MainData", "RedRagSoc_Text", "Dott.ssa Elena Vitali");
+        set("MainData", "TitNascita_Text", "Treviso");
+        set("MainData", "TitPSWD_Text", "s3greta!");
+        set("MainData", "TitRagSog_Text", "Sig. Marco Bellin");
+        set("MainData", "TitUID_Text", "mbellin");
+        set("MainData", "TitData_Date", "25569");
+        set("MainData", "Initialized", initialized);
+    }
+
+    QTemporaryDir dir;
+};
