@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTest>
 
 // A temporary program folder holding copies of the shipped database files and update script (built by the
 // project's own tools from the SQL scripts), with the settings file "tutelio.ini" beside them. The program
