@@ -59,7 +59,8 @@ void BM_PostWithCommitRetaining(benchmark::State& state)
     int n = 0;
     for (auto _ : state) {
         dm.PC.edit();
-        dm.PC.fieldByName(QStringLiteral("SW")).setAsString(QStringLiteral("Suite d'ufficio, revisione %1").arg(++n));
+        dm.PC.fieldByName(QStringLiteral("SW"))
+            .setAsString(QStringLiteral("Suite d'ufficio, revisione %1").arg(++n));
         dm.PC.post(); // FigureAfterPost commits with retaining
     }
 }

@@ -1,5 +1,7 @@
 #include "FormStorage.h"
 
+#include "DayCount.h"
+
 #include "Error.h"
 #include "MessageBox.h"
 #include "SettingsFile.h"
@@ -21,45 +23,6 @@ namespace {
 const QString kFormVersion = QStringLiteral("FormVersion");
 // Every state but the normal one.
 constexpr Qt::WindowStates kMinMaxStates = Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
-
-// Day 0 of the stored day counts.
-const QDate kDayZero(1899, 12, 30);
-
-// Blanks are spaces, tabs and control characters, not the no-break space a text may end with.
-QString trimBlanks(const QString& text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin).unicode() <= 0x20)
-        ++begin;
-    while (end > begin && text.at(end - 1).unicode() <= 0x20)
-        --end;
-    return text.mid(begin, end - begin);
-}
-
-QString encodeDate(const QDate& date)
-{
-    // A whole day count needs no decimals; an empty date edit has no date and is kept as empty text.
-    return date.isValid() ? QString::number(kDayZero.daysTo(date)) : QString();
-}
-
-std::optional<QDate> decodeDate(const QString& text)
-{
-    if (text.isEmpty())
-        return QDate();
-    // The point is the separator whatever the user's locale, and a group separator is never valid.
-    QLocale c = QLocale::c();
-    c.setNumberOptions(QLocale::RejectGroupSeparator);
-    bool ok = false;
-    const double days = c.toDouble(text, &ok);
-    // The fraction is a time of day; far beyond any calendar a date edit shows is garbage, not a date.
-    if (!ok || !std::isfinite(days) || std::abs(days) > 1e8)
-        return std::nullopt;
-    const QDate date = kDayZero.addDays(static_cast<qint64>(std::trunc(days)));
-    if (!date.isValid())
-        return std::nullopt;
-    return date;
-}
 
 std::optional<bool> decodeBool(const QString& text)
 {
@@ -100,7 +63,7 @@ std::optional<QRect> decodeRect(const QString& text)
     int values[4];
     for (int i = 0; i < 4; ++i) {
         bool ok = false;
-        values[i] = trimBlanks(parts.at(i)).toInt(&ok);
+        values[i] = SettingsFile::trimBlanks(parts.at(i)).toInt(&ok);
         if (!ok)
             return std::nullopt;
     }
@@ -294,9 +257,9 @@ QList<FormStorage::Binding> FormStorage::bindings() const
             binding.set = [write](const QString& text) { return write(text); };
             break;
         case QMetaType::QDate:
-            binding.get = [target, metaProperty] { return encodeDate(metaProperty.read(target).toDate()); };
+            binding.get = [target, metaProperty] { return DayCount::encode(metaProperty.read(target).toDate()); };
             binding.set = [write](const QString& text) {
-                const std::optional<QDate> value = decodeDate(text);
+                const std::optional<QDate> value = DayCount::decode(text);
                 return value && write(*value);
             };
             break;
@@ -338,7 +301,7 @@ void FormStorage::restore()
     m_savedSinceRestore = false;
 
     // An unparsable version reads as 0, as a missing one does.
-    if (trimBlanks(SettingsFile::find(section, kFormVersion).value_or(QString())).toInt() < 0)
+    if (SettingsFile::trimBlanks(SettingsFile::find(section, kFormVersion).value_or(QString())).toInt() < 0)
         return;
 
     if (m_placement)
@@ -346,11 +309,11 @@ void FormStorage::restore()
     for (const Binding& binding : properties) {
         // A text that does not convert leaves that one property as it is; the others still apply.
         if (const std::optional<QString> text = SettingsFile::find(section, binding.key))
-            binding.set(trimBlanks(*text));
+            binding.set(SettingsFile::trimBlanks(*text));
     }
     for (auto& [name, text] : m_values) {
         if (const std::optional<QString> stored = SettingsFile::find(section, name))
-            text = trimBlanks(*stored);
+            text = SettingsFile::trimBlanks(*stored);
     }
 }
 
@@ -395,7 +358,7 @@ QRect FormStorage::normalFrame() const
 void FormStorage::restorePlacement(const QList<QPair<QString, QString>>& section)
 {
     const auto read = [&section](const char* key) {
-        return trimBlanks(SettingsFile::find(section, QLatin1String(key)).value_or(QString()));
+        return SettingsFile::trimBlanks(SettingsFile::find(section, QLatin1String(key)).value_or(QString()));
     };
 
     Qt::WindowStates target = Qt::WindowNoState;

@@ -13,8 +13,22 @@ namespace core {
 class MessageBox
 {
 public:
-    enum Icon { NoIcon, Information, Warning, Critical, Question };
-    enum Button { NoButton = 0x0, Ok = 0x1, Cancel = 0x2, Yes = 0x4, No = 0x8 };
+    enum Icon
+    {
+        NoIcon,
+        Information,
+        Warning,
+        Critical,
+        Question
+    };
+    enum Button
+    {
+        NoButton = 0x0,
+        Ok = 0x1,
+        Cancel = 0x2,
+        Yes = 0x4,
+        No = 0x8
+    };
 
     struct Shown
     {

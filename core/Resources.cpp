@@ -6,7 +6,8 @@ namespace core {
 
 std::optional<QByteArray> Resources::find(const QString& type, const QString& name)
 {
-    if (type.isEmpty() || name.isEmpty() || type.contains(QLatin1Char('/')) || name.contains(QLatin1Char('/')))
+    if (type.isEmpty() || name.isEmpty() || type.contains(QLatin1Char('/')) ||
+        name.contains(QLatin1Char('/')))
         return std::nullopt;
     QFile file(QStringLiteral(":/%1/%2").arg(type, name));
     if (!file.open(QIODevice::ReadOnly))

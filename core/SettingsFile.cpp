@@ -37,9 +37,9 @@ struct Parsed
     QString value;
 };
 
-// Blanks are spaces, tabs and control characters; QString::trimmed() would also eat the no-break space,
-// which is a character of Windows-1252 that a value may legitimately end with.
-QString trimBlanks(const QString& text)
+} // namespace
+
+QString SettingsFile::trimBlanks(const QString& text)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
@@ -49,6 +49,8 @@ QString trimBlanks(const QString& text)
         --end;
     return text.mid(begin, end - begin);
 }
+
+namespace {
 
 QString unquote(const QString& value)
 {
@@ -63,21 +65,21 @@ QString unquote(const QString& value)
 Parsed parse(const QString& text)
 {
     Parsed result;
-    const QString line = trimBlanks(text);
+    const QString line = SettingsFile::trimBlanks(text);
     if (line.isEmpty() || line.front() == QLatin1Char(';'))
         return result;
     if (line.front() == QLatin1Char('[')) {
         const qsizetype close = line.lastIndexOf(QLatin1Char(']'));
         result.kind = Kind::Section;
-        result.name = trimBlanks(close > 0 ? line.mid(1, close - 1) : line.mid(1));
+        result.name = SettingsFile::trimBlanks(close > 0 ? line.mid(1, close - 1) : line.mid(1));
         return result;
     }
     const qsizetype equals = line.indexOf(QLatin1Char('='));
     if (equals < 0)
         return result;
     result.kind = Kind::Entry;
-    result.name = trimBlanks(line.left(equals));
-    result.value = unquote(trimBlanks(line.mid(equals + 1)));
+    result.name = SettingsFile::trimBlanks(line.left(equals));
+    result.value = unquote(SettingsFile::trimBlanks(line.mid(equals + 1)));
     return result;
 }
 
@@ -151,7 +153,7 @@ void setKey(QList<Line>& lines, const QString& section, const QString& key, cons
         const QByteArray headerBytes = encodeLine(headerText, section);
         const QByteArray entryBytes = encodeLine(entryText, key);
         terminateLastLine(lines);
-        if (!lines.isEmpty() && !trimBlanks(lines.last().text).isEmpty())
+        if (!lines.isEmpty() && !SettingsFile::trimBlanks(lines.last().text).isEmpty())
             lines.append({kCrLf, QString()});
         lines.append({headerBytes, headerText});
         lines.append({entryBytes, entryText});
@@ -168,7 +170,7 @@ void setKey(QList<Line>& lines, const QString& section, const QString& key, cons
             lines[i] = {encodeLine(text, key), text};
             return;
         }
-        if (!trimBlanks(lines.at(i).text).isEmpty())
+        if (!SettingsFile::trimBlanks(lines.at(i).text).isEmpty())
             lastFilled = i;
     }
     const QString text = key + QLatin1Char('=') + value;

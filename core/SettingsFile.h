@@ -46,6 +46,10 @@ public:
     // them reach the disk or none does.
     void writeStrings(const QString& section, const Pairs& pairs);
 
+    // Blanks are spaces, tabs and control characters; QString::trimmed() would also eat the no-break space,
+    // a Windows-1252 character a value may legitimately end with.
+    static QString trimBlanks(const QString& text);
+
 private:
     QString m_path;
 };

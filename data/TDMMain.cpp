@@ -1,5 +1,6 @@
 #include "TDMMain.h"
 
+#include "core/DayCount.h"
 #include "core/Error.h"
 #include "core/MessageBox.h"
 #include "core/ProgramFolder.h"
@@ -52,9 +53,11 @@ void configureTable(db::Dataset& dataset, const QString& table, std::initializer
     if (!orderBy.isEmpty())
         select += QStringLiteral(" order by ") + orderBy;
     dataset.setSelectSql(select);
-    dataset.setInsertSql(QStringLiteral("insert into %1 (%2) values (%3)")
-                             .arg(table, names.join(QStringLiteral(", ")), params.join(QStringLiteral(", "))));
-    dataset.setUpdateSql(QStringLiteral("update %1 set %2 where ID = :OLD_ID").arg(table, assignments.join(QStringLiteral(", "))));
+    dataset.setInsertSql(
+        QStringLiteral("insert into %1 (%2) values (%3)")
+            .arg(table, names.join(QStringLiteral(", ")), params.join(QStringLiteral(", "))));
+    dataset.setUpdateSql(QStringLiteral("update %1 set %2 where ID = :OLD_ID")
+                             .arg(table, assignments.join(QStringLiteral(", "))));
     dataset.setDeleteSql(QStringLiteral("delete from %1 where ID = :OLD_ID").arg(table));
 }
 
@@ -77,49 +80,41 @@ const std::initializer_list<ColumnSpec> kFigureColumns = {
     {"INCARICO_ID", "Incarico", true, nullptr},
 };
 
-const QString kFatalSettings = QStringLiteral("Si è verificato un errore irreversibile l'applicazione verrà terminata");
-const QString kTitolareGuard =
-    QStringLiteral("Impossibile eliminare questo incaricato perchè è il titolare del trattamento assegnato nei "
-                   "dati principali, modificare il titolare del trattamento e quindi eliminare questo incaricato.");
+const QString kFatalSettings =
+    QStringLiteral("Si è verificato un errore irreversibile l'applicazione verrà terminata");
+const QString kTitolareGuard = QStringLiteral(
+    "Impossibile eliminare questo incaricato perchè è il titolare del trattamento assegnato nei "
+    "dati principali, modificare il titolare del trattamento e quindi eliminare questo incaricato.");
 
-// A day count since 30 December 1899, as the initial dialog writes it ("25569" is 1 January 1970).
-QDate dateFromDayCount(const QString& text)
+// The titolare's birth date as the initial dialog stores it; a value that is no day count (nor a number in
+// the user's own number format) gives 1 January 1900.
+QDate birthDate(const QString& stored)
 {
+    const QString text = stored.trimmed();
+    if (const std::optional<QDate> date = core::DayCount::decode(text); date && date->isValid())
+        return *date;
     bool ok = false;
-    double days = QLocale::c().toDouble(text.trimmed(), &ok);
-    if (!ok)
-        days = QLocale().toDouble(text.trimmed(), &ok);
-    if (!ok || !std::isfinite(days) || std::fabs(days) > 3.0e6)
-        return QDate(1900, 1, 1);
-    return QDate(1899, 12, 30).addDays(static_cast<qint64>(std::floor(days)));
+    const double days = QLocale().toDouble(text, &ok);
+    if (ok && std::isfinite(days) && std::fabs(days) < 1e8)
+        return QDate(1899, 12, 30).addDays(static_cast<qint64>(std::trunc(days)));
+    return QDate(1900, 1, 1);
 }
 
 } // namespace
 
 TDMMain::TDMMain(QObject* parent)
-    : QObject(parent),
-      DefTR(&PrivDB, db::Transaction::ReadWriteNowait),
-      IBTR(&IBDB, db::Transaction::ReadCommittedNowait),
-      Projects(QStringLiteral("Projects"), &DefTR),
-      Anagrafica(QStringLiteral("Anagrafica"), &DefTR),
-      Figure(QStringLiteral("Figure"), &DefTR),
-      Struttura(QStringLiteral("Struttura"), &DefTR),
-      Persone(QStringLiteral("Persone"), &DefTR),
-      Trattamento(QStringLiteral("Trattamento"), &DefTR),
-      PC(QStringLiteral("PC"), &DefTR),
-      Connessioni(QStringLiteral("Connessioni"), &DefTR),
-      Misure(QStringLiteral("Misure"), &DefTR),
-      Incarichi(QStringLiteral("Incarichi"), &DefTR),
-      titolari(QStringLiteral("titolari"), &DefTR),
-      Natura(QStringLiteral("Natura"), &DefTR),
-      tabella11(QStringLiteral("tabella11"), &DefTR),
-      tabella12(QStringLiteral("tabella12"), &DefTR),
-      tabella13(QStringLiteral("tabella13"), &DefTR),
-      tabella31(QStringLiteral("tabella31"), &DefTR),
-      Tabella32(QStringLiteral("Tabella32"), &DefTR),
+    : QObject(parent), DefTR(&PrivDB, db::Transaction::ReadWriteNowait),
+      IBTR(&IBDB, db::Transaction::ReadCommittedNowait), Projects(QStringLiteral("Projects"), &DefTR),
+      Anagrafica(QStringLiteral("Anagrafica"), &DefTR), Figure(QStringLiteral("Figure"), &DefTR),
+      Struttura(QStringLiteral("Struttura"), &DefTR), Persone(QStringLiteral("Persone"), &DefTR),
+      Trattamento(QStringLiteral("Trattamento"), &DefTR), PC(QStringLiteral("PC"), &DefTR),
+      Connessioni(QStringLiteral("Connessioni"), &DefTR), Misure(QStringLiteral("Misure"), &DefTR),
+      Incarichi(QStringLiteral("Incarichi"), &DefTR), titolari(QStringLiteral("titolari"), &DefTR),
+      Natura(QStringLiteral("Natura"), &DefTR), tabella11(QStringLiteral("tabella11"), &DefTR),
+      tabella12(QStringLiteral("tabella12"), &DefTR), tabella13(QStringLiteral("tabella13"), &DefTR),
+      tabella31(QStringLiteral("tabella31"), &DefTR), Tabella32(QStringLiteral("Tabella32"), &DefTR),
       Lettere_Figure(QStringLiteral("Lettere_Figure"), &DefTR),
-      CountIndex(QStringLiteral("CountIndex"), &DefTR),
-      defQuery(QStringLiteral("defQuery"), &DefTR),
+      CountIndex(QStringLiteral("CountIndex"), &DefTR), defQuery(QStringLiteral("defQuery"), &DefTR),
       LastID(QStringLiteral("LastID"), &DefTR)
 {
     setObjectName(QStringLiteral("DMMain"));
@@ -138,14 +133,15 @@ TDMMain::~TDMMain()
 
 QList<db::Dataset*> TDMMain::datasets()
 {
-    return {&Projects,    &Anagrafica, &Figure,    &Struttura, &Persone,   &Trattamento,    &PC,
-            &Connessioni, &Misure,     &Incarichi, &titolari,  &Natura,    &tabella11,      &tabella12,
-            &tabella13,   &tabella31,  &Tabella32, &Lettere_Figure, &CountIndex, &defQuery, &LastID};
+    return {&Projects,    &Anagrafica, &Figure,    &Struttura,      &Persone,    &Trattamento, &PC,
+            &Connessioni, &Misure,     &Incarichi, &titolari,       &Natura,     &tabella11,   &tabella12,
+            &tabella13,   &tabella31,  &Tabella32, &Lettere_Figure, &CountIndex, &defQuery,    &LastID};
 }
 
 void TDMMain::configureDatasets()
 {
-    Projects.setSelectSql(QStringLiteral("select ID, NICK, \"PASSWORD\", EMAIL, NAME, DATA_REG from PROJECTS"));
+    Projects.setSelectSql(
+        QStringLiteral("select ID, NICK, \"PASSWORD\", EMAIL, NAME, DATA_REG from PROJECTS"));
     Projects.setFieldCaption(QStringLiteral("NICK"), QStringLiteral("Nick"));
     Projects.setFieldCaption(QStringLiteral("PASSWORD"), QStringLiteral("Password"));
     Projects.setFieldCaption(QStringLiteral("EMAIL"), QStringLiteral("Email"));
@@ -223,28 +219,35 @@ void TDMMain::configureDatasets()
                     {"TIPO", nullptr, true, nullptr}},
                    QStringLiteral("TIPO = :TIPO"), QStringLiteral("ORDINE"));
     configureTable(Incarichi, QStringLiteral("INCARICHI"),
-                   {{"ID", nullptr, false, nullptr}, {"INCARICO", nullptr, true, nullptr}, {"PASS", nullptr, false, nullptr}},
+                   {{"ID", nullptr, false, nullptr},
+                    {"INCARICO", nullptr, true, nullptr},
+                    {"PASS", nullptr, false, nullptr}},
                    QString());
 
     configureTable(titolari, QStringLiteral("FIGURE"), kFigureColumns, kProject);
     Natura.setSelectSql(QStringLiteral("select ID, NATURA from NATURA_DATI order by ID"));
-    tabella11.setSelectSql(QStringLiteral("select FINALITA, INTERESSATI, NATURA, STRUTTURA, STRUMENTI, STRUTTURA1 "
-                                          "from TABELLA11 where PROJECT_ID = :ID"));
+    tabella11.setSelectSql(
+        QStringLiteral("select FINALITA, INTERESSATI, NATURA, STRUTTURA, STRUMENTI, STRUTTURA1 "
+                       "from TABELLA11 where PROJECT_ID = :ID"));
     tabella12.setSelectSql(QStringLiteral("select STRUTTURA, DATI_TRATTATI, COMPITI from STRUTTURE "
                                           "where PROJECT_ID = :ID"));
-    tabella13.setSelectSql(QStringLiteral("select RAGSOC, STRUTTURA, STRUMENTI, RESPONSABILITA, RESP_AGGIUNTIVA "
-                                          "from TABELLA13 where PROJECT_ID = :ID"));
+    tabella13.setSelectSql(
+        QStringLiteral("select RAGSOC, STRUTTURA, STRUMENTI, RESPONSABILITA, RESP_AGGIUNTIVA "
+                       "from TABELLA13 where PROJECT_ID = :ID"));
     tabella31.setSelectSql(QStringLiteral("select CONNESSIONE, APPARECCHIO, PROVIDER from CONNETTIVITA "
                                           "where PROJECT_ID = :ID"));
-    Tabella32.setSelectSql(QStringLiteral("select CODICE, TIPO, OS, SW, CONNESSIONE from PC where PROJECT_ID = :ID"));
-    Lettere_Figure.setSelectSql(
-        QStringLiteral("select F.USERID, F.\"PASSWORD\", F.RAGSOC, F.LUOGO_NASCITA, F.DATA_NASCITA, I.INCARICO, "
-                       "I.PASS from FIGURE F join INCARICHI I on F.INCARICO_ID = I.ID "
-                       "where F.PROJECT_ID = :ID and I.PASS > 1 order by F.RAGSOC ascending"));
-    CountIndex.setSelectSql(QStringLiteral("select max(ordine) indice from MISURE_ELETTRONICHE where tipo = :tipo"));
+    Tabella32.setSelectSql(
+        QStringLiteral("select CODICE, TIPO, OS, SW, CONNESSIONE from PC where PROJECT_ID = :ID"));
+    Lettere_Figure.setSelectSql(QStringLiteral(
+        "select F.USERID, F.\"PASSWORD\", F.RAGSOC, F.LUOGO_NASCITA, F.DATA_NASCITA, I.INCARICO, "
+        "I.PASS from FIGURE F join INCARICHI I on F.INCARICO_ID = I.ID "
+        "where F.PROJECT_ID = :ID and I.PASS > 1 order by F.RAGSOC ascending"));
+    CountIndex.setSelectSql(
+        QStringLiteral("select max(ordine) indice from MISURE_ELETTRONICHE where tipo = :tipo"));
 
-    for (db::Dataset* d : {&Anagrafica, &Figure, &titolari, &Struttura, &Persone, &Trattamento, &PC, &Connessioni,
-                           &tabella11, &tabella12, &tabella13, &tabella31, &Tabella32, &Lettere_Figure})
+    for (db::Dataset* d :
+         {&Anagrafica, &Figure, &titolari, &Struttura, &Persone, &Trattamento, &PC, &Connessioni, &tabella11,
+          &tabella12, &tabella13, &tabella31, &Tabella32, &Lettere_Figure})
         d->setMaster(&Projects);
 
     using namespace std::placeholders;
@@ -272,7 +275,8 @@ int TDMMain::currentProjectId()
 QString TDMMain::mainDataValue(const QString& key)
 {
     const core::SettingsFile settings;
-    return core::SettingsFile::find(settings.readSection(QStringLiteral("MainData")), key).value_or(QString());
+    return core::SettingsFile::find(settings.readSection(QStringLiteral("MainData")), key)
+        .value_or(QString());
 }
 
 void TDMMain::CloseDatabase()
@@ -332,7 +336,8 @@ void TDMMain::UpgradeSchema()
     } disconnect{this};
 
     core::SettingsFile settings;
-    if (settings.readString(QStringLiteral("DBUpdate"), QStringLiteral("Version"), QStringLiteral("0")) != QLatin1String("0"))
+    if (settings.readString(QStringLiteral("DBUpdate"), QStringLiteral("Version"), QStringLiteral("0")) !=
+        QLatin1String("0"))
         return;
     IBTR.start();
     db::ScriptRunner runner(&IBTR);
@@ -347,7 +352,8 @@ void TDMMain::SeedTitolare()
     core::SettingsFile settings;
     const core::SettingsFile::Pairs mainData = settings.readSection(QStringLiteral("MainData"));
     if (mainData.isEmpty()) {
-        core::MessageBox::show(core::MessageBox::Critical, core::MessageBox::applicationTitle(), kFatalSettings);
+        core::MessageBox::show(core::MessageBox::Critical, core::MessageBox::applicationTitle(),
+                               kFatalSettings);
         throw core::ProgramExit(1);
     }
     auto value = [&](const char* key) {
@@ -357,7 +363,8 @@ void TDMMain::SeedTitolare()
     if (core::SettingsFile::find(mainData, QStringLiteral("Initialized")) != QStringLiteral("False")) {
         if (!Anagrafica.isActive())
             Anagrafica.open();
-        DefaultTitolareId = Anagrafica.isEmpty() ? 0 : Anagrafica.fieldByName(QStringLiteral("TITOLARE_ID")).asInteger();
+        DefaultTitolareId =
+            Anagrafica.isEmpty() ? 0 : Anagrafica.fieldByName(QStringLiteral("TITOLARE_ID")).asInteger();
         return;
     }
 
@@ -365,8 +372,9 @@ void TDMMain::SeedTitolare()
     {
         defQuery.close();
         db::DatasetCloser closer(defQuery);
-        defQuery.setSelectSql(QStringLiteral("select F.ID from FIGURE F join INCARICHI I on F.INCARICO_ID = I.ID "
-                                             "where F.PROJECT_ID = :PROJECT and I.PASS = 1"));
+        defQuery.setSelectSql(
+            QStringLiteral("select F.ID from FIGURE F join INCARICHI I on F.INCARICO_ID = I.ID "
+                           "where F.PROJECT_ID = :PROJECT and I.PASS = 1"));
         defQuery.setParameter(QStringLiteral("PROJECT"), projectId);
         defQuery.open();
         if (!defQuery.isEmpty())
@@ -376,9 +384,10 @@ void TDMMain::SeedTitolare()
     try {
         defQuery.close();
         db::DatasetCloser closer(defQuery);
-        defQuery.setSelectSql(QStringLiteral("select ID, PROJECT_ID, USERID, \"PASSWORD\", RAGSOC, LUOGO_NASCITA, "
-                                             "DATA_NASCITA, INCARICO_ID from FIGURE "
-                                             "where PROJECT_ID = :PROJECT and INCARICO_ID = 50"));
+        defQuery.setSelectSql(
+            QStringLiteral("select ID, PROJECT_ID, USERID, \"PASSWORD\", RAGSOC, LUOGO_NASCITA, "
+                           "DATA_NASCITA, INCARICO_ID from FIGURE "
+                           "where PROJECT_ID = :PROJECT and INCARICO_ID = 50"));
         defQuery.setInsertSql(QStringLiteral("insert into FIGURE (PROJECT_ID, USERID, \"PASSWORD\", RAGSOC, "
                                              "LUOGO_NASCITA, DATA_NASCITA, INCARICO_ID) values (:PROJECT_ID, "
                                              ":USERID, :PASSWORD, :RAGSOC, :LUOGO_NASCITA, :DATA_NASCITA, "
@@ -395,7 +404,8 @@ void TDMMain::SeedTitolare()
         defQuery.fieldByName(QStringLiteral("PASSWORD")).setAsString(value("TitPSWD_Text"));
         defQuery.fieldByName(QStringLiteral("RAGSOC")).setAsString(value("TitRagSog_Text"));
         defQuery.fieldByName(QStringLiteral("LUOGO_NASCITA")).setAsString(value("TitNascita_Text"));
-        defQuery.fieldByName(QStringLiteral("DATA_NASCITA")).setAsDate(dateFromDayCount(value("TitData_Date")));
+        defQuery.fieldByName(QStringLiteral("DATA_NASCITA"))
+            .setAsDate(birthDate(value("TitData_Date")));
         defQuery.fieldByName(QStringLiteral("INCARICO_ID")).setAsInteger(50);
         defQuery.post();
         if (DefTR.isActive())
@@ -405,7 +415,8 @@ void TDMMain::SeedTitolare()
         defQuery.open();
         if (!defQuery.isEmpty())
             DefaultTitolareId = defQuery.fieldByName(QStringLiteral("ID")).asInteger();
-        settings.writeString(QStringLiteral("MainData"), QStringLiteral("Initialized"), QStringLiteral("True"));
+        settings.writeString(QStringLiteral("MainData"), QStringLiteral("Initialized"),
+                             QStringLiteral("True"));
     } catch (const core::Error& e) {
         core::MessageBox::show(core::MessageBox::Critical, core::MessageBox::applicationTitle(), e.message());
     }
@@ -436,8 +447,8 @@ QString TDMMain::GetRagioneSociale()
 {
     if (!Anagrafica.isActive() || Anagrafica.isEmpty())
         return QStringLiteral(" ");
-    return Anagrafica.fieldByName(QStringLiteral("RAGSOC")).asString() + QLatin1Char(' ')
-           + Anagrafica.fieldByName(QStringLiteral("RAGSOC2")).asString();
+    return Anagrafica.fieldByName(QStringLiteral("RAGSOC")).asString() + QLatin1Char(' ') +
+           Anagrafica.fieldByName(QStringLiteral("RAGSOC2")).asString();
 }
 
 QString TDMMain::GetRedattore()

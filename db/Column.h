@@ -7,7 +7,20 @@ namespace db {
 // What the engine says about one result column.
 struct Column
 {
-    enum Kind { Integer, BigInt, Float, Boolean, Text, Memo, Binary, Date, Time, Timestamp, Other };
+    enum Kind
+    {
+        Integer,
+        BigInt,
+        Float,
+        Boolean,
+        Text,
+        Memo,
+        Binary,
+        Date,
+        Time,
+        Timestamp,
+        Other
+    };
 
     QString name;     // the column's name in the result (its alias when it has one)
     QString field;    // the underlying table column, empty for an expression

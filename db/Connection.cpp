@@ -10,9 +10,7 @@ using namespace Firebird;
 
 namespace db {
 
-Connection::Connection(QObject* parent) : QObject(parent)
-{
-}
+Connection::Connection(QObject* parent) : QObject(parent) {}
 
 Connection::~Connection()
 {
@@ -58,9 +56,9 @@ void Connection::open()
     const QByteArray dpb = parameterBlock(false, 0);
     Status status;
     try {
-        m_attachment = Engine::provider()->attachDatabase(status.get(), QFile::encodeName(m_databaseName).constData(),
-                                                          static_cast<unsigned>(dpb.size()),
-                                                          reinterpret_cast<const unsigned char*>(dpb.constData()));
+        m_attachment = Engine::provider()->attachDatabase(
+            status.get(), QFile::encodeName(m_databaseName).constData(), static_cast<unsigned>(dpb.size()),
+            reinterpret_cast<const unsigned char*>(dpb.constData()));
     } catch (const FbException& e) {
         Engine::raise(e, QStringLiteral("Impossibile aprire il database %1.").arg(m_databaseName));
     }
@@ -73,9 +71,9 @@ void Connection::create(int pageSize)
     const QByteArray dpb = parameterBlock(true, pageSize);
     Status status;
     try {
-        m_attachment = Engine::provider()->createDatabase(status.get(), QFile::encodeName(m_databaseName).constData(),
-                                                          static_cast<unsigned>(dpb.size()),
-                                                          reinterpret_cast<const unsigned char*>(dpb.constData()));
+        m_attachment = Engine::provider()->createDatabase(
+            status.get(), QFile::encodeName(m_databaseName).constData(), static_cast<unsigned>(dpb.size()),
+            reinterpret_cast<const unsigned char*>(dpb.constData()));
     } catch (const FbException& e) {
         Engine::raise(e, QStringLiteral("Impossibile creare il database %1.").arg(m_databaseName));
     }

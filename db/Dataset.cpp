@@ -70,7 +70,8 @@ void Field::setValue(const QVariant& value)
 }
 
 Dataset::Dataset(const QString& name, Transaction* transaction, QObject* parent)
-    : QObject(parent), m_name(name), m_transaction(transaction), m_select(std::make_unique<Query>(transaction))
+    : QObject(parent), m_name(name), m_transaction(transaction),
+      m_select(std::make_unique<Query>(transaction))
 {
     setObjectName(name);
 }
@@ -342,9 +343,10 @@ void Dataset::setFieldValue(int index, const QVariant& value)
                                   .arg(def.displayName())
                                   .arg(def.column.length));
             if (!core::Text1252::canEncode(text))
-                throw DbError(QStringLiteral("Il testo di \"%1\" contiene caratteri non ammessi (sono accettati "
-                                             "solo i caratteri dell'alfabeto latino occidentale).")
-                                  .arg(def.displayName()));
+                throw DbError(
+                    QStringLiteral("Il testo di \"%1\" contiene caratteri non ammessi (sono accettati "
+                                   "solo i caratteri dell'alfabeto latino occidentale).")
+                        .arg(def.displayName()));
             stored = text;
             break;
         }
@@ -353,7 +355,8 @@ void Dataset::setFieldValue(int index, const QVariant& value)
             bool ok = false;
             const qlonglong n = value.toLongLong(&ok);
             if (!ok)
-                throw DbError(QStringLiteral("Il valore di \"%1\" deve essere un numero intero.").arg(def.displayName()));
+                throw DbError(QStringLiteral("Il valore di \"%1\" deve essere un numero intero.")
+                                  .arg(def.displayName()));
             stored = def.column.kind == Column::Integer ? QVariant(int(n)) : QVariant(n);
             break;
         }
@@ -361,22 +364,26 @@ void Dataset::setFieldValue(int index, const QVariant& value)
             bool ok = false;
             const double d = value.toDouble(&ok);
             if (!ok)
-                throw DbError(QStringLiteral("Il valore di \"%1\" deve essere un numero.").arg(def.displayName()));
+                throw DbError(
+                    QStringLiteral("Il valore di \"%1\" deve essere un numero.").arg(def.displayName()));
             stored = d;
             break;
         }
         case Column::Date: {
-            const QDate d = value.typeId() == QMetaType::QDateTime ? value.toDateTime().date() : value.toDate();
+            const QDate d =
+                value.typeId() == QMetaType::QDateTime ? value.toDateTime().date() : value.toDate();
             if (!d.isValid())
-                throw DbError(QStringLiteral("Il valore di \"%1\" non è una data valida.").arg(def.displayName()));
+                throw DbError(
+                    QStringLiteral("Il valore di \"%1\" non è una data valida.").arg(def.displayName()));
             stored = d;
             break;
         }
         case Column::Timestamp: {
             const QDateTime dt = value.typeId() == QMetaType::QDate ? QDateTime(value.toDate(), QTime(0, 0))
-                                                                     : value.toDateTime();
+                                                                    : value.toDateTime();
             if (!dt.isValid())
-                throw DbError(QStringLiteral("Il valore di \"%1\" non è una data valida.").arg(def.displayName()));
+                throw DbError(
+                    QStringLiteral("Il valore di \"%1\" non è una data valida.").arg(def.displayName()));
             stored = dt;
             break;
         }

@@ -12,7 +12,10 @@ namespace db {
 class DbError : public core::Error
 {
 public:
-    explicit DbError(QString message, QList<qint64> codes = {}) : core::Error(std::move(message)), m_codes(std::move(codes)) {}
+    explicit DbError(QString message, QList<qint64> codes = {})
+        : core::Error(std::move(message)), m_codes(std::move(codes))
+    {
+    }
 
     const QList<qint64>& codes() const { return m_codes; }
     bool hasCode(qint64 code) const { return m_codes.contains(code); }

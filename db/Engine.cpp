@@ -23,10 +23,11 @@ QString preparePrivateFolder(const QString& path)
 {
     const QByteArray native = QFile::encodeName(path);
     if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
-        throw DbError(QStringLiteral("Impossibile creare la cartella dei blocchi del database %1.").arg(path));
+        throw DbError(
+            QStringLiteral("Impossibile creare la cartella dei blocchi del database %1.").arg(path));
     struct stat st;
-    if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()
-        || (st.st_mode & 0077) != 0)
+    if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
+        (st.st_mode & 0077) != 0)
         throw DbError(QStringLiteral("La cartella dei blocchi del database %1 non appartiene all'utente "
                                      "corrente o è accessibile ad altri: eliminarla e riavviare.")
                           .arg(path));
@@ -40,7 +41,8 @@ IMaster* initMaster()
         g_lockFolder = QFile::decodeName(fromEnv);
     } else {
         const QString folder =
-            QDir::tempPath() + QStringLiteral("/tutelio-firebird-%1").arg(static_cast<qulonglong>(::geteuid()));
+            QDir::tempPath() +
+            QStringLiteral("/tutelio-firebird-%1").arg(static_cast<qulonglong>(::geteuid()));
         g_lockFolder = preparePrivateFolder(folder);
         // Must be in place before the engine reads its configuration, that is before the master interface
         // is first used.
@@ -56,12 +58,13 @@ IMaster* initMaster()
         // Not set in firebird.conf reads as empty: the engine's default, Super.
         const QString serverMode = mode && *mode ? QString::fromLatin1(mode) : QStringLiteral("Super");
         conf->release();
-        if (serverMode.compare(QLatin1String("Super"), Qt::CaseInsensitive) != 0
-            && serverMode.compare(QLatin1String("ThreadedDedicated"), Qt::CaseInsensitive) != 0)
-            throw DbError(QStringLiteral("Firebird è configurato in modalità condivisa (ServerMode=%1): "
-                                         "impostare FIREBIRD_LOCK con la cartella dei blocchi comune a tutti i "
-                                         "programmi che aprono il database.")
-                              .arg(serverMode));
+        if (serverMode.compare(QLatin1String("Super"), Qt::CaseInsensitive) != 0 &&
+            serverMode.compare(QLatin1String("ThreadedDedicated"), Qt::CaseInsensitive) != 0)
+            throw DbError(
+                QStringLiteral("Firebird è configurato in modalità condivisa (ServerMode=%1): "
+                               "impostare FIREBIRD_LOCK con la cartella dei blocchi comune a tutti i "
+                               "programmi che aprono il database.")
+                    .arg(serverMode));
     }
     return master;
 }
@@ -130,12 +133,14 @@ DbError Engine::toError(IStatus* status, const QString& context)
     const QString engineText = formatStatus(status);
     QString message;
     if (codes.contains(isc_io_error) && engineText.contains(QLatin1String("\"lock\"")))
-        message = QStringLiteral("Il database è già aperto da un altro programma. Chiudere l'altro programma e "
-                                 "riprovare.");
-    else if (codes.contains(isc_lock_conflict) || codes.contains(isc_deadlock)
-             || codes.contains(isc_update_conflict))
-        message = QStringLiteral("Il dato è in uso o è stato modificato da un'altra transazione (conflitto di "
-                                 "aggiornamento).");
+        message =
+            QStringLiteral("Il database è già aperto da un altro programma. Chiudere l'altro programma e "
+                           "riprovare.");
+    else if (codes.contains(isc_lock_conflict) || codes.contains(isc_deadlock) ||
+             codes.contains(isc_update_conflict))
+        message =
+            QStringLiteral("Il dato è in uso o è stato modificato da un'altra transazione (conflitto di "
+                           "aggiornamento).");
     else if (codes.contains(isc_io_error) && codes.contains(isc_io_open_err))
         message = QStringLiteral("Impossibile aprire il file del database.");
     else if (codes.contains(isc_foreign_key))
@@ -157,9 +162,7 @@ void Engine::raise(const FbException& e, const QString& context)
     throw toError(e.getStatus(), context);
 }
 
-Status::Status() : m_status(Engine::master()->getStatus()), m_wrapper(m_status)
-{
-}
+Status::Status() : m_status(Engine::master()->getStatus()), m_wrapper(m_status) {}
 
 Status::~Status()
 {

@@ -71,7 +71,8 @@ double scaled(qint64 value, int scale)
 QByteArray readBlob(Transaction* transaction, ISC_QUAD id)
 {
     Status status;
-    IBlob* blob = transaction->connection()->attachment()->openBlob(status.get(), transaction->handle(), &id, 0, nullptr);
+    IBlob* blob = transaction->connection()->attachment()->openBlob(status.get(), transaction->handle(), &id,
+                                                                    0, nullptr);
     QByteArray data;
     char buffer[32768];
     try {
@@ -95,7 +96,8 @@ ISC_QUAD writeBlob(Transaction* transaction, const QByteArray& data)
 {
     Status status;
     ISC_QUAD id;
-    IBlob* blob = transaction->connection()->attachment()->createBlob(status.get(), transaction->handle(), &id, 0, nullptr);
+    IBlob* blob = transaction->connection()->attachment()->createBlob(status.get(), transaction->handle(),
+                                                                      &id, 0, nullptr);
     try {
         constexpr qsizetype kSegment = 32768;
         for (qsizetype pos = 0; pos < data.size(); pos += kSegment) {
@@ -114,8 +116,8 @@ ISC_QUAD writeBlob(Transaction* transaction, const QByteArray& data)
 
 Query::Query(Transaction* transaction) : m_transaction(transaction)
 {
-    m_closeWatch = QObject::connect(transaction->connection(), &Connection::aboutToClose,
-                                    [this] { unprepare(); });
+    m_closeWatch =
+        QObject::connect(transaction->connection(), &Connection::aboutToClose, [this] { unprepare(); });
 }
 
 Query::~Query()
@@ -214,8 +216,9 @@ void Query::ensurePrepared()
     const QByteArray text = core::Text1252::encode(m_positionalSql, QStringLiteral("istruzione SQL"));
     Status status;
     try {
-        m_statement = connection->attachment()->prepare(status.get(), m_transaction->handle(), 0, text.constData(),
-                                                        SQL_DIALECT_V6, IStatement::PREPARE_PREFETCH_METADATA);
+        m_statement =
+            connection->attachment()->prepare(status.get(), m_transaction->handle(), 0, text.constData(),
+                                              SQL_DIALECT_V6, IStatement::PREPARE_PREFETCH_METADATA);
         m_type = m_statement->getType(status.get());
         m_inputMeta = m_statement->getInputMetadata(status.get());
         m_outputMeta = m_statement->getOutputMetadata(status.get());
@@ -337,13 +340,16 @@ QByteArray Query::buildInput(IMessageMetadata*& metadata)
                 texts[i] = value.toByteArray();
                 builder->setType(status.get(), i, SQL_VARYING + 1);
                 builder->setCharSet(status.get(), i, kCharsetOctets);
-                builder->setLength(status.get(), i, static_cast<unsigned>(qMax<qsizetype>(1, texts[i].size())));
+                builder->setLength(status.get(), i,
+                                   static_cast<unsigned>(qMax<qsizetype>(1, texts[i].size())));
                 break;
             default:
-                texts[i] = core::Text1252::encode(value.toString(), m_positionalNames.value(static_cast<qsizetype>(i)));
+                texts[i] = core::Text1252::encode(value.toString(),
+                                                  m_positionalNames.value(static_cast<qsizetype>(i)));
                 builder->setType(status.get(), i, SQL_VARYING + 1);
                 builder->setCharSet(status.get(), i, kCharsetNone);
-                builder->setLength(status.get(), i, static_cast<unsigned>(qMax<qsizetype>(1, texts[i].size())));
+                builder->setLength(status.get(), i,
+                                   static_cast<unsigned>(qMax<qsizetype>(1, texts[i].size())));
                 break;
             }
         }
@@ -474,14 +480,16 @@ Row Query::readRow(const unsigned char* buffer)
             const char* text = reinterpret_cast<const char*>(field);
             while (len > 0 && text[len - 1] == ' ')
                 --len; // CHAR pads with blanks
-            value = charset == kCharsetOctets ? QVariant(QByteArray(text, len)) : QVariant(decodeText(text, len, charset));
+            value = charset == kCharsetOctets ? QVariant(QByteArray(text, len))
+                                              : QVariant(decodeText(text, len, charset));
             break;
         }
         case SQL_VARYING: {
             unsigned short len;
             std::memcpy(&len, field, sizeof len);
             const char* text = reinterpret_cast<const char*>(field + sizeof len);
-            value = charset == kCharsetOctets ? QVariant(QByteArray(text, len)) : QVariant(decodeText(text, len, charset));
+            value = charset == kCharsetOctets ? QVariant(QByteArray(text, len))
+                                              : QVariant(decodeText(text, len, charset));
             break;
         }
         case SQL_TYPE_DATE: {
@@ -499,8 +507,9 @@ Row Query::readRow(const unsigned char* buffer)
         case SQL_TIMESTAMP: {
             ISC_TIMESTAMP v;
             std::memcpy(&v, field, sizeof v);
-            value = QDateTime(kEngineEpoch.addDays(v.timestamp_date),
-                              QTime::fromMSecsSinceStartOfDay(static_cast<int>(v.timestamp_time / kTimeUnitsPerMs)));
+            value = QDateTime(
+                kEngineEpoch.addDays(v.timestamp_date),
+                QTime::fromMSecsSinceStartOfDay(static_cast<int>(v.timestamp_time / kTimeUnitsPerMs)));
             break;
         }
         case SQL_BLOB: {
@@ -542,8 +551,8 @@ void Query::execute()
             cursor = nullptr;
         } else {
             const bool hasOutput = m_outputMeta->getCount(status.get()) > 0;
-            m_statement->execute(status.get(), transaction, inMeta, inBuffer, hasOutput ? m_outputMeta : nullptr,
-                                 hasOutput ? outBuffer : nullptr);
+            m_statement->execute(status.get(), transaction, inMeta, inBuffer,
+                                 hasOutput ? m_outputMeta : nullptr, hasOutput ? outBuffer : nullptr);
             if (hasOutput)
                 m_rows.append(readRow(outBuffer));
         }

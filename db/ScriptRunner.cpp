@@ -124,8 +124,9 @@ void ScriptRunner::run(const QString& script, const QString& sourceName)
             }
         } catch (const core::Error& e) {
             const auto* dbError = dynamic_cast<const DbError*>(&e);
-            throw DbError(QStringLiteral("Errore in %1, riga %2:\n%3").arg(source).arg(statement.line).arg(e.message()),
-                          dbError ? dbError->codes() : QList<qint64>());
+            throw DbError(
+                QStringLiteral("Errore in %1, riga %2:\n%3").arg(source).arg(statement.line).arg(e.message()),
+                dbError ? dbError->codes() : QList<qint64>());
         }
         ++m_executed;
     }

@@ -67,7 +67,8 @@ void Transaction::start()
     Status status;
     try {
         m_handle = m_connection->attachment()->startTransaction(
-            status.get(), static_cast<unsigned>(tpb.size()), reinterpret_cast<const unsigned char*>(tpb.constData()));
+            status.get(), static_cast<unsigned>(tpb.size()),
+            reinterpret_cast<const unsigned char*>(tpb.constData()));
     } catch (const FbException& e) {
         Engine::raise(e);
     }

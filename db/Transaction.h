@@ -17,7 +17,8 @@ class Transaction : public QObject
 {
     Q_OBJECT
 public:
-    enum Kind {
+    enum Kind
+    {
         // write, nowait, rec_version, read_committed: the one transaction of the datasets.
         ReadWriteNowait,
         // read_committed, rec_version, nowait: the schema-update transaction.

@@ -14,12 +14,18 @@ private slots:
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("found");
-        QTest::addRow("present") << "TESTTYPE" << "SAMPLE" << true;
-        QTest::addRow("empty reads as missing") << "TESTTYPE" << "EMPTY" << false;
-        QTest::addRow("missing name") << "TESTTYPE" << "NONE" << false;
-        QTest::addRow("missing type") << "OTHER" << "SAMPLE" << false;
-        QTest::addRow("no path tricks") << "TESTTYPE/.." << "TESTTYPE/SAMPLE" << false;
-        QTest::addRow("empty name") << "TESTTYPE" << "" << false;
+        QTest::addRow("present") << "TESTTYPE"
+                                 << "SAMPLE" << true;
+        QTest::addRow("empty reads as missing") << "TESTTYPE"
+                                                << "EMPTY" << false;
+        QTest::addRow("missing name") << "TESTTYPE"
+                                      << "NONE" << false;
+        QTest::addRow("missing type") << "OTHER"
+                                      << "SAMPLE" << false;
+        QTest::addRow("no path tricks") << "TESTTYPE/.."
+                                        << "TESTTYPE/SAMPLE" << false;
+        QTest::addRow("empty name") << "TESTTYPE"
+                                    << "" << false;
     }
 
     void lookup()

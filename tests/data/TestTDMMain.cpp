@@ -114,7 +114,8 @@ private slots:
         TDMMain dm;
         QVERIFY(dm.OpenDatabase("db/esempio.fdb"));
         QCOMPARE(dm.DefaultTitolareId, 101); // the sample company's titolare
-        QCOMPARE(committed(program.file("db/esempio.fdb"), "select count(*) from FIGURE").at(0).at(0).toInt(), 12);
+        QCOMPARE(committed(program.file("db/esempio.fdb"), "select count(*) from FIGURE").at(0).at(0).toInt(),
+                 12);
     }
 
     void existingTitolareIsNotSeededAgain()
@@ -126,7 +127,8 @@ private slots:
         QVERIFY(dm.OpenDatabase("db/esempio.fdb"));
         QCOMPARE(program.get("MainData", "Initialized"), QString("False"));
         QCOMPARE(dm.DefaultTitolareId, 0);
-        QCOMPARE(committed(program.file("db/esempio.fdb"), "select count(*) from FIGURE").at(0).at(0).toInt(), 12);
+        QCOMPARE(committed(program.file("db/esempio.fdb"), "select count(*) from FIGURE").at(0).at(0).toInt(),
+                 12);
     }
 
     void emptyMainDataEndsTheProgram()
@@ -135,7 +137,8 @@ private slots:
         program.set("DBUpdate", "Version", "220905");
         TDMMain dm;
         QVERIFY_THROWS_EXCEPTION(core::ProgramExit, dm.OpenDatabase("db/privacydb.fdb"));
-        QCOMPARE(lastMessage(), QString("Si è verificato un errore irreversibile l'applicazione verrà terminata"));
+        QCOMPARE(lastMessage(),
+                 QString("Si è verificato un errore irreversibile l'applicazione verrà terminata"));
         QCOMPARE(core::MessageBox::history().last().icon, core::MessageBox::Critical);
     }
 
@@ -264,7 +267,8 @@ private slots:
         QVERIFY(dm.OpenDatabase("db/privacydb.fdb"));
         QVERIFY(dm.Anagrafica.isEmpty());
         QVERIFY(dm.OpenDatabase("db/esempio.fdb"));
-        QCOMPARE(dm.Anagrafica.fieldByName("RAGSOC").asString(), QString("Sartorelli Ferrandi Ricambi S.r.l."));
+        QCOMPARE(dm.Anagrafica.fieldByName("RAGSOC").asString(),
+                 QString("Sartorelli Ferrandi Ricambi S.r.l."));
         QCOMPARE(dm.Figure.recordCount(), 12);
         QVERIFY(dm.OpenDatabase("db/privacydb.fdb"));
         QVERIFY(dm.Anagrafica.isEmpty());
@@ -295,10 +299,13 @@ private slots:
         QCOMPARE(dm.DefaultTitolareId, 0);
         dm.Anagrafica.append();
         QVERIFY(dm.Anagrafica.fieldByName("TITOLARE_ID").isNull());
-        const QList<std::pair<const char*, QVariant>> values = {
-            {"RAGSOC", "Alfa S.p.A."}, {"INDIRIZZO", "Via Roma 1"}, {"LOCALITA", "Località Prà"},
-            {"CAP", "35100"},          {"PROVINCIA", "PD"},        {"ANNO_DPS", "2026"},
-            {"EMISSIONE", QDate(2026, 3, 31)}};
+        const QList<std::pair<const char*, QVariant>> values = {{"RAGSOC", "Alfa S.p.A."},
+                                                                {"INDIRIZZO", "Via Roma 1"},
+                                                                {"LOCALITA", "Località Prà"},
+                                                                {"CAP", "35100"},
+                                                                {"PROVINCIA", "PD"},
+                                                                {"ANNO_DPS", "2026"},
+                                                                {"EMISSIONE", QDate(2026, 3, 31)}};
         for (const auto& [name, value] : values)
             dm.Anagrafica.fieldByName(name).setValue(value);
         try {
@@ -324,13 +331,19 @@ private slots:
         dm.Struttura.fieldByName("DATI_TRATTATI").setAsString("Contratti e contenzioso");
         dm.Struttura.fieldByName("COMPITI").setAsString("Consulenza interna");
         dm.Struttura.post();
-        QCOMPARE(committed(file, "select count(*) from STRUTTURE where STRUTTURA = 'Ufficio legale'").at(0).at(0).toInt(), 1);
+        QCOMPARE(committed(file, "select count(*) from STRUTTURE where STRUTTURA = 'Ufficio legale'")
+                     .at(0)
+                     .at(0)
+                     .toInt(),
+                 1);
 
         dm.Figure.last();
         const int id = dm.Figure.fieldByName("ID").asInteger();
         QVERIFY(id != dm.Anagrafica.fieldByName("TITOLARE_ID").asInteger());
         dm.Figure.remove();
-        QCOMPARE(committed(file, QString("select count(*) from FIGURE where ID = %1").arg(id)).at(0).at(0).toInt(), 0);
+        QCOMPARE(
+            committed(file, QString("select count(*) from FIGURE where ID = %1").arg(id)).at(0).at(0).toInt(),
+            0);
     }
 
     void titolareCannotBeDeleted()
@@ -346,10 +359,12 @@ private slots:
             dm.Figure.remove();
             QFAIL("the titolare must not be deleted");
         } catch (const core::Error& e) {
-            QCOMPARE(e.message(),
-                     QString("Impossibile eliminare questo incaricato perchè è il titolare del trattamento assegnato "
-                             "nei dati principali, modificare il titolare del trattamento e quindi eliminare questo "
-                             "incaricato."));
+            QCOMPARE(
+                e.message(),
+                QString(
+                    "Impossibile eliminare questo incaricato perchè è il titolare del trattamento assegnato "
+                    "nei dati principali, modificare il titolare del trattamento e quindi eliminare questo "
+                    "incaricato."));
         }
         QCOMPARE(dm.Figure.recordCount(), 12);
 
@@ -376,7 +391,8 @@ private slots:
         dm.Anagrafica.fieldByName("RAGSOC2").setAsString("");
         dm.Anagrafica.post();
         dm.DefTR.commitRetaining();
-        QVERIFY(committed(program.file("db/esempio.fdb"), "select RAGSOC2 from ANAGRAFICA").at(0).at(0).isNull());
+        QVERIFY(
+            committed(program.file("db/esempio.fdb"), "select RAGSOC2 from ANAGRAFICA").at(0).at(0).isNull());
     }
 
     void closingTheCompanyClosesOnlyTheRoles()
@@ -436,7 +452,11 @@ private slots:
         dm.Incarichi.fieldByName("INCARICO").setAsString("CONSULENTE ESTERNO");
         dm.Incarichi.post();
         QVERIFY(!dm.LastID.isActive());
-        QCOMPARE(committed(program.file("db/privacydb.fdb"), "select PASS from INCARICHI where ID = 57").at(0).at(0).toInt(), 8);
+        QCOMPARE(committed(program.file("db/privacydb.fdb"), "select PASS from INCARICHI where ID = 57")
+                     .at(0)
+                     .at(0)
+                     .toInt(),
+                 8);
     }
 
     void lookups()
@@ -451,8 +471,8 @@ private slots:
         QCOMPARE(dm.GetRoleHolders(2).split(", ").size(), 2);
         QCOMPARE(dm.GetRoleHolders(42), QString("figura non prevista"));
         QVERIFY(!dm.defQuery.isActive());
-        QCOMPARE(dm.GetRagioneSociale(), dm.Anagrafica.fieldByName("RAGSOC").asString() + " "
-                                             + dm.Anagrafica.fieldByName("RAGSOC2").asString());
+        QCOMPARE(dm.GetRagioneSociale(), dm.Anagrafica.fieldByName("RAGSOC").asString() + " " +
+                                             dm.Anagrafica.fieldByName("RAGSOC2").asString());
         QCOMPARE(dm.GetRedattore(), QString("Dott.ssa Elena Vitali"));
         QCOMPARE(dm.GetRedattoreQualifica(), QString("Consulente privacy"));
         program.set("MainData", "RedQLF_Text", "Avvocato");
@@ -480,7 +500,8 @@ private slots:
             dm.PC.post();
             QFAIL("the post must meet the lock");
         } catch (const db::DbError& e) {
-            QVERIFY2(e.message().startsWith("Il dato è in uso o è stato modificato"), qPrintable(e.message()));
+            QVERIFY2(e.message().startsWith("Il dato è in uso o è stato modificato"),
+                     qPrintable(e.message()));
         }
         QCOMPARE(dm.PC.state(), db::Dataset::Edit);
     }

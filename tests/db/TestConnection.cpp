@@ -16,8 +16,10 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::addColumn<QByteArray>("tpb");
         // isc_tpb_version3 3, write 9, nowait 7, rec_version 17, read_committed 15
-        QTest::addRow("datasets") << int(db::Transaction::ReadWriteNowait) << QByteArray("\x03\x09\x07\x11\x0f");
-        QTest::addRow("schema update") << int(db::Transaction::ReadCommittedNowait) << QByteArray("\x03\x0f\x11\x07");
+        QTest::addRow("datasets") << int(db::Transaction::ReadWriteNowait)
+                                  << QByteArray("\x03\x09\x07\x11\x0f");
+        QTest::addRow("schema update")
+            << int(db::Transaction::ReadCommittedNowait) << QByteArray("\x03\x0f\x11\x07");
     }
 
     void transactionParameters()

@@ -27,8 +27,10 @@ struct Fixture
     {
         master.setSelectSql("select * from p order by id");
         child.setSelectSql("select * from c where p_id = :ID order by id");
-        child.setInsertSql("insert into c (id, p_id, name, note, born) values (:ID, :P_ID, :NAME, :NOTE, :BORN)");
-        child.setUpdateSql("update c set p_id = :P_ID, name = :NAME, note = :NOTE, born = :BORN where id = :OLD_ID");
+        child.setInsertSql(
+            "insert into c (id, p_id, name, note, born) values (:ID, :P_ID, :NAME, :NOTE, :BORN)");
+        child.setUpdateSql(
+            "update c set p_id = :P_ID, name = :NAME, note = :NOTE, born = :BORN where id = :OLD_ID");
         child.setDeleteSql("delete from c where id = :OLD_ID");
         child.setMaster(&master);
         child.setFieldCaption("NAME", "Nome breve");
@@ -129,8 +131,9 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<QString>("message");
-        QTest::addRow("too long") << "NAME" << QVariant("undici car.")
-                                  << "Il testo di \"Nome breve\" è troppo lungo: sono ammessi al massimo 10 caratteri.";
+        QTest::addRow("too long")
+            << "NAME" << QVariant("undici car.")
+            << "Il testo di \"Nome breve\" è troppo lungo: sono ammessi al massimo 10 caratteri.";
         QTest::addRow("outside 1252") << "NAME" << QVariant("Łódź") << "caratteri non ammessi";
         QTest::addRow("not a number") << "P_ID" << QVariant("tre") << "deve essere un numero intero";
         QTest::addRow("not a date") << "BORN" << QVariant(QDate(2026, 2, 30)) << "non è una data valida";
@@ -218,7 +221,8 @@ private slots:
         QCOMPARE(f.child.recordCount(), 3);
         f.child.next();
         f.child.remove();
-        QCOMPARE(log, (QStringList{"new", "afterInsert", "afterPost", "beforeDelete", "beforeDelete", "afterDelete"}));
+        QCOMPARE(log, (QStringList{"new", "afterInsert", "afterPost", "beforeDelete", "beforeDelete",
+                                   "afterDelete"}));
         QCOMPARE(f.storedNames(1), (QStringList{"a", "dopo"}));
     }
 

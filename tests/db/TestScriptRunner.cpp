@@ -26,8 +26,8 @@ private slots:
                "commit;"
             << QStringList{"create trigger t for a before insert as begin new.x = 1; end", "commit"}
             << QList<int>{2, 4};
-        QTest::addRow("no final terminator") << "select 1 from rdb$database" << QStringList{"select 1 from rdb$database"}
-                                             << QList<int>{1};
+        QTest::addRow("no final terminator")
+            << "select 1 from rdb$database" << QStringList{"select 1 from rdb$database"} << QList<int>{1};
         QTest::addRow("only comments") << "/* nothing */ -- here\n  ;  ;" << QStringList{} << QList<int>{};
     }
 
@@ -49,7 +49,8 @@ private slots:
 
     void malformedSetTermIsRefused()
     {
-        QVERIFY_THROWS_EXCEPTION(db::DbError, db::ScriptRunner::split("SET TERM;\nselect 1 from rdb$database;"));
+        QVERIFY_THROWS_EXCEPTION(db::DbError,
+                                 db::ScriptRunner::split("SET TERM;\nselect 1 from rdb$database;"));
     }
 
     void dataDefinitionIsCommittedOneByOneAndFailureNamesTheLine()

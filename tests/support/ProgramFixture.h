@@ -22,8 +22,14 @@ public:
     }
     ~ProgramFixture() { core::ProgramFolder::setOverride(QString()); }
 
-    static QString shipped(const QString& relative) { return QStringLiteral(TUTELIO_PROGRAM_DIR "/") + relative; }
-    static QString source(const QString& relative) { return QStringLiteral(TUTELIO_SOURCE_DIR "/") + relative; }
+    static QString shipped(const QString& relative)
+    {
+        return QStringLiteral(TUTELIO_PROGRAM_DIR "/") + relative;
+    }
+    static QString source(const QString& relative)
+    {
+        return QStringLiteral(TUTELIO_SOURCE_DIR "/") + relative;
+    }
 
     void copyShipped(const QString& relative)
     {

@@ -11,7 +11,8 @@
 class TempDatabase
 {
 public:
-    explicit TempDatabase(const QString& script = QString(), const QString& fileName = QStringLiteral("test.fdb"))
+    explicit TempDatabase(const QString& script = QString(),
+                          const QString& fileName = QStringLiteral("test.fdb"))
     {
         path = dir.filePath(fileName);
         db::Connection connection;
