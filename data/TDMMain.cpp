@@ -29,8 +29,8 @@ QString sqlName(const char* column)
     return name == QLatin1String("PASSWORD") ? QStringLiteral("\"PASSWORD\"") : name;
 }
 
-// Reads every column of `table` (filtered and ordered as given), inserts every column, updates every
-// column but ID of the row "ID = :OLD_ID" and deletes that row.
+// Reads every column of `table` (filtered and ordered as given), inserts every column (taking back the ID the
+// trigger assigns), updates every column but ID of the row "ID = :OLD_ID" and deletes that row.
 void configureTable(db::Dataset& dataset, const QString& table, std::initializer_list<ColumnSpec> columns,
                     const QString& where, const QString& orderBy = QString())
 {
@@ -54,7 +54,7 @@ void configureTable(db::Dataset& dataset, const QString& table, std::initializer
         select += QStringLiteral(" order by ") + orderBy;
     dataset.setSelectSql(select);
     dataset.setInsertSql(
-        QStringLiteral("insert into %1 (%2) values (%3)")
+        QStringLiteral("insert into %1 (%2) values (%3) returning ID")
             .arg(table, names.join(QStringLiteral(", ")), params.join(QStringLiteral(", "))));
     dataset.setUpdateSql(QStringLiteral("update %1 set %2 where ID = :OLD_ID")
                              .arg(table, assignments.join(QStringLiteral(", "))));
@@ -404,8 +404,7 @@ void TDMMain::SeedTitolare()
         defQuery.fieldByName(QStringLiteral("PASSWORD")).setAsString(value("TitPSWD_Text"));
         defQuery.fieldByName(QStringLiteral("RAGSOC")).setAsString(value("TitRagSog_Text"));
         defQuery.fieldByName(QStringLiteral("LUOGO_NASCITA")).setAsString(value("TitNascita_Text"));
-        defQuery.fieldByName(QStringLiteral("DATA_NASCITA"))
-            .setAsDate(birthDate(value("TitData_Date")));
+        defQuery.fieldByName(QStringLiteral("DATA_NASCITA")).setAsDate(birthDate(value("TitData_Date")));
         defQuery.fieldByName(QStringLiteral("INCARICO_ID")).setAsInteger(50);
         defQuery.post();
         if (DefTR.isActive())

@@ -481,15 +481,39 @@ void Dataset::post()
         beforePost(*this);
     checkRequired();
     const Row& row = m_rows.at(m_current);
-    if (m_state == Insert)
+    if (m_state == Insert) {
         runWrite(m_insertSql, row, row);
-    else
+        takeReturnedValues();
+    } else {
         runWrite(m_updateSql, row, m_original);
+        // An update that finds no row means another transaction deleted it or changed its key: the edit
+        // would be lost without a word, so it is refused and the row stays in edit.
+        if (m_write->affectedRows() == 0)
+            throw DbError(
+                QStringLiteral("Il record non esiste più nel database: è stato eliminato o modificato "
+                               "altrove. Annullare la modifica e aggiornare i dati."));
+    }
     m_original.clear();
     setState(Browse);
     emit rowChanged(m_current);
     if (afterPost)
         afterPost(*this);
+}
+
+void Dataset::takeReturnedValues()
+{
+    // "insert ... returning ID" hands back what triggers filled in; without it the row would keep a NULL
+    // key and a later update or delete of it would match nothing.
+    if (m_write->rows().isEmpty())
+        return;
+    const Row& returned = m_write->rows().constFirst();
+    const QList<Column>& columns = m_write->columns();
+    Row& row = m_rows[m_current];
+    for (qsizetype i = 0; i < columns.size() && i < returned.size(); ++i) {
+        const int column = fieldIndex(columns.at(i).name);
+        if (column >= 0)
+            row[column] = returned.at(i);
+    }
 }
 
 void Dataset::cancel()

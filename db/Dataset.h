@@ -160,6 +160,7 @@ private:
     QVariant fieldValue(int index) const;
     void setState(State state);
     void bindMasterParameters(Query& query);
+    void takeReturnedValues();
     void runWrite(const QString& sql, const Row& values, const Row& original);
     void checkRequired() const;
     void checkActive(const char* operation) const;

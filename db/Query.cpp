@@ -267,6 +267,17 @@ unsigned Query::statementType()
     return m_type;
 }
 
+quint64 Query::affectedRows()
+{
+    ensurePrepared();
+    Status status;
+    try {
+        return m_statement->getAffectedRecords(status.get());
+    } catch (const FbException& e) {
+        throw Engine::toError(e.getStatus(), QString());
+    }
+}
+
 bool Query::isDataDefinition()
 {
     return statementType() == isc_info_sql_stmt_ddl;

@@ -53,6 +53,8 @@ public:
     QVariant parameter(const QString& name) const;
 
     void execute();
+    // Rows inserted, updated or deleted by the last execute().
+    quint64 affectedRows();
 
     // Result columns of the prepared statement.
     const QList<Column>& columns();

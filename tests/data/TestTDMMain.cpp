@@ -346,6 +346,68 @@ private slots:
             0);
     }
 
+    // A new row takes the key its trigger assigned, so editing or deleting it before any reopen reaches
+    // the same row in the file.
+    void newRowCanBeEditedAndDeletedAtOnce()
+    {
+        ProgramFixture program;
+        program.writeFirstRunData("True");
+        program.set("DBUpdate", "Version", "220905");
+        TDMMain dm;
+        QVERIFY(dm.OpenDatabase("db/esempio.fdb"));
+        const QString file = program.file("db/esempio.fdb");
+        dm.Struttura.open();
+        dm.Struttura.append();
+        dm.Struttura.fieldByName("STRUTTURA").setAsString("Archivio");
+        dm.Struttura.fieldByName("DATI_TRATTATI").setAsString("Pratiche chiuse");
+        dm.Struttura.fieldByName("COMPITI").setAsString("Conservazione");
+        dm.Struttura.post();
+        const QVariant id = dm.Struttura.fieldByName("ID").value();
+        QVERIFY(!id.isNull());
+        QVERIFY(id.toInt() >= 2000);
+
+        dm.Struttura.edit();
+        dm.Struttura.fieldByName("STRUTTURA").setAsString("Archivio storico");
+        dm.Struttura.post();
+        QCOMPARE(committed(file, QString("select STRUTTURA from STRUTTURE where ID = %1").arg(id.toInt()))
+                     .value(0)
+                     .value(0)
+                     .toString(),
+                 QString("Archivio storico"));
+
+        dm.Struttura.remove();
+        QCOMPARE(committed(file, QString("select count(*) from STRUTTURE where ID = %1").arg(id.toInt()))
+                     .at(0)
+                     .at(0)
+                     .toInt(),
+                 0);
+    }
+
+    void updateOfAVanishedRowIsRefused()
+    {
+        ProgramFixture program;
+        program.writeFirstRunData("True");
+        program.set("DBUpdate", "Version", "220905");
+        TDMMain dm;
+        QVERIFY(dm.OpenDatabase("db/esempio.fdb"));
+        dm.Struttura.open();
+        dm.Struttura.append();
+        dm.Struttura.fieldByName("STRUTTURA").setAsString("Magazzino");
+        dm.Struttura.fieldByName("DATI_TRATTATI").setAsString("Bolle");
+        dm.Struttura.fieldByName("COMPITI").setAsString("Spedizioni");
+        dm.Struttura.post();
+        const int id = dm.Struttura.fieldByName("ID").asInteger();
+        {
+            db::Query gone(dm.Struttura.transaction());
+            gone.setSql(QString("delete from STRUTTURE where ID = %1").arg(id));
+            gone.execute();
+        }
+        dm.Struttura.edit();
+        dm.Struttura.fieldByName("STRUTTURA").setAsString("Modifica persa");
+        QVERIFY_THROWS_EXCEPTION(db::DbError, dm.Struttura.post());
+        QVERIFY(dm.Struttura.isEditing());
+    }
+
     void titolareCannotBeDeleted()
     {
         ProgramFixture program;
