@@ -165,6 +165,24 @@ void DBGrid::resizeEvent(QResizeEvent* event)
     }
 }
 
+void DBGrid::mousePressEvent(QMouseEvent* event)
+{
+    QScopedValueRollback guard(m_userInput, true);
+    QTableView::mousePressEvent(event);
+}
+
+void DBGrid::mouseMoveEvent(QMouseEvent* event)
+{
+    QScopedValueRollback guard(m_userInput, true);
+    QTableView::mouseMoveEvent(event);
+}
+
+void DBGrid::keyPressEvent(QKeyEvent* event)
+{
+    QScopedValueRollback guard(m_userInput, true);
+    QTableView::keyPressEvent(event);
+}
+
 void DBGrid::fitRows()
 {
     resizeRowsToContents();
@@ -202,7 +220,7 @@ void DBGrid::selectCurrent()
 
 void DBGrid::userSelected(const QModelIndex& current)
 {
-    if (m_syncing || !current.isValid())
+    if (m_syncing || !m_userInput || !current.isValid())
         return;
     db::Dataset* dataset = m_model->dataset();
     if (!dataset || !dataset->isActive())

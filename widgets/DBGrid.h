@@ -38,6 +38,9 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void applyWidths();
@@ -51,6 +54,9 @@ private:
     QMetaObject::Connection m_sourceConnection;
     bool m_fit = false;
     bool m_syncing = false;
+    // Only the user's own clicks and keys move the dataset: a selection that moves because rows were
+    // inserted or removed (a cancelled insert, say) must not post the row being edited.
+    bool m_userInput = false;
 };
 
 } // namespace widgets
