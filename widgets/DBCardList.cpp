@@ -163,6 +163,9 @@ void DBCardList::removeCard(int row)
     const Card card = m_cards.takeAt(row);
     m_layout->removeWidget(card.frame);
     card.editor->removeEventFilter(this);
+    // Hiding a focused card hands the focus to another one; that is no move of the user's, and entering
+    // the card would post the row being cancelled.
+    QScopedValueRollback guard(m_showing, true);
     card.frame->hide();
     // Removal can be triggered from inside one of the card's own handlers; delete it once they are done.
     card.frame->deleteLater();
