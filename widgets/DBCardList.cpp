@@ -19,19 +19,22 @@ namespace widgets {
 namespace {
 
 const int kNumberWidth = 23;
-const int kSpacing = 6;
+// The editor leaves this much of the card to the right and below it (503 x 106 in a 540 x 107 card).
+const QSize kEditorMargin(14, 1);
 
 } // namespace
 
 DBCardList::DBCardList(QWidget* parent) : QScrollArea(parent), m_content(new QWidget), m_layout(nullptr)
 {
     setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::NoFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_layout = new QVBoxLayout(m_content);
-    m_layout->setContentsMargins(kSpacing, kSpacing, kSpacing, kSpacing);
-    m_layout->setSpacing(kSpacing);
+    // Cards touch, so that three 107-pixel cards fill a 322-pixel list.
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
     m_layout->addStretch(1);
     m_content->setAutoFillBackground(true);
     setWidget(m_content);
@@ -67,13 +70,26 @@ void DBCardList::setListColor(const QColor& color)
     QPalette palette = m_content->palette();
     palette.setColor(QPalette::Window, color);
     m_content->setPalette(palette);
+    for (const Card& card : std::as_const(m_cards))
+        paintCard(card);
 }
 
 void DBCardList::setCardSize(const QSize& size)
 {
     m_cardSize = size;
     for (const Card& card : std::as_const(m_cards))
-        card.frame->setFixedSize(size);
+        paintCard(card);
+}
+
+void DBCardList::paintCard(const Card& card) const
+{
+    card.frame->setFixedSize(m_cardSize);
+    card.editor->setFixedSize(m_cardSize.width() - kNumberWidth - kEditorMargin.width(),
+                              m_cardSize.height() - kEditorMargin.height());
+    // The text lies on the list's colour; only the number has a white ground.
+    QPalette palette = card.editor->palette();
+    palette.setColor(QPalette::Base, m_color);
+    card.editor->setPalette(palette);
 }
 
 QString DBCardList::cardNumber(int row) const
@@ -110,10 +126,9 @@ DBCardList::Card DBCardList::makeCard()
 {
     Card card;
     card.frame = new QWidget(m_content);
-    card.frame->setFixedSize(m_cardSize);
     auto* layout = new QHBoxLayout(card.frame);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(1);
+    layout->setSpacing(0);
 
     card.number = new QLabel(card.frame);
     card.number->setFixedWidth(kNumberWidth);
@@ -134,7 +149,9 @@ DBCardList::Card DBCardList::makeCard()
     connect(editor, &QPlainTextEdit::textChanged, this, [this, editor] { userTyped(editor); });
 
     layout->addWidget(card.number);
-    layout->addWidget(card.editor, 1);
+    layout->addWidget(card.editor);
+    layout->addStretch(1);
+    paintCard(card);
     return card;
 }
 

@@ -31,7 +31,7 @@ public:
     void setNumberField(const QString& field);
     void setTextField(const QString& field);
 
-    // The colour around the cards.
+    // The colour of the list and of the cards' text ground.
     void setListColor(const QColor& color);
     QColor listColor() const { return m_color; }
     void setCardSize(const QSize& size);
@@ -55,6 +55,7 @@ private:
     void attach(db::Dataset* dataset);
     void rebuild();
     Card makeCard();
+    void paintCard(const Card& card) const;
     void insertCard(int row);
     void removeCard(int row);
     void showRow(int row);

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTextCursor>
 
 using widgets::DataSource;
@@ -65,6 +66,10 @@ private slots:
         }
         QCOMPARE(page.list.widget()->palette().color(QPalette::Window), QColor(0xFF, 0x80, 0x00));
         QCOMPARE(page.list.cardEditor(0)->parentWidget()->size(), QSize(540, 107));
+        QCOMPARE(page.list.cardEditor(0)->size(), QSize(503, 106));
+        // Three cards fit in the page's list; the rest scroll.
+        QVERIFY(page.list.viewport()->height() >= 3 * 107);
+        QVERIFY(page.list.verticalScrollBar()->maximum() > 0);
 
         // Another kind: the cards are those of the reopened dataset.
         const QString first = page.list.cardEditor(0)->toPlainText();
