@@ -5,8 +5,10 @@
 #include "core/MessageBox.h"
 #include "db/Dataset.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QSortFilterProxyModel>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -62,6 +64,7 @@ DBGrid::DBGrid(QWidget* parent)
     setSortingEnabled(true);
     sortByColumn(-1, Qt::AscendingOrder);
     verticalHeader()->hide();
+    fitLineHeight();
     horizontalHeader()->setHighlightSections(false);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
 
@@ -75,17 +78,9 @@ DBGrid::DBGrid(QWidget* parent)
         fitRows();
         selectCurrent();
     });
-    connect(m_sort, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
-        for (int row = first; row <= last; ++row)
-            resizeRowToContents(row);
-    });
-    connect(m_sort, &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
-                if (bottomRight.row() - topLeft.row() > 0)
-                    fitRows();
-                else
-                    resizeRowToContents(topLeft.row());
-            });
+    connect(m_sort, &QAbstractItemModel::rowsInserted, this, [this] { fitRows(); });
+    connect(m_sort, &QAbstractItemModel::dataChanged, this, [this] { fitRows(); });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { fitRows(); });
     connect(m_sort, &QAbstractItemModel::rowsRemoved, this, [this] { selectCurrent(); });
 }
 
@@ -165,6 +160,20 @@ void DBGrid::resizeEvent(QResizeEvent* event)
     }
 }
 
+void DBGrid::fitLineHeight()
+{
+    // The style's default row is taller than one line of text; rows of single-line grids keep this height.
+    verticalHeader()->setMinimumSectionSize(fontMetrics().height() + 2);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+}
+
+void DBGrid::changeEvent(QEvent* event)
+{
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        fitLineHeight();
+}
+
 void DBGrid::mousePressEvent(QMouseEvent* event)
 {
     QScopedValueRollback guard(m_userInput, true);
@@ -185,7 +194,22 @@ void DBGrid::keyPressEvent(QKeyEvent* event)
 
 void DBGrid::fitRows()
 {
-    resizeRowsToContents();
+    // Only multi-line columns make rows differ in height. Measuring wrapped text is the costly part of a
+    // grid, so only the rows on screen are measured, again whenever others scroll into view.
+    bool multiLine = false;
+    const QList<ModelColumn> columns = m_model->columns();
+    for (const ModelColumn& c : columns)
+        multiLine = multiLine || (c.multiLine && !c.hidden);
+    if (!multiLine || m_fitting)
+        return;
+    QScopedValueRollback guard(m_fitting, true);
+    const int rows = m_sort->rowCount();
+    int row = rowAt(0);
+    if (row < 0)
+        return;
+    // Rows grown at the top push others out and shrunk ones pull new ones in, so the bottom is read anew.
+    for (; row < rows && rowViewportPosition(row) < viewport()->height(); ++row)
+        resizeRowToContents(row);
 }
 
 int DBGrid::datasetRow(int gridRow) const

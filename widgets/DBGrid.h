@@ -11,8 +11,8 @@ namespace widgets {
 // A read-only grid of its data source's rows: whole-row selection, the selected row and the dataset's
 // current row kept as one (selecting a row moves the dataset; moving the dataset selects the row), optional
 // sorting by a column (a lookup column by its shown text; clicking a header sorts too), rows as high as
-// their multi-line text, and column widths either fitted to the grid's width (in proportion to the given
-// widths) or fixed, scrolling sideways.
+// their multi-line text (measured as they come into view), and column widths either fitted to the grid's
+// width (in proportion to the given widths) or fixed, scrolling sideways.
 class DBGrid : public QTableView
 {
     Q_OBJECT
@@ -38,6 +38,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -47,6 +48,7 @@ private:
     void selectCurrent();
     void userSelected(const QModelIndex& current);
     void fitRows();
+    void fitLineHeight();
 
     DatasetModel* m_model;
     QSortFilterProxyModel* m_sort;
@@ -57,6 +59,7 @@ private:
     // Only the user's own clicks and keys move the dataset: a selection that moves because rows were
     // inserted or removed (a cancelled insert, say) must not post the row being edited.
     bool m_userInput = false;
+    bool m_fitting = false;
 };
 
 } // namespace widgets

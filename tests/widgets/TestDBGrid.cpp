@@ -238,6 +238,7 @@ private slots:
         single.show();
         const int line = wrapped.fontMetrics().height();
         for (int row = 0; row < wrapped.model()->rowCount(); ++row) {
+            wrapped.scrollTo(wrapped.model()->index(row, 0)); // rows are measured as they come into view
             QVERIFY2(wrapped.rowHeight(row) > 3 * line, qPrintable(QString::number(wrapped.rowHeight(row))));
             QVERIFY(single.rowHeight(row) < 2 * line);
         }
