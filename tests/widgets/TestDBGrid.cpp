@@ -169,6 +169,18 @@ private slots:
         QVERIFY(s.grid.selectionModel()->selectedRows().isEmpty());
         f.dm.Figure.open();
         QCOMPARE(selectedDatasetRow(s.grid), 0);
+        // Reading the rows again keeps the grid's shape: the order and the hidden columns.
+        QVERIFY(isSortedForTheUser(columnTexts(s.grid, 0)));
+        QVERIFY(s.grid.isColumnHidden(3) && !s.grid.isColumnHidden(1));
+
+        // Pointed at another dataset, the grid lists and follows that one.
+        f.dm.titolari.moveTo(4);
+        s.figure.setDataset(&f.dm.titolari);
+        QCOMPARE(s.grid.model()->rowCount(), f.dm.titolari.recordCount());
+        QCOMPARE(selectedDatasetRow(s.grid), 4);
+        clickRow(s.grid, 0);
+        QCOMPARE(f.dm.titolari.currentRow(), s.grid.datasetRow(0));
+        QCOMPARE(f.dm.Figure.currentRow(), 0);
     }
 
     void aRefusedPostKeepsTheEditedRowSelected()
