@@ -106,6 +106,10 @@ private slots:
         // The dataset's own moves bring the user to the card.
         misure.moveTo(1);
         QCOMPARE(QApplication::focusWidget(), page.list.cardEditor(1));
+        // Tab goes on to the next card, and its row becomes the current one.
+        QTest::keyClick(page.list.cardEditor(1), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), page.list.cardEditor(2));
+        QCOMPARE(misure.currentRow(), 2);
     }
 
     void aNewRowGetsACardNumberedAfterTheHighest()
