@@ -1,0 +1,175 @@
+#include "WidgetFixture.h"
+#include "widgets/DBCardList.h"
+#include "widgets/DataSource.h"
+
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextCursor>
+
+using widgets::DataSource;
+using widgets::DBCardList;
+
+namespace {
+
+// The measure page of one kind, shown, with the dataset opened as the page opens it.
+struct MeasurePage
+{
+    explicit MeasurePage(WidgetFixture& f, const QString& tipo = "ELETTRONICA") : misure(&f.dm.Misure)
+    {
+        f.dm.Misure.close();
+        f.dm.Misure.setParameter("TIPO", tipo);
+        f.dm.Misure.open();
+        list.setDataSource(&misure);
+        list.setListColor(QColor(0xFF, 0x80, 0x00));
+        list.resize(557, 322);
+        list.show();
+        QApplication::setActiveWindow(&list);
+        if (!QTest::qWaitForWindowActive(&list))
+            qWarning("the card list did not become active");
+    }
+
+    void click(int row)
+    {
+        QTest::mouseClick(list.cardEditor(row)->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    }
+
+    QStringList numbers() const
+    {
+        QStringList result;
+        for (int row = 0; row < list.cardCount(); ++row)
+            result << list.cardNumber(row);
+        return result;
+    }
+
+    DataSource misure;
+    DBCardList list;
+};
+
+} // namespace
+
+class TestDBCardList : public QObject
+{
+    Q_OBJECT
+private slots:
+    void oneCardPerRowInTheDatasetsOrder()
+    {
+        WidgetFixture f;
+        MeasurePage page(f);
+        db::Dataset& misure = f.dm.Misure;
+        QVERIFY(misure.recordCount() > 3);
+        QCOMPARE(page.list.cardCount(), misure.recordCount());
+        for (int row = 0; row < misure.recordCount(); ++row) {
+            QCOMPARE(page.list.cardNumber(row), QString::number(row + 1));
+            QCOMPARE(page.list.cardEditor(row)->toPlainText(),
+                     misure.value(row, misure.fieldIndex("MISURA")).toString());
+        }
+        QCOMPARE(page.list.widget()->palette().color(QPalette::Window), QColor(0xFF, 0x80, 0x00));
+        QCOMPARE(page.list.cardEditor(0)->parentWidget()->size(), QSize(540, 107));
+        QCOMPARE(page.list.cardEditor(0)->size(), QSize(503, 106));
+        // Three cards fit in the page's list; the rest scroll.
+        QVERIFY(page.list.viewport()->height() >= 3 * 107);
+        QVERIFY(page.list.verticalScrollBar()->maximum() > 0);
+
+        // Another kind: the cards are those of the reopened dataset.
+        const QString first = page.list.cardEditor(0)->toPlainText();
+        misure.close();
+        QCOMPARE(page.list.cardCount(), 0);
+        misure.setParameter("TIPO", "PASSWORD");
+        misure.open();
+        QCOMPARE(page.list.cardCount(), misure.recordCount());
+        QVERIFY(page.list.cardEditor(0)->toPlainText() != first);
+    }
+
+    void typingEditsTheCardsRowAndMovingOnSavesIt()
+    {
+        WidgetFixture f;
+        MeasurePage page(f);
+        db::Dataset& misure = f.dm.Misure;
+        page.click(2);
+        QCOMPARE(misure.currentRow(), 2);
+        const int id = misure.fieldByName("ID").asInteger();
+        QPlainTextEdit* editor = page.list.cardEditor(2);
+        editor->moveCursor(QTextCursor::End);
+        const QString before = editor->toPlainText();
+        QTest::keyClicks(editor, " Verifica mensile.");
+        QCOMPARE(misure.state(), db::Dataset::Edit);
+        QCOMPARE(misure.fieldByName("MISURA").asString(), before + " Verifica mensile.");
+
+        page.click(4); // moving to another card saves the one left; the data module commits
+        QCOMPARE(misure.currentRow(), 4);
+        QCOMPARE(misure.state(), db::Dataset::Browse);
+        QCOMPARE(f.committedValue(QString("select MISURA from MISURE_ELETTRONICHE where ID = %1").arg(id))
+                     .toString(),
+                 before + " Verifica mensile.");
+
+        // The dataset's own moves bring the user to the card.
+        misure.moveTo(1);
+        QCOMPARE(QApplication::focusWidget(), page.list.cardEditor(1));
+        // Tab goes on to the next card, and its row becomes the current one.
+        QTest::keyClick(page.list.cardEditor(1), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), page.list.cardEditor(2));
+        QCOMPARE(misure.currentRow(), 2);
+    }
+
+    void aNewRowGetsACardNumberedAfterTheHighest()
+    {
+        WidgetFixture f;
+        MeasurePage page(f);
+        db::Dataset& misure = f.dm.Misure;
+        const int count = misure.recordCount();
+        misure.append(); // the navigator's insert
+        QCOMPARE(page.list.cardCount(), count + 1);
+        QCOMPARE(page.list.cardNumber(count), QString::number(count + 1));
+        QTest::keyClicks(page.list.cardEditor(count), "Cifratura dei supporti rimovibili.");
+        misure.post();
+        QCOMPARE(f.committedValue(QString("select MISURA from MISURE_ELETTRONICHE where TIPO = 'ELETTRONICA' "
+                                          "and ORDINE = %1")
+                                      .arg(count + 1))
+                     .toString(),
+                 QString("Cifratura dei supporti rimovibili."));
+
+        // A row removed loses its card; the numbers of the others stay.
+        misure.moveTo(1);
+        misure.remove();
+        QCOMPARE(page.list.cardCount(), count);
+        QCOMPARE(page.numbers().mid(0, 3), QStringList({"1", "3", "4"}));
+    }
+
+    void aCancelledNewCardGoesWithoutBeingPosted()
+    {
+        WidgetFixture f;
+        MeasurePage page(f);
+        db::Dataset& misure = f.dm.Misure;
+        const int count = misure.recordCount();
+        misure.append();
+        page.click(count);
+        QTest::keyClicks(page.list.cardEditor(count), "Da scartare");
+        QCOMPARE(QApplication::focusWidget(), page.list.cardEditor(count));
+        misure.cancel();
+        QCOMPARE(page.list.cardCount(), count);
+        QVERIFY(core::MessageBox::history().isEmpty());
+        QCOMPARE(f.committedValue("select count(*) from MISURE_ELETTRONICHE where MISURA like 'Da scartare%'")
+                     .toInt(),
+                 0);
+    }
+
+    void aRefusedSaveKeepsTheUserOnHisCard()
+    {
+        WidgetFixture f;
+        MeasurePage page(f);
+        db::Dataset& misure = f.dm.Misure;
+        page.click(0);
+        page.list.cardEditor(0)->selectAll();
+        QTest::keyClick(page.list.cardEditor(0), Qt::Key_Delete);
+        QVERIFY(misure.fieldByName("MISURA").isNull());
+        page.click(3);
+        QCOMPARE(f.lastMessage(), QString("Il campo \"Misura\" deve essere compilato."));
+        QCOMPARE(misure.currentRow(), 0);
+        QCOMPARE(misure.state(), db::Dataset::Edit);
+        QTRY_COMPARE(QApplication::focusWidget(), page.list.cardEditor(0));
+    }
+};
+
+QTEST_MAIN(TestDBCardList)
+#include "TestDBCardList.moc"

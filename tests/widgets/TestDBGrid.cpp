@@ -1,0 +1,268 @@
+#include "WidgetFixture.h"
+#include "widgets/DBGrid.h"
+#include "widgets/DataSource.h"
+
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QSortFilterProxyModel>
+
+using widgets::DataSource;
+using widgets::DBGrid;
+using widgets::ModelColumn;
+
+namespace {
+
+QStringList columnTexts(const DBGrid& grid, int column)
+{
+    QStringList texts;
+    for (int row = 0; row < grid.model()->rowCount(); ++row)
+        texts << grid.model()->index(row, column).data().toString();
+    return texts;
+}
+
+bool isSortedForTheUser(const QStringList& texts)
+{
+    for (int i = 1; i < texts.size(); ++i)
+        if (QString::localeAwareCompare(texts.at(i - 1), texts.at(i)) > 0)
+            return false;
+    return true;
+}
+
+int selectedDatasetRow(const DBGrid& grid)
+{
+    const QModelIndexList rows = grid.selectionModel()->selectedRows();
+    return rows.size() == 1 ? grid.datasetRow(rows.first().row()) : -2;
+}
+
+void clickRow(DBGrid& grid, int row)
+{
+    const QRect rect = grid.visualRect(grid.model()->index(row, 0));
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+}
+
+// The staff grid of the persons page.
+struct StaffGrid
+{
+    explicit StaffGrid(WidgetFixture& f) : figure(&f.dm.Figure)
+    {
+        grid.setDataSource(&figure);
+        grid.setColumns({{.field = "RAGSOC"},
+                         {.field = "LUOGO_NASCITA"},
+                         {.field = "DATA_NASCITA"},
+                         {.field = "ID", .hidden = true},
+                         {.field = "PASSWORD", .hidden = true}});
+        grid.setFitColumns(true);
+        grid.sortByField("RAGSOC");
+        grid.resize(569, 300);
+        grid.show();
+    }
+    DataSource figure;
+    DBGrid grid;
+};
+
+} // namespace
+
+class TestDBGrid : public QObject
+{
+    Q_OBJECT
+private slots:
+    void listsRowsSortedByTheChosenColumnWithTheirLabels()
+    {
+        WidgetFixture f;
+        StaffGrid s(f);
+        const QStringList names = columnTexts(s.grid, 0);
+        QCOMPARE(names.size(), 12);
+        // The database returns them by key: Sartorelli, Ferrandi, Bellotto, Zanatta...
+        QCOMPARE(names.mid(0, 4), QStringList({"Dott. Sartorelli Guido", "Dott.ssa Bellotto Chiara",
+                                               "Ing. Zanatta Luca", "Rag. Ferrandi Marta"}));
+        QVERIFY(isSortedForTheUser(names));
+        QCOMPARE(s.grid.model()->index(0, 2).data().toString(), QString("14/05/1961"));
+        QCOMPARE(s.grid.model()->headerData(0, Qt::Horizontal).toString(), QString("Cognome e Nome"));
+        QCOMPARE(s.grid.model()->headerData(1, Qt::Horizontal).toString(), QString("Luogo di nascita"));
+        QCOMPARE(s.grid.model()->headerData(2, Qt::Horizontal).toString(), QString("Data di nascita"));
+        QVERIFY(s.grid.isColumnHidden(3) && s.grid.isColumnHidden(4));
+        QVERIFY(!s.grid.isColumnHidden(0));
+
+        // An edited name takes its place in the order once it changes.
+        f.dm.Figure.moveTo(0);
+        f.dm.Figure.edit();
+        f.dm.Figure.fieldByName("RAGSOC").setAsString("Arch. Sartorelli Guido");
+        f.dm.Figure.post();
+        QCOMPARE(columnTexts(s.grid, 0).first(), QString("Arch. Sartorelli Guido"));
+        QCOMPARE(selectedDatasetRow(s.grid), 0);
+
+        s.grid.sortByField(QString()); // back to the dataset's order
+        QCOMPARE(columnTexts(s.grid, 0).at(1), QString("Rag. Ferrandi Marta"));
+    }
+
+    void aLookupColumnShowsAndSortsByTheLookedUpText()
+    {
+        WidgetFixture f;
+        f.dm.Struttura.open();
+        f.dm.Persone.open();
+        DataSource persone(&f.dm.Persone), figure(&f.dm.Figure), struttura(&f.dm.Struttura);
+        DBGrid grid;
+        grid.setDataSource(&persone);
+        grid.setColumns(
+            {{.field = "FIGURA_ID", .lookupSource = &figure, .lookupKey = "ID", .lookupResult = "RAGSOC"},
+             {.field = "STRUTTURA_ID",
+              .lookupSource = &struttura,
+              .lookupKey = "ID",
+              .lookupResult = "STRUTTURA"},
+             {.field = "STRUMENTI", .multiLine = true},
+             {.field = "ID", .hidden = true}});
+        grid.sortByField("FIGURA_ID");
+
+        const QStringList names = columnTexts(grid, 0);
+        QCOMPARE(names.size(), 12);
+        QVERIFY(isSortedForTheUser(names));
+        // Sorted by name, not by the stored person key (102 comes after 103 and 104).
+        QCOMPARE(names.at(3), QString("Rag. Ferrandi Marta"));
+        QCOMPARE(grid.model()->index(3, 0).data(widgets::DatasetModel::ValueRole).toInt(), 102);
+        QCOMPARE(grid.model()->index(3, 1).data().toString(), QString("Amministrazione e contabilità"));
+        QCOMPARE(grid.model()->index(0, 1).data().toString(), QString("Direzione generale"));
+
+        // The looked-up text follows its own dataset, and so does the order.
+        f.dm.Figure.moveTo(1); // Ferrandi
+        f.dm.Figure.edit();
+        f.dm.Figure.fieldByName("RAGSOC").setAsString("Sig.ra Zuccon Marta");
+        f.dm.Figure.post();
+        QCOMPARE(columnTexts(grid, 0).last(), QString("Sig.ra Zuccon Marta"));
+        QVERIFY(isSortedForTheUser(columnTexts(grid, 0)));
+
+        // Closing the list dataset leaves the keys without text; reopening brings it back.
+        f.dm.Struttura.close();
+        QCOMPARE(grid.model()->index(0, 1).data().toString(), QString());
+        f.dm.Struttura.open();
+        QCOMPARE(grid.model()->index(0, 1).data().toString(), QString("Direzione generale"));
+    }
+
+    void selectionAndCurrentRowMoveTogether()
+    {
+        WidgetFixture f;
+        StaffGrid s(f);
+        QCOMPARE(selectedDatasetRow(s.grid), 0);
+
+        clickRow(s.grid, 5);
+        QCOMPARE(f.dm.Figure.currentRow(), s.grid.datasetRow(5));
+        QCOMPARE(selectedDatasetRow(s.grid), f.dm.Figure.currentRow());
+
+        QTest::keyClick(&s.grid, Qt::Key_Down);
+        QCOMPARE(f.dm.Figure.currentRow(), s.grid.datasetRow(6));
+
+        f.dm.Figure.moveTo(9);
+        QCOMPARE(selectedDatasetRow(s.grid), 9);
+        QCOMPARE(s.grid.currentIndex().row(), s.grid.gridRow(9));
+
+        // A new row is listed and selected; cancelling it removes it and selects the current row again.
+        f.dm.Figure.append();
+        QCOMPARE(s.grid.model()->rowCount(), 13);
+        QCOMPARE(selectedDatasetRow(s.grid), 12);
+        f.dm.Figure.cancel();
+        QCOMPARE(s.grid.model()->rowCount(), 12);
+        QCOMPARE(selectedDatasetRow(s.grid), f.dm.Figure.currentRow());
+        // The selection moving off the removed row did not try to post it.
+        QVERIFY(core::MessageBox::history().isEmpty());
+
+        f.dm.Figure.close();
+        QCOMPARE(s.grid.model()->rowCount(), 0);
+        QVERIFY(s.grid.selectionModel()->selectedRows().isEmpty());
+        f.dm.Figure.open();
+        QCOMPARE(selectedDatasetRow(s.grid), 0);
+        // Reading the rows again keeps the grid's shape: the order and the hidden columns.
+        QVERIFY(isSortedForTheUser(columnTexts(s.grid, 0)));
+        QVERIFY(s.grid.isColumnHidden(3) && !s.grid.isColumnHidden(1));
+
+        // Pointed at another dataset, the grid lists and follows that one.
+        f.dm.titolari.moveTo(4);
+        s.figure.setDataset(&f.dm.titolari);
+        QCOMPARE(s.grid.model()->rowCount(), f.dm.titolari.recordCount());
+        QCOMPARE(selectedDatasetRow(s.grid), 4);
+        clickRow(s.grid, 0);
+        QCOMPARE(f.dm.titolari.currentRow(), s.grid.datasetRow(0));
+        QCOMPARE(f.dm.Figure.currentRow(), 0);
+    }
+
+    void aRefusedPostKeepsTheEditedRowSelected()
+    {
+        WidgetFixture f;
+        StaffGrid s(f);
+        f.dm.Figure.moveTo(2);
+        f.dm.Figure.edit();
+        f.dm.Figure.fieldByName("RAGSOC").clear();
+        clickRow(s.grid, 7);
+        QCOMPARE(f.lastMessage(), QString("Il campo \"Cognome e Nome\" deve essere compilato."));
+        QCOMPARE(f.dm.Figure.currentRow(), 2);
+        QCOMPARE(f.dm.Figure.state(), db::Dataset::Edit);
+        QTRY_COMPARE(selectedDatasetRow(s.grid), 2);
+    }
+
+    void columnWidths_data()
+    {
+        QTest::addColumn<bool>("fit");
+        QTest::addRow("fitted to the grid") << true;
+        QTest::addRow("fixed") << false;
+    }
+
+    void columnWidths()
+    {
+        QFETCH(bool, fit);
+        WidgetFixture f;
+        f.dm.Struttura.open();
+        DataSource struttura(&f.dm.Struttura);
+        DBGrid grid;
+        grid.setDataSource(&struttura);
+        grid.setColumns({{.field = "STRUTTURA", .width = 268},
+                         {.field = "DATI_TRATTATI", .width = 151, .multiLine = true},
+                         {.field = "COMPITI", .width = 148, .multiLine = true},
+                         {.field = "ID", .width = 500, .hidden = true}});
+        grid.setFitColumns(fit);
+        grid.resize(400, 300);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        const int total = grid.columnWidth(0) + grid.columnWidth(1) + grid.columnWidth(2);
+        if (fit) {
+            QCOMPARE(total, grid.viewport()->width());
+            QVERIFY(qAbs(grid.columnWidth(0) * 151 - grid.columnWidth(1) * 268) < 268 * 2);
+        } else {
+            QCOMPARE(grid.columnWidth(0), 268);
+            QCOMPARE(grid.columnWidth(1), 151);
+            QCOMPARE(grid.columnWidth(2), 148);
+            QVERIFY(grid.horizontalScrollBar()->maximum() > 0); // wider than the grid: it scrolls
+        }
+    }
+
+    void rowsGrowWithTheirMultiLineText()
+    {
+        WidgetFixture f;
+        f.dm.Struttura.open();
+        DataSource struttura(&f.dm.Struttura);
+        DBGrid wrapped, single;
+        for (DBGrid* grid : {&wrapped, &single}) {
+            grid->setDataSource(&struttura);
+            grid->resize(569, 300);
+            grid->setFitColumns(true);
+        }
+        wrapped.setColumns({{.field = "STRUTTURA", .width = 268},
+                            {.field = "DATI_TRATTATI", .width = 151, .multiLine = true}});
+        single.setColumns({{.field = "STRUTTURA", .width = 268}, {.field = "DATI_TRATTATI", .width = 151}});
+        wrapped.show();
+        single.show();
+        const int line = wrapped.fontMetrics().height();
+        for (int row = 0; row < wrapped.model()->rowCount(); ++row) {
+            wrapped.scrollTo(wrapped.model()->index(row, 0)); // rows are measured as they come into view
+            QVERIFY2(wrapped.rowHeight(row) > 3 * line, qPrintable(QString::number(wrapped.rowHeight(row))));
+            QVERIFY(single.rowHeight(row) < 2 * line);
+        }
+        // An edit that lengthens the text grows its row.
+        const int before = wrapped.rowHeight(wrapped.gridRow(0));
+        f.dm.Struttura.moveTo(0);
+        f.dm.Struttura.edit();
+        f.dm.Struttura.fieldByName("DATI_TRATTATI")
+            .setAsString(f.dm.Struttura.fieldByName("DATI_TRATTATI").asString().repeated(3));
+        QVERIFY(wrapped.rowHeight(wrapped.gridRow(0)) > before);
+    }
+};
+
+QTEST_MAIN(TestDBGrid)
+#include "TestDBGrid.moc"

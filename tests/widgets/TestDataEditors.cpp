@@ -1,0 +1,310 @@
+#include "WidgetFixture.h"
+#include "widgets/DBDateEdit.h"
+#include "widgets/DBMemo.h"
+#include "widgets/DBTextEdit.h"
+#include "widgets/DataSource.h"
+#include "widgets/IntroLabel.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QKeyEvent>
+#include <QTableView>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QVBoxLayout>
+
+using widgets::DataSource;
+
+namespace {
+
+void retype(QLineEdit& edit, const QString& text)
+{
+    edit.selectAll();
+    QTest::keyClick(&edit, Qt::Key_Backspace);
+    QTest::keyClicks(&edit, text);
+}
+
+// A shown window, so that focus and Tab behave as for the user.
+struct Host
+{
+    Host()
+    {
+        window.setLayout(new QVBoxLayout);
+        window.resize(400, 300);
+    }
+    template <typename W> W* add(W* widget)
+    {
+        window.layout()->addWidget(widget);
+        return widget;
+    }
+    void show()
+    {
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+    }
+    QWidget window;
+};
+
+} // namespace
+
+class TestDataEditors : public QObject
+{
+    Q_OBJECT
+private slots:
+    void typingEditsTheRowAndPostStoresIt()
+    {
+        WidgetFixture f;
+        DataSource ds(&f.dm.Figure);
+        widgets::DBTextEdit edit(&ds, "RAGSOC");
+        f.dm.Figure.moveTo(1);
+        QCOMPARE(edit.text(), QString("Rag. Ferrandi Marta"));
+        QCOMPARE(f.dm.Figure.state(), db::Dataset::Browse);
+
+        QTest::keyClicks(&edit, " Luisa");
+        QCOMPARE(f.dm.Figure.state(), db::Dataset::Edit);
+        QCOMPARE(f.dm.Figure.fieldByName("RAGSOC").asString(), QString("Rag. Ferrandi Marta Luisa"));
+        // Nothing reaches the file before the post.
+        QCOMPARE(f.committedValue("select RAGSOC from FIGURE where ID = 102").toString(),
+                 QString("Rag. Ferrandi Marta"));
+        f.dm.Figure.post(); // the data module commits each post of a person
+        QCOMPARE(f.committedValue("select RAGSOC from FIGURE where ID = 102").toString(),
+                 QString("Rag. Ferrandi Marta Luisa"));
+        QCOMPARE(edit.text(), QString("Rag. Ferrandi Marta Luisa"));
+    }
+
+    void followsTheCurrentRowOtherEditorsAndTheDatasetsState()
+    {
+        WidgetFixture f;
+        DataSource ds(&f.dm.Figure);
+        widgets::DBTextEdit edit(&ds, "LUOGO_NASCITA");
+        widgets::DBTextEdit other(&ds, "LUOGO_NASCITA");
+        QCOMPARE(edit.text(), QString("Treviso (TV)"));
+        f.dm.Figure.moveTo(3);
+        QCOMPARE(edit.text(), QString("Padova (PD)"));
+
+        retype(other, "Vicenza (VI)");
+        QCOMPARE(edit.text(), QString("Vicenza (VI)"));
+        f.dm.Figure.cancel();
+        QCOMPARE(edit.text(), QString("Padova (PD)"));
+        QCOMPARE(other.text(), QString("Padova (PD)"));
+
+        f.dm.Figure.close();
+        QCOMPARE(edit.text(), QString());
+        QVERIFY(edit.isReadOnly());
+        QTest::keyClicks(&edit, "x");
+        QCOMPARE(edit.text(), QString());
+        f.dm.Figure.open();
+        QVERIFY(!edit.isReadOnly());
+        QCOMPARE(edit.text(), QString("Treviso (TV)"));
+
+        // Pointing the data source at another dataset rebinds the editor.
+        f.dm.titolari.last();
+        ds.setDataset(&f.dm.titolari);
+        QCOMPARE(edit.text(), QString("Pordenone (PN)"));
+        ds.setDataset(nullptr);
+        QCOMPARE(edit.text(), QString());
+        QVERIFY(edit.isReadOnly());
+    }
+
+    void typingStopsAtTheColumnsLength_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("expected");
+        QTest::addRow("Provincia") << "PROVINCIA"
+                                   << "TVX9"
+                                   << "TVX";
+        QTest::addRow("C.a.p.") << "CAP"
+                                << "3110012345"
+                                << "31100123";
+        QTest::addRow("year") << "ANNO_DPS"
+                              << "20251"
+                              << "2025";
+        QTest::addRow("within the length") << "CF"
+                                           << "BLLMRC70A01L407X"
+                                           << "BLLMRC70A01L407X";
+    }
+
+    void typingStopsAtTheColumnsLength()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, expected);
+        WidgetFixture f;
+        DataSource ds(&f.dm.Anagrafica);
+        widgets::DBTextEdit edit(&ds, field);
+        retype(edit, typed);
+        QCOMPARE(edit.text(), expected);
+        QCOMPARE(f.dm.Anagrafica.fieldByName(field).asString(), expected);
+        QVERIFY(core::MessageBox::history().isEmpty());
+    }
+
+    void emptiedTextIsStoredAsNull()
+    {
+        WidgetFixture f;
+        DataSource ds(&f.dm.Anagrafica);
+        widgets::DBTextEdit edit(&ds, "RAGSOC2");
+        QVERIFY(!edit.text().isEmpty());
+        retype(edit, "");
+        QVERIFY(f.dm.Anagrafica.fieldByName("RAGSOC2").isNull());
+        f.dm.Anagrafica.post();
+        f.dm.DefTR.commitRetaining();
+        QVERIFY(f.committedValue("select RAGSOC2 from ANAGRAFICA").isNull());
+    }
+
+    void refusedTextIsReportedAndTheStoredValueShown()
+    {
+        WidgetFixture f;
+        DataSource ds(&f.dm.Figure);
+        widgets::DBTextEdit edit(&ds, "RAGSOC");
+        const QString stored = edit.text();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(QChar(0x0141)));
+        QApplication::sendEvent(&edit, &press); // a letter that Windows-1252 cannot hold
+        QVERIFY2(f.lastMessage().contains("Cognome e Nome"), qPrintable(f.lastMessage()));
+        QCOMPARE(edit.text(), stored);
+        QCOMPARE(f.dm.Figure.fieldByName("RAGSOC").asString(), stored);
+    }
+
+    void typingIntoAnEmptyDatasetStartsARow()
+    {
+        WidgetFixture f(true); // a new user database: no company row yet
+        QVERIFY(f.dm.Anagrafica.isEmpty());
+        DataSource ds(&f.dm.Anagrafica);
+        widgets::DBTextEdit edit(&ds, "RAGSOC");
+        QVERIFY(!edit.isReadOnly());
+        QTest::keyClicks(&edit, "Bellin Serramenti srl");
+        QCOMPARE(f.dm.Anagrafica.state(), db::Dataset::Insert);
+        QCOMPARE(f.dm.Anagrafica.recordCount(), 1);
+        QCOMPARE(f.dm.Anagrafica.fieldByName("RAGSOC").asString(), QString("Bellin Serramenti srl"));
+        // The insert rule ran: the row belongs to the project and names the default titolare.
+        QCOMPARE(f.dm.Anagrafica.fieldByName("PROJECT_ID").asInteger(), 1);
+        QCOMPARE(f.dm.Anagrafica.fieldByName("TITOLARE_ID").asInteger(), f.dm.DefaultTitolareId);
+    }
+
+    void typedDates_data()
+    {
+        QTest::addColumn<bool>("clearFirst");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QDate>("stored"); // invalid: NULL
+        QTest::addColumn<QDate>("shownAfterEnter");
+        QTest::addRow("a new date") << true << "15032024" << QDate(2024, 3, 15) << QDate(2024, 3, 15);
+        QTest::addRow("emptied") << true << "" << QDate() << QDate();
+        QTest::addRow("half typed") << true << "1503" << QDate() << QDate();
+        // Over "14/05/1961": "31/05/1961" is written, "31/02/1961" is not.
+        QTest::addRow("impossible day") << false << "3102" << QDate(1961, 5, 31) << QDate(1961, 5, 31);
+    }
+
+    void typedDates()
+    {
+        QFETCH(bool, clearFirst);
+        QFETCH(QString, typed);
+        QFETCH(QDate, stored);
+        QFETCH(QDate, shownAfterEnter);
+        WidgetFixture f;
+        DataSource ds(&f.dm.Figure);
+        widgets::DBDateEdit edit(&ds, "DATA_NASCITA");
+        QCOMPARE(edit.date(), QDate(1961, 5, 14));
+        if (clearFirst) {
+            edit.selectAll();
+            QTest::keyClick(&edit, Qt::Key_Delete);
+        } else {
+            edit.home(false);
+        }
+        QTest::keyClicks(&edit, typed);
+        QCOMPARE(f.dm.Figure.state(), db::Dataset::Edit);
+        QCOMPARE(f.dm.Figure.fieldByName("DATA_NASCITA").asDate(), stored);
+        QCOMPARE(f.dm.Figure.fieldByName("DATA_NASCITA").isNull(), !stored.isValid());
+        QTest::keyClick(&edit, Qt::Key_Return);
+        QCOMPARE(edit.date(), shownAfterEnter);
+        QVERIFY(core::MessageBox::history().isEmpty());
+    }
+
+    void aDayPickedInTheCalendarIsWrittenAndStored()
+    {
+        WidgetFixture f;
+        DataSource ds(&f.dm.Anagrafica);
+        widgets::DBDateEdit edit(&ds, "EMISSIONE");
+        edit.show();
+        QTest::keyClick(&edit, Qt::Key_Down, Qt::AltModifier);
+        QVERIFY(edit.isCalendarVisible());
+        edit.calendar()->setSelectedDate(QDate(2025, 1, 31));
+        auto* days = edit.calendar()->findChild<QTableView*>();
+        QVERIFY(days);
+        QTest::keyClick(days, Qt::Key_Return);
+        QVERIFY(!edit.isCalendarVisible());
+        QCOMPARE(edit.date(), QDate(2025, 1, 31));
+        QCOMPARE(f.dm.Anagrafica.state(), db::Dataset::Edit);
+        f.dm.Anagrafica.post();
+        f.dm.DefTR.commitRetaining();
+        QCOMPARE(f.committedValue("select EMISSIONE from ANAGRAFICA").toDate(), QDate(2025, 1, 31));
+
+        f.dm.Anagrafica.close();
+        edit.showCalendar();
+        QVERIFY(!edit.isCalendarVisible()); // nothing to edit while the dataset is closed
+    }
+
+    void memoWritesEveryChangeAndTabLeavesIt()
+    {
+        WidgetFixture f;
+        f.dm.Struttura.open();
+        DataSource ds(&f.dm.Struttura);
+        Host host;
+        auto* memo = host.add(new widgets::DBMemo(&ds, "COMPITI"));
+        auto* next = host.add(new widgets::DBTextEdit(&ds, "STRUTTURA"));
+        host.show();
+        memo->setFocus();
+        memo->moveCursor(QTextCursor::End);
+        const QString before = f.dm.Struttura.fieldByName("COMPITI").asString();
+        QTest::keyClicks(memo, " Fine.");
+        QCOMPARE(f.dm.Struttura.state(), db::Dataset::Edit);
+        QCOMPARE(f.dm.Struttura.fieldByName("COMPITI").asString(), before + " Fine.");
+        QTest::keyClick(memo, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), next);
+        QCOMPARE(f.dm.Struttura.fieldByName("COMPITI").asString(), before + " Fine.");
+        f.dm.Struttura.post();
+        QCOMPARE(f.committedValue("select COMPITI from STRUTTURE where ID = 201").toString(),
+                 before + " Fine.");
+    }
+
+    void memoOverALimitedColumnDropsWhatGoesBeyond()
+    {
+        WidgetFixture f;
+        DataSource ds(&f.dm.Figure);
+        widgets::DBMemo memo(&ds, "PROVINCIA");
+        QCOMPARE(memo.maxLength(), 3);
+        memo.selectAll();
+        QTest::keyClicks(&memo, "TVXY");
+        QCOMPARE(memo.toPlainText(), QString("TVX"));
+        QTextCursor cursor = memo.textCursor();
+        cursor.setPosition(1);
+        memo.setTextCursor(cursor);
+        QTest::keyClicks(&memo, "Z");
+        QCOMPARE(memo.toPlainText(), QString("TVX"));
+        QCOMPARE(memo.textCursor().position(), 1);
+        QCOMPARE(f.dm.Figure.fieldByName("PROVINCIA").asString(), QString("TVX"));
+    }
+
+    void introductionShowsItsFirstLetterLargeAndBold()
+    {
+        widgets::IntroLabel label("In questa sezione si definisce la <connettività> & altro");
+        QTextDocument document;
+        document.setHtml(label.text());
+        QCOMPARE(document.toPlainText(), label.sentence());
+        QTextCursor cursor(&document);
+        cursor.setPosition(1);
+        const QTextCharFormat first = cursor.charFormat();
+        cursor.setPosition(2);
+        const QTextCharFormat rest = cursor.charFormat();
+        QCOMPARE(first.fontWeight(), int(QFont::Bold));
+        QCOMPARE(first.fontPointSize(), 12.0);
+        QCOMPARE(rest.fontWeight(), int(QFont::Normal));
+        QCOMPARE(rest.fontPointSize(), 11.0);
+        QVERIFY(rest.fontFamilies().toStringList().contains("Tahoma"));
+        QVERIFY(label.wordWrap());
+    }
+};
+
+QTEST_MAIN(TestDataEditors)
+#include "TestDataEditors.moc"

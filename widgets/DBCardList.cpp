@@ -1,0 +1,268 @@
+#include "DBCardList.h"
+
+#include "DataSource.h"
+#include "core/Error.h"
+#include "core/MessageBox.h"
+#include "db/Dataset.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QScopedValueRollback>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace widgets {
+
+namespace {
+
+const int kNumberWidth = 23;
+// The editor leaves this much of the card to the right and below it (503 x 106 in a 540 x 107 card).
+const QSize kEditorMargin(14, 1);
+
+} // namespace
+
+DBCardList::DBCardList(QWidget* parent) : QScrollArea(parent), m_content(new QWidget), m_layout(nullptr)
+{
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::NoFocus);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_layout = new QVBoxLayout(m_content);
+    // Cards touch, so that three 107-pixel cards fill a 322-pixel list.
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+    m_layout->addStretch(1);
+    m_content->setAutoFillBackground(true);
+    setWidget(m_content);
+    setListColor(m_color);
+}
+
+DBCardList::~DBCardList() = default;
+
+void DBCardList::setDataSource(DataSource* source)
+{
+    QObject::disconnect(m_sourceConnection);
+    m_source = source;
+    if (source)
+        m_sourceConnection = connect(source, &DataSource::datasetChanged, this, &DBCardList::attach);
+    attach(source ? source->dataset() : nullptr);
+}
+
+void DBCardList::setNumberField(const QString& field)
+{
+    m_numberField = field;
+    rebuild();
+}
+
+void DBCardList::setTextField(const QString& field)
+{
+    m_textField = field;
+    rebuild();
+}
+
+void DBCardList::setListColor(const QColor& color)
+{
+    m_color = color;
+    QPalette palette = m_content->palette();
+    palette.setColor(QPalette::Window, color);
+    m_content->setPalette(palette);
+    for (const Card& card : std::as_const(m_cards))
+        paintCard(card);
+}
+
+void DBCardList::setCardSize(const QSize& size)
+{
+    m_cardSize = size;
+    for (const Card& card : std::as_const(m_cards))
+        paintCard(card);
+}
+
+void DBCardList::paintCard(const Card& card) const
+{
+    card.frame->setFixedSize(m_cardSize);
+    card.editor->setFixedSize(m_cardSize.width() - kNumberWidth - kEditorMargin.width(),
+                              m_cardSize.height() - kEditorMargin.height());
+    // The text lies on the list's colour; only the number has a white ground.
+    QPalette palette = card.editor->palette();
+    palette.setColor(QPalette::Base, m_color);
+    card.editor->setPalette(palette);
+}
+
+QString DBCardList::cardNumber(int row) const
+{
+    return row >= 0 && row < m_cards.size() ? m_cards.at(row).number->text() : QString();
+}
+
+QPlainTextEdit* DBCardList::cardEditor(int row) const
+{
+    return row >= 0 && row < m_cards.size() ? m_cards.at(row).editor : nullptr;
+}
+
+void DBCardList::attach(db::Dataset* dataset)
+{
+    for (const QMetaObject::Connection& c : std::as_const(m_connections))
+        QObject::disconnect(c);
+    m_connections.clear();
+    m_dataset = dataset;
+    if (dataset)
+        m_connections << connect(dataset, &db::Dataset::rowsReset, this, &DBCardList::rebuild)
+                      << connect(dataset, &db::Dataset::rowInserted, this, &DBCardList::insertCard)
+                      << connect(dataset, &db::Dataset::rowRemoved, this, &DBCardList::removeCard)
+                      << connect(dataset, &db::Dataset::rowChanged, this, &DBCardList::showRow)
+                      << connect(dataset, &db::Dataset::currentChanged, this, &DBCardList::currentMoved);
+    rebuild();
+}
+
+bool DBCardList::editable() const
+{
+    return m_dataset && m_dataset->isActive() && m_dataset->hasField(m_textField);
+}
+
+DBCardList::Card DBCardList::makeCard()
+{
+    Card card;
+    card.frame = new QWidget(m_content);
+    auto* layout = new QHBoxLayout(card.frame);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    card.number = new QLabel(card.frame);
+    card.number->setFixedWidth(kNumberWidth);
+    card.number->setAlignment(Qt::AlignCenter);
+    QFont bold = card.number->font();
+    bold.setBold(true);
+    card.number->setFont(bold);
+    card.number->setAutoFillBackground(true);
+    QPalette white = card.number->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    card.number->setPalette(white);
+
+    card.editor = new QPlainTextEdit(card.frame);
+    card.editor->setFrameShape(QFrame::NoFrame);
+    card.editor->setTabChangesFocus(true);
+    card.editor->installEventFilter(this);
+    QPlainTextEdit* editor = card.editor;
+    connect(editor, &QPlainTextEdit::textChanged, this, [this, editor] { userTyped(editor); });
+
+    layout->addWidget(card.number);
+    layout->addWidget(card.editor);
+    layout->addStretch(1);
+    paintCard(card);
+    return card;
+}
+
+void DBCardList::rebuild()
+{
+    while (!m_cards.isEmpty())
+        removeCard(static_cast<int>(m_cards.size()) - 1);
+    const int rows = m_dataset && m_dataset->isActive() ? m_dataset->recordCount() : 0;
+    for (int row = 0; row < rows; ++row)
+        insertCard(row);
+}
+
+void DBCardList::insertCard(int row)
+{
+    const Card card = makeCard();
+    m_cards.insert(row, card);
+    m_layout->insertWidget(row, card.frame);
+    card.frame->show();
+    showRow(row);
+}
+
+void DBCardList::removeCard(int row)
+{
+    if (row < 0 || row >= m_cards.size())
+        return;
+    const Card card = m_cards.takeAt(row);
+    m_layout->removeWidget(card.frame);
+    card.editor->removeEventFilter(this);
+    // Hiding a focused card hands the focus to another one; that is no move of the user's, and entering
+    // the card would post the row being cancelled.
+    QScopedValueRollback guard(m_showing, true);
+    card.frame->hide();
+    // Removal can be triggered from inside one of the card's own handlers; delete it once they are done.
+    card.frame->deleteLater();
+}
+
+void DBCardList::showRow(int row)
+{
+    if (row < 0 || row >= m_cards.size() || !m_dataset)
+        return;
+    const Card& card = m_cards.at(row);
+    const QVariant number = m_dataset->value(row, m_dataset->fieldIndex(m_numberField));
+    card.number->setText(number.isNull() ? QString() : number.toString());
+    const QVariant value = m_dataset->value(row, m_dataset->fieldIndex(m_textField));
+    const QString text = value.isNull() ? QString() : value.toString();
+    if (card.editor->toPlainText() != text) {
+        QScopedValueRollback guard(m_showing, true);
+        card.editor->setPlainText(text);
+    }
+    card.editor->setReadOnly(!editable());
+}
+
+void DBCardList::currentMoved(int row)
+{
+    if (row < 0 || row >= m_cards.size())
+        return;
+    ensureWidgetVisible(m_cards.at(row).frame, 0, 0);
+    // A user working in the list follows the current row to its card.
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && m_content->isAncestorOf(focus) && focus != m_cards.at(row).editor) {
+        QScopedValueRollback guard(m_showing, true);
+        m_cards.at(row).editor->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+int DBCardList::rowOf(const QObject* editor) const
+{
+    for (int row = 0; row < m_cards.size(); ++row)
+        if (m_cards.at(row).editor == editor)
+            return row;
+    return -1;
+}
+
+bool DBCardList::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn && !m_showing)
+        enterCard(static_cast<QPlainTextEdit*>(watched));
+    return QScrollArea::eventFilter(watched, event);
+}
+
+void DBCardList::enterCard(QPlainTextEdit* editor)
+{
+    const int row = rowOf(editor);
+    if (!editable() || row < 0 || row == m_dataset->currentRow())
+        return;
+    try {
+        m_dataset->moveTo(row); // posts the card being left
+    } catch (const core::Error& e) {
+        core::MessageBox::showError(e.message());
+        // The refused post keeps the user on the card he was editing.
+        QTimer::singleShot(0, this, [this] { currentMoved(m_dataset ? m_dataset->currentRow() : -1); });
+    }
+}
+
+void DBCardList::userTyped(QPlainTextEdit* editor)
+{
+    if (m_showing)
+        return;
+    const int row = rowOf(editor);
+    if (!editable() || row < 0)
+        return;
+    try {
+        if (row != m_dataset->currentRow())
+            m_dataset->moveTo(row);
+        m_dataset->edit();
+        const QString text = editor->toPlainText();
+        m_dataset->fieldByName(m_textField).setValue(text.isEmpty() ? QVariant() : QVariant(text));
+    } catch (const core::Error& e) {
+        core::MessageBox::showError(e.message());
+        showRow(row);
+    }
+}
+
+} // namespace widgets

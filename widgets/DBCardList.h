@@ -1,0 +1,82 @@
+#pragma once
+
+#include "DataSource.h"
+#include "db/Dataset.h"
+
+#include <QColor>
+#include <QPointer>
+#include <QScrollArea>
+#include <QSize>
+
+class QLabel;
+class QPlainTextEdit;
+class QVBoxLayout;
+
+namespace widgets {
+
+// A scrolling list of cards, one per row of the data source's dataset in its order: at the left of each
+// card the row's number column (read-only, centred, bold, on white), beside it the row's text column in a
+// borderless multi-line editor. Putting the cursor into a card makes its row the current one (posting the
+// row left, as moving in a dataset does); typing writes the text into the row at once. Rows are added and
+// removed only through the dataset (the list has no keys of its own for that); the cards follow.
+class DBCardList : public QScrollArea
+{
+    Q_OBJECT
+public:
+    explicit DBCardList(QWidget* parent = nullptr);
+    ~DBCardList() override;
+
+    void setDataSource(DataSource* source);
+    DataSource* dataSource() const { return m_source; }
+    void setNumberField(const QString& field);
+    void setTextField(const QString& field);
+
+    // The colour of the list and of the cards' text ground.
+    void setListColor(const QColor& color);
+    QColor listColor() const { return m_color; }
+    void setCardSize(const QSize& size);
+    QSize cardSize() const { return m_cardSize; }
+
+    int cardCount() const { return static_cast<int>(m_cards.size()); }
+    QString cardNumber(int row) const;
+    QPlainTextEdit* cardEditor(int row) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Card
+    {
+        QWidget* frame;
+        QLabel* number;
+        QPlainTextEdit* editor;
+    };
+
+    void attach(db::Dataset* dataset);
+    void rebuild();
+    Card makeCard();
+    void paintCard(const Card& card) const;
+    void insertCard(int row);
+    void removeCard(int row);
+    void showRow(int row);
+    void currentMoved(int row);
+    void userTyped(QPlainTextEdit* editor);
+    void enterCard(QPlainTextEdit* editor);
+    int rowOf(const QObject* editor) const;
+    bool editable() const;
+
+    QPointer<DataSource> m_source;
+    QPointer<db::Dataset> m_dataset;
+    QList<QMetaObject::Connection> m_connections;
+    QMetaObject::Connection m_sourceConnection;
+    QString m_numberField = QStringLiteral("ORDINE");
+    QString m_textField = QStringLiteral("MISURA");
+    QColor m_color = Qt::white;
+    QSize m_cardSize{540, 107};
+    QWidget* m_content;
+    QVBoxLayout* m_layout;
+    QList<Card> m_cards;
+    bool m_showing = false;
+};
+
+} // namespace widgets

@@ -1,0 +1,179 @@
+#include "DBLookupComboBox.h"
+
+#include "DataSource.h"
+#include "DatasetModel.h"
+#include "core/Error.h"
+#include "core/MessageBox.h"
+#include "db/Dataset.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QScopedValueRollback>
+#include <QScrollBar>
+#include <QTableView>
+
+namespace widgets {
+
+DBLookupComboBox::DBLookupComboBox(QWidget* parent) : QComboBox(parent), m_list(new DatasetModel(this))
+{
+    auto* table = new QTableView(this);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->verticalHeader()->hide();
+    table->setShowGrid(false);
+    table->setWordWrap(false);
+    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setView(table);
+    setModel(m_list);
+    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+
+    // QComboBox picks a row of its own when the list is reset or filled; the edited row decides instead.
+    connect(m_list, &QAbstractItemModel::modelReset, this, &DBLookupComboBox::showField);
+    connect(m_list, &QAbstractItemModel::layoutChanged, this, &DBLookupComboBox::showField);
+    connect(m_list, &QAbstractItemModel::rowsInserted, this, &DBLookupComboBox::showField);
+    connect(m_list, &QAbstractItemModel::rowsRemoved, this, &DBLookupComboBox::showField);
+    connect(m_list, &QAbstractItemModel::dataChanged, this, &DBLookupComboBox::showField);
+    connect(&m_link, &FieldLink::changed, this, &DBLookupComboBox::showField);
+    connect(this, &QComboBox::activated, this, &DBLookupComboBox::choose);
+}
+
+DBLookupComboBox::~DBLookupComboBox() = default;
+
+void DBLookupComboBox::setDataReadOnly(bool readOnly)
+{
+    m_link.setReadOnly(readOnly);
+}
+
+void DBLookupComboBox::setListSource(DataSource* source, const QString& keyField, const QString& listField)
+{
+    m_keyField = keyField;
+    m_listField = listField;
+    m_list->setDataSource(source);
+    applyListColumns();
+}
+
+void DBLookupComboBox::setListColumns(const QList<ModelColumn>& columns)
+{
+    m_columns = columns;
+    applyListColumns();
+}
+
+void DBLookupComboBox::setUpperCase(bool upperCase)
+{
+    m_upperCase = upperCase;
+    applyListColumns();
+}
+
+void DBLookupComboBox::applyListColumns()
+{
+    QList<ModelColumn> columns = m_columns;
+    int shown = -1;
+    for (int i = 0; i < columns.size(); ++i)
+        if (columns.at(i).field.compare(m_listField, Qt::CaseInsensitive) == 0)
+            shown = i;
+    if (shown < 0) {
+        columns.append(ModelColumn{.field = m_listField, .hidden = !m_columns.isEmpty()});
+        shown = static_cast<int>(columns.size()) - 1;
+    }
+    columns[shown].upperCase = m_upperCase;
+    m_list->setColumns(columns);
+    setModelColumn(shown);
+
+    auto* table = static_cast<QTableView*>(view());
+    table->horizontalHeader()->setVisible(m_columns.size() > 1);
+    for (int i = 0; i < columns.size(); ++i)
+        table->setColumnHidden(i, columns.at(i).hidden);
+    showField();
+}
+
+void DBLookupComboBox::showPopup()
+{
+    if (!m_link.canModify())
+        return;
+    if (m_popupHandler) {
+        try {
+            m_popupHandler();
+        } catch (const core::Error& e) {
+            core::MessageBox::showError(e.message());
+        }
+    }
+    // The drop-down is as wide as its columns; columns without a width fit their content.
+    auto* table = static_cast<QTableView*>(view());
+    const QList<ModelColumn> columns = m_list->columns();
+    int width = 0;
+    for (int i = 0; i < columns.size(); ++i) {
+        if (columns.at(i).hidden)
+            continue;
+        if (columns.at(i).width > 0)
+            table->setColumnWidth(i, columns.at(i).width);
+        else
+            table->resizeColumnToContents(i);
+        width += table->columnWidth(i);
+    }
+    if (m_columns.size() <= 1)
+        table->horizontalHeader()->setStretchLastSection(true);
+    table->setMinimumWidth(width + table->verticalScrollBar()->sizeHint().width() + 2 * table->frameWidth());
+    QComboBox::showPopup();
+}
+
+void DBLookupComboBox::keyPressEvent(QKeyEvent* event)
+{
+    if (!m_link.canModify()) {
+        QWidget::keyPressEvent(event); // Tab and the shortcuts still work; nothing is chosen
+        return;
+    }
+    QComboBox::keyPressEvent(event);
+}
+
+void DBLookupComboBox::wheelEvent(QWheelEvent* event)
+{
+    // Scrolling the page over the box must not change the row's key.
+    if (!hasFocus() || !m_link.canModify()) {
+        QWidget::wheelEvent(event);
+        return;
+    }
+    QComboBox::wheelEvent(event);
+}
+
+int DBLookupComboBox::listRowOf(const QVariant& key) const
+{
+    const db::Dataset* list = m_list->dataset();
+    if (key.isNull() || !list || !list->isActive())
+        return -1;
+    const int keyIndex = list->fieldIndex(m_keyField);
+    if (keyIndex < 0)
+        return -1;
+    const QString wanted = key.toString();
+    for (int row = 0; row < list->recordCount(); ++row)
+        if (list->value(row, keyIndex).toString() == wanted)
+            return row;
+    return -1;
+}
+
+void DBLookupComboBox::showField()
+{
+    if (m_showing)
+        return;
+    QScopedValueRollback guard(m_showing, true);
+    const int row = listRowOf(m_link.value());
+    if (currentIndex() != row)
+        setCurrentIndex(row);
+}
+
+void DBLookupComboBox::choose(int row)
+{
+    const db::Dataset* list = m_list->dataset();
+    const int keyIndex = list ? list->fieldIndex(m_keyField) : -1;
+    if (row < 0 || keyIndex < 0 || row >= list->recordCount()) {
+        showField();
+        return;
+    }
+    const QVariant key = list->value(row, keyIndex);
+    if (key == m_link.value())
+        return;
+    if (!m_link.modify(key))
+        showField();
+}
+
+} // namespace widgets

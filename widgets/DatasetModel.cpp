@@ -1,0 +1,230 @@
+#include "DatasetModel.h"
+
+#include "DataSource.h"
+#include "db/Dataset.h"
+
+namespace widgets {
+
+namespace {
+
+QString keyText(const QVariant& key)
+{
+    return key.toString();
+}
+
+} // namespace
+
+DatasetModel::DatasetModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+DatasetModel::~DatasetModel()
+{
+    for (const Lookup& lookup : std::as_const(m_lookups))
+        for (const QMetaObject::Connection& c : lookup.connections)
+            QObject::disconnect(c);
+}
+
+db::Dataset* DatasetModel::dataset() const
+{
+    return m_dataset;
+}
+
+void DatasetModel::setDataSource(DataSource* source)
+{
+    QObject::disconnect(m_sourceConnection);
+    m_source = source;
+    if (source)
+        m_sourceConnection =
+            connect(source, &DataSource::datasetChanged, this, [this](db::Dataset* d) { attach(d); });
+    attach(source ? source->dataset() : nullptr);
+}
+
+void DatasetModel::setColumns(const QList<ModelColumn>& columns)
+{
+    m_configured = columns;
+    reset();
+    watchLookups();
+}
+
+int DatasetModel::columnOf(const QString& field) const
+{
+    for (int i = 0; i < m_columns.size(); ++i)
+        if (m_columns.at(i).field.compare(field, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+void DatasetModel::attach(db::Dataset* dataset)
+{
+    for (const QMetaObject::Connection& c : std::as_const(m_connections))
+        QObject::disconnect(c);
+    m_connections.clear();
+    m_dataset = dataset;
+    if (dataset) {
+        // The dataset has already changed when it signals; the model's own row count is what keeps the
+        // begin/end notifications consistent for views and proxies.
+        m_connections << connect(dataset, &db::Dataset::rowsReset, this, &DatasetModel::reset)
+                      << connect(dataset, &db::Dataset::rowInserted, this,
+                                 [this](int row) {
+                                     beginInsertRows(QModelIndex(), row, row);
+                                     ++m_rows;
+                                     endInsertRows();
+                                 })
+                      << connect(dataset, &db::Dataset::rowRemoved, this,
+                                 [this](int row) {
+                                     beginRemoveRows(QModelIndex(), row, row);
+                                     --m_rows;
+                                     endRemoveRows();
+                                 })
+                      << connect(dataset, &db::Dataset::rowChanged, this, [this](int row) {
+                             if (row >= 0 && row < m_rows && !m_columns.isEmpty())
+                                 emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+                         });
+    }
+    reset();
+}
+
+void DatasetModel::reset()
+{
+    beginResetModel();
+    buildColumns();
+    m_rows = m_dataset && m_dataset->isActive() ? m_dataset->recordCount() : 0;
+    endResetModel();
+}
+
+void DatasetModel::buildColumns()
+{
+    m_columns = m_configured;
+    if (m_columns.isEmpty() && m_dataset)
+        for (int i = 0; i < m_dataset->fieldCount(); ++i)
+            m_columns.append(ModelColumn{.field = m_dataset->fieldDef(i).column.name});
+    m_fieldIndexes.clear();
+    for (const ModelColumn& column : std::as_const(m_columns))
+        m_fieldIndexes.append(m_dataset ? m_dataset->fieldIndex(column.field) : -1);
+}
+
+void DatasetModel::watchLookups()
+{
+    for (const Lookup& lookup : std::as_const(m_lookups))
+        for (const QMetaObject::Connection& c : lookup.connections)
+            QObject::disconnect(c);
+    m_lookups.clear();
+    for (int column = 0; column < m_columns.size(); ++column) {
+        DataSource* source = m_columns.at(column).lookupSource;
+        if (!source)
+            continue;
+        Lookup& lookup = m_lookups[column];
+        lookup.source = source;
+        const auto changed = [this, column] { lookupChanged(column); };
+        const auto watchDataset = [this, column, changed](db::Dataset* d) {
+            Lookup& l = m_lookups[column];
+            // Keep the data source's own connection (the first) and replace the dataset's.
+            while (l.connections.size() > 1)
+                QObject::disconnect(l.connections.takeLast());
+            if (d)
+                l.connections << connect(d, &db::Dataset::rowsReset, this, changed)
+                              << connect(d, &db::Dataset::rowInserted, this, changed)
+                              << connect(d, &db::Dataset::rowRemoved, this, changed)
+                              << connect(d, &db::Dataset::rowChanged, this, changed);
+        };
+        lookup.connections << connect(source, &DataSource::datasetChanged, this,
+                                      [watchDataset, changed](db::Dataset* d) {
+                                          watchDataset(d);
+                                          changed();
+                                      });
+        watchDataset(source->dataset());
+    }
+}
+
+void DatasetModel::lookupChanged(int column)
+{
+    m_lookups[column].stale = true;
+    if (m_rows > 0)
+        emit dataChanged(index(0, column), index(m_rows - 1, column));
+}
+
+QString DatasetModel::lookupText(int column, const QVariant& key) const
+{
+    if (key.isNull())
+        return QString();
+    Lookup& lookup = m_lookups[column];
+    if (lookup.stale) {
+        lookup.texts.clear();
+        const ModelColumn& c = m_columns.at(column);
+        const db::Dataset* list = lookup.source ? lookup.source->dataset() : nullptr;
+        if (list && list->isActive()) {
+            const int keyIndex = list->fieldIndex(c.lookupKey);
+            const int resultIndex = list->fieldIndex(c.lookupResult);
+            if (keyIndex >= 0 && resultIndex >= 0)
+                for (int row = 0; row < list->recordCount(); ++row)
+                    lookup.texts.insert(keyText(list->value(row, keyIndex)),
+                                        list->value(row, resultIndex).toString());
+        }
+        lookup.stale = false;
+    }
+    return lookup.texts.value(keyText(key));
+}
+
+QString DatasetModel::displayText(int column, const QVariant& value) const
+{
+    const ModelColumn& c = m_columns.at(column);
+    QString text;
+    if (c.isLookup())
+        text = lookupText(column, value);
+    else if (value.isNull())
+        return QString();
+    else if (value.typeId() == QMetaType::QDate)
+        text = value.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+    else if (value.typeId() == QMetaType::QDateTime)
+        text = value.toDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm"));
+    else
+        text = value.toString();
+    return c.upperCase ? text.toUpper() : text;
+}
+
+int DatasetModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_rows;
+}
+
+int DatasetModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_columns.size());
+}
+
+QVariant DatasetModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || !m_dataset || index.row() >= m_rows || index.column() >= m_columns.size())
+        return QVariant();
+    const int field = m_fieldIndexes.at(index.column());
+    if (field < 0)
+        return QVariant();
+    const QVariant value = m_dataset->value(index.row(), field);
+    switch (role) {
+    case Qt::DisplayRole:
+        return displayText(index.column(), value);
+    case ValueRole:
+        return value;
+    case SortRole:
+        if (m_columns.at(index.column()).isLookup()) {
+            const QString text = lookupText(index.column(), value);
+            return text.isEmpty() ? QVariant() : QVariant(text);
+        }
+        return value;
+    default:
+        return QVariant();
+    }
+}
+
+QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
+        section >= m_columns.size())
+        return QAbstractTableModel::headerData(section, orientation, role);
+    const ModelColumn& c = m_columns.at(section);
+    if (!c.caption.isEmpty())
+        return c.caption;
+    const int field = m_fieldIndexes.value(section, -1);
+    return field >= 0 && m_dataset ? m_dataset->fieldDef(field).displayName() : c.field;
+}
+
+} // namespace widgets

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "DataSource.h"
+#include "db/Dataset.h"
+
+#include "ModelColumn.h"
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QPointer>
+
+namespace widgets {
+
+// A read-only table model over the rows of its data source's dataset, in the dataset's order: model row n is
+// dataset row n. It follows the dataset's signals (rows reset, inserted, removed and changed), so a view
+// stays in step with edits and navigation made anywhere. Lookup columns follow their own dataset as well.
+class DatasetModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    enum Role
+    {
+        // A value to sort by: the shown text of lookup and text columns, the typed value otherwise;
+        // invalid for NULL.
+        SortRole = Qt::UserRole + 1,
+        // The stored value of the field (the key, for a lookup column).
+        ValueRole
+    };
+
+    explicit DatasetModel(QObject* parent = nullptr);
+    ~DatasetModel() override;
+
+    void setDataSource(DataSource* source);
+    DataSource* dataSource() const { return m_source; }
+    db::Dataset* dataset() const;
+
+    // Without columns the model shows every field of the dataset, as the dataset lists them.
+    void setColumns(const QList<ModelColumn>& columns);
+    QList<ModelColumn> columns() const { return m_columns; }
+    // The model column that shows this field, -1 when none does.
+    int columnOf(const QString& field) const;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    struct Lookup
+    {
+        QPointer<DataSource> source;
+        QList<QMetaObject::Connection> connections;
+        QHash<QString, QString> texts; // key (as text) to shown text
+        bool stale = true;
+    };
+
+    void attach(db::Dataset* dataset);
+    void reset();
+    void buildColumns();
+    void watchLookups();
+    void lookupChanged(int column);
+    QString lookupText(int column, const QVariant& key) const;
+    QString displayText(int column, const QVariant& value) const;
+
+    QPointer<DataSource> m_source;
+    QPointer<db::Dataset> m_dataset;
+    QList<QMetaObject::Connection> m_connections;
+    QMetaObject::Connection m_sourceConnection;
+    QList<ModelColumn> m_configured;
+    QList<ModelColumn> m_columns;
+    QList<int> m_fieldIndexes;            // dataset field per model column, -1 when the dataset lacks it
+    mutable QHash<int, Lookup> m_lookups; // by model column
+    int m_rows = 0;
+};
+
+} // namespace widgets
