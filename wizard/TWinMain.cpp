@@ -235,6 +235,7 @@ void TWinMain::createActions()
     command(BrowseURL1, &TWinMain::BrowseURL1Execute);
     connect(FileExit1, &QAction::triggered, this, &QWidget::close);
     connect(GeneraDPS, &QAction::changed, this, [this] { GeneraActUpdate(); });
+    GeneraActUpdate();
 }
 
 void TWinMain::createMenus()
@@ -511,13 +512,10 @@ void TWinMain::showEvent(QShowEvent* event)
 
 bool TWinMain::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress) {
+    // Seen at the window, where every key press arrives once before it is passed on to the widgets.
+    if (event->type() == QEvent::KeyPress && watched->isWindowType()) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        // The same event reaches the filter once for every widget it is propagated to.
-        if (key->key() == Qt::Key_Insert && key->modifiers() == Qt::NoModifier && !key->isAutoRepeat() &&
-            !(event == m_lastInsert && key->timestamp() == m_lastInsertTime)) {
-            m_lastInsert = event;
-            m_lastInsertTime = key->timestamp();
+        if (key->key() == Qt::Key_Insert && key->modifiers() == Qt::NoModifier && !key->isAutoRepeat()) {
             m_overwrite = !m_overwrite;
             updateKeyboardPanel();
         }

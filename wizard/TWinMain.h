@@ -187,7 +187,5 @@ private:
     QString m_currentTipo;
     int m_navBarWidth = 177;
     bool m_overwrite = false;
-    const QEvent* m_lastInsert = nullptr;
-    quint64 m_lastInsertTime = 0;
     std::function<QString()> m_previousCurrentTipo;
 };
