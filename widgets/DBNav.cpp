@@ -17,10 +17,10 @@ struct ButtonSpec
 };
 
 const ButtonSpec kButtons[DBNav::ButtonCount] = {
-    {"First", "\u23ee", "Vai al primo"},
+    {"First", "|\u25c0", "Vai al primo"},
     {"Prior", "\u25c0", "Precedente"},
     {"Next", "\u25b6", "Successivo"},
-    {"Last", "\u23ed", "Vai all'ultimo"},
+    {"Last", "\u25b6|", "Vai all'ultimo"},
     {"Insert", "+", "Inserisci"},
     {"Delete", "\u2212", "Elimina"},
     {"Edit", "\u25b2", "Modifica"},

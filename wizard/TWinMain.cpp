@@ -397,7 +397,10 @@ void TWinMain::createStatusBar()
         panel->setObjectName(QStringLiteral("SBPanel%1").arg(i));
         panel->setFrameShape(QFrame::StyledPanel);
         panel->setFrameShadow(QFrame::Sunken);
-        if (widths[i] > 0)
+        // The clock panel grows when the locale's names do not fit: a cut-off clock would hide the time.
+        if (i == 0)
+            panel->setMinimumWidth(widths[i]);
+        else if (widths[i] > 0)
             panel->setFixedWidth(widths[i]);
         SB->addWidget(panel, i == 3 ? 1 : 0);
         SBPanels[i] = panel;
