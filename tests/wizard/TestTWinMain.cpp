@@ -449,7 +449,11 @@ private slots:
         QCOMPARE(p.w().MainTimer->interval(), 500);
         QVERIFY(p.w().MainTimer->isActive());
         QCOMPARE(p.w().SBPanels[0]->text(), QStringLiteral("lunedì 14 dicembre 2026, 09.05"));
-        QCOMPARE(p.w().SBPanels[0]->width(), 160);
+        // At least its 160 pixels, and wide enough for the whole clock.
+        QTest::qWait(50);
+        QVERIFY(p.w().SBPanels[0]->width() >= 160);
+        QVERIFY(p.w().SBPanels[0]->contentsRect().width() >=
+                p.w().SBPanels[0]->fontMetrics().horizontalAdvance(p.w().SBPanels[0]->text()));
         QCOMPARE(p.w().SBPanels[2]->width(), 250);
         const QString keys = p.w().SBPanels[1]->text();
         QVERIFY2(keys.contains(QStringLiteral("#000000\">CAPS")), qPrintable(keys));
