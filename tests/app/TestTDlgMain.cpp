@@ -80,9 +80,9 @@ private slots:
         const QList<QWidget*> order = {dialog.TitRagSog, dialog.TitNascita, dialog.TitData, dialog.TitUID,
                                        dialog.TitPSWD,   dialog.RedRagSoc,  dialog.RedQLF,  dialog.HideFirst,
                                        dialog.CancelBtn, dialog.OkBtn};
-        // "&Avanti" takes part once it is enabled.
+        // The titolare's name has the focus first; "&Avanti" takes part once it is enabled.
+        QCOMPARE(QApplication::focusWidget(), dialog.TitRagSog);
         fillAll(dialog);
-        dialog.TitRagSog->setFocus();
         for (QWidget* expected : order) {
             QWidget* focus = QApplication::focusWidget();
             while (focus && !order.contains(focus))
