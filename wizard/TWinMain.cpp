@@ -804,7 +804,17 @@ void TWinMain::Action1Execute()
 void TWinMain::ChangeDBExecute()
 {
     const bool sample = ChangeDB->isChecked();
-    if (!m_dm.OpenDatabase(sample ? QStringLiteral("db/esempio.fdb") : QStringLiteral("db/privacydb.fdb"))) {
+    bool opened = false;
+    try {
+        opened =
+            m_dm.OpenDatabase(sample ? QStringLiteral("db/esempio.fdb") : QStringLiteral("db/privacydb.fdb"));
+    } catch (const core::Error&) {
+        // The schema update failed before either file was opened: no switch took place, so the check mark
+        // goes back and choosing the command again retries the same switch.
+        ChangeDB->setChecked(!sample);
+        throw;
+    }
+    if (!opened) {
         core::MessageBox::show(core::MessageBox::Critical, QStringLiteral("Tutelio"), kOpenFailed);
         throw core::ProgramExit(0);
     }

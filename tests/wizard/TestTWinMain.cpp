@@ -437,6 +437,27 @@ private slots:
         QCOMPARE(core::ProgramEnd::requested(), std::optional<int>(0));
     }
 
+    // A failing schema update reaches the error box; the program goes on and the switch can be retried.
+    void changeDBUpgradeError()
+    {
+        Program p(QStringLiteral("db/privacydb.fdb"));
+        p.fixture.set("DBUpdate", "Version", "0");
+        QVERIFY(QFile::remove(p.fixture.file("db/update_220905.sql")));
+        p.w().ChangeDB->trigger();
+        QCOMPARE(MessageBox::history().size(), 1);
+        QCOMPARE(MessageBox::history().constFirst().caption, QStringLiteral("Tutelio by Norvallo"));
+        QVERIFY(!p.w().ChangeDB->isChecked());
+        QVERIFY(!core::ProgramEnd::requested());
+        QCOMPARE(p.w().windowTitle(), QStringLiteral("Tutelio by Norvallo"));
+
+        p.fixture.copyShipped(QStringLiteral("db/update_220905.sql"));
+        p.w().ChangeDB->trigger();
+        QVERIFY(p.w().ChangeDB->isChecked());
+        QCOMPARE(p.w().windowTitle(), QStringLiteral("Tutelio by Norvallo (Dati di esempio)"));
+        QVERIFY(p.dm.Anagrafica.isActive());
+        QCOMPARE(MessageBox::history().size(), 1);
+    }
+
     void statusBar()
     {
         const QLocale saved;
