@@ -1,8 +1,10 @@
 #include "app/Application.h"
 #include "app/OptionalDateEdit.h"
+#include "app/Program.h"
 #include "app/Startup.h"
 #include "app/TDlgMain.h"
 #include "core/Error.h"
+#include "core/ErrorReport.h"
 #include "core/MessageBox.h"
 #include "data/TDMMain.h"
 #include "support/ProgramFixture.h"
@@ -180,6 +182,53 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(core::Error, startup.run());
         QVERIFY(!startup.mainWindow());
         QCOMPARE(program.get("DBUpdate", "Version"), QStringLiteral("0"));
+    }
+
+    // The program's exit: the loop runs until the main window closes; the escaping update error and the
+    // cancelled dialog end it without one.
+    void programExit_data()
+    {
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("caption");
+        QTest::addRow("main window closed") << "started" << 0 << QString();
+        QTest::addRow("dialog cancelled") << "cancelled" << 0 << QString();
+        QTest::addRow("schema update failed") << "update" << 1 << "Application Error";
+        QTest::addRow("sample data not opened") << "switch" << 0 << "Tutelio";
+    }
+    void programExit()
+    {
+        QFETCH(QString, situation);
+        QFETCH(int, code);
+        QFETCH(QString, caption);
+        core::ProgramEnd::reset();
+        ProgramFixture program;
+        prepareStarted(program);
+        if (situation == QLatin1String("cancelled"))
+            program.set("MainData", "HideFirst_Checked", "False");
+        if (situation == QLatin1String("update")) {
+            program.set("DBUpdate", "Version", "0");
+            QVERIFY(QFile::remove(program.file("db/update_220905.sql")));
+        }
+        if (situation == QLatin1String("switch"))
+            QVERIFY(QFile::remove(program.file("db/esempio.fdb")));
+        DialogAnswer answer([](TDlgMain& dialog) { dialog.reject(); });
+        // Once the loop runs: close the main window, or ask for the sample data.
+        QTimer::singleShot(50, [&situation] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (auto* window = qobject_cast<TWinMain*>(w)) {
+                    if (situation == QLatin1String("switch"))
+                        window->ChangeDB->trigger();
+                    else
+                        window->close();
+                }
+            }
+        });
+        QCOMPARE(Program::run(), code);
+        QCOMPARE(MessageBox::history().isEmpty() ? QString() : MessageBox::history().constLast().caption,
+                 caption);
+        QCOMPARE(answer.shown, situation == QLatin1String("cancelled"));
+        core::ProgramEnd::reset();
     }
 
     // An error that no handler catches reaches the standard error box from the event dispatch.
