@@ -1,6 +1,8 @@
 #include "OptionalDateEdit.h"
 
 #include <QCalendarWidget>
+#include <QKeyEvent>
+#include <QLineEdit>
 
 namespace {
 // Below any birth date that the program stores.
@@ -40,4 +42,19 @@ void OptionalDateEdit::mousePressEvent(QMouseEvent* event)
         const QDate today = QDate::currentDate();
         calendarWidget()->setCurrentPage(today.year(), today.month());
     }
+}
+
+void OptionalDateEdit::keyPressEvent(QKeyEvent* event)
+{
+    const QString typed = event->text();
+    if (isBlank() && typed.size() == 1 && typed.front().isDigit()) {
+        // The blank shows no sections to type into: start from today and overwrite it from the day on.
+        QDateEdit::setDate(QDate::currentDate());
+        setSelectedSection(QDateTimeEdit::DaySection);
+    } else if ((event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) && !isBlank() &&
+               lineEdit()->selectedText() == lineEdit()->text()) {
+        setDate(QDate());
+        return;
+    }
+    QDateEdit::keyPressEvent(event);
 }

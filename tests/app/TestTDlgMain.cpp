@@ -71,6 +71,25 @@ private slots:
         QVERIFY(dialog.TitData->calendarPopup());
     }
 
+    // Keyboard only: a date is typed into the empty edit, and deleting all of it empties it again.
+    void typingTheDate()
+    {
+        Folder folder;
+        TDlgMain dialog;
+        fillAll(dialog);
+        dialog.TitData->setDate(QDate());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        dialog.TitData->setFocus();
+        QTest::keyClicks(dialog.TitData, QStringLiteral("17051980"));
+        QCOMPARE(dialog.TitData->date(), QDate(1980, 5, 17));
+        QVERIFY(dialog.OkBtn->isEnabled());
+        QTest::keyClick(dialog.TitData, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(dialog.TitData, Qt::Key_Delete);
+        QVERIFY(!dialog.TitData->date().isValid());
+        QVERIFY(!dialog.OkBtn->isEnabled());
+    }
+
     void tabOrder()
     {
         Folder folder;
