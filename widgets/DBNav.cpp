@@ -9,14 +9,14 @@
 
 namespace {
 
-struct ButtonSpec
+struct ButtonDef
 {
     const char* name;
     const char* glyph;
     const char* hint;
 };
 
-const ButtonSpec kButtons[DBNav::ButtonCount] = {
+const ButtonDef kButtons[DBNav::ButtonCount] = {
     {"First", "|\u25c0", "Vai al primo"},
     {"Prior", "\u25c0", "Precedente"},
     {"Next", "\u25b6", "Successivo"},

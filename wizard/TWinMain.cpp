@@ -38,7 +38,7 @@ const QString kSamplePanel = QStringLiteral("(Dati di esempio)");
 const QString kOpenFailed = QStringLiteral("Impossibile aprire il database, l'applicazione sarà terminata.\n"
                                            "Una nuova installazione potrebbere risolvere il problema.");
 
-struct PageSpec
+struct PageDef
 {
     const char* caption;
     const char* header;
@@ -47,7 +47,7 @@ struct PageSpec
 };
 
 // Index 0 has no header: it is the welcome viewer.
-const PageSpec kPages[TWinMain::PageCount] = {
+const PageDef kPages[TWinMain::PageCount] = {
     {"Default", nullptr, nullptr, nullptr},
     {"Dati Principali", " Progetto - Dati princiapali", "I",
      "n questa sezione occorre inserire i dati di riferimento alla denominazione della ditta"},
@@ -444,10 +444,10 @@ void TWinMain::createPages()
     };
 
     for (int i = 0; i < PageCount; ++i) {
-        const PageSpec& spec = kPages[i];
+        const PageDef& def = kPages[i];
         auto* page = new QWidget(NB);
         page->setObjectName(QStringLiteral("Page%1").arg(i));
-        page->setWindowTitle(QString::fromUtf8(spec.caption));
+        page->setWindowTitle(QString::fromUtf8(def.caption));
         auto* layout = new QVBoxLayout(page);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
@@ -456,7 +456,7 @@ void TWinMain::createPages()
             IntroView->setObjectName(QStringLiteral("IntroView"));
             layout->addWidget(IntroView);
         } else {
-            auto* header = new QLabel(QString::fromUtf8(spec.header), page);
+            auto* header = new QLabel(QString::fromUtf8(def.header), page);
             header->setObjectName(QStringLiteral("Header%1").arg(i));
             header->setFixedHeight(26);
             header->setFrameShape(QFrame::Box);
@@ -485,7 +485,7 @@ void TWinMain::createPages()
             intro->setText(
                 QStringLiteral("<span style=\"font-family:Tahoma; font-size:12pt; font-weight:bold\">"
                                "%1</span><span style=\"font-family:Tahoma; font-size:11pt\">%2</span>")
-                    .arg(QString::fromUtf8(spec.initial), QString::fromUtf8(spec.intro)));
+                    .arg(QString::fromUtf8(def.initial), QString::fromUtf8(def.intro)));
             bodyLayout->addWidget(intro);
             bodyLayout->addStretch(1);
             scroll->setWidget(body);
