@@ -1,0 +1,87 @@
+#include "Application.h"
+
+#include "core/ErrorReport.h"
+#include "core/MessageBox.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+core::MessageBox::Button present(core::MessageBox::Icon icon, const QString& caption, const QString& text,
+                                 int buttons, core::MessageBox::Button defaultButton)
+{
+    using core::MessageBox;
+    static const QPair<MessageBox::Button, QMessageBox::StandardButton> kButtons[] = {
+        {MessageBox::Ok, QMessageBox::Ok},
+        {MessageBox::Cancel, QMessageBox::Cancel},
+        {MessageBox::Yes, QMessageBox::Yes},
+        {MessageBox::No, QMessageBox::No},
+    };
+    QMessageBox::Icon qtIcon = QMessageBox::NoIcon;
+    switch (icon) {
+    case MessageBox::Information:
+        qtIcon = QMessageBox::Information;
+        break;
+    case MessageBox::Warning:
+        qtIcon = QMessageBox::Warning;
+        break;
+    case MessageBox::Critical:
+        qtIcon = QMessageBox::Critical;
+        break;
+    case MessageBox::Question:
+        qtIcon = QMessageBox::Question;
+        break;
+    case MessageBox::NoIcon:
+        break;
+    }
+    QMessageBox box(qtIcon, caption, text, QMessageBox::NoButton, QApplication::activeWindow());
+    for (const auto& [ours, qt] : kButtons) {
+        if (buttons & ours)
+            box.addButton(qt);
+    }
+    if (box.buttons().isEmpty())
+        box.addButton(QMessageBox::Ok);
+    for (const auto& [ours, qt] : kButtons) {
+        if (ours == defaultButton && box.button(qt))
+            box.setDefaultButton(qt);
+    }
+    const int answer = box.exec();
+    for (const auto& [ours, qt] : kButtons) {
+        if (answer == qt)
+            return ours;
+    }
+    // The close box of a question counts as its cancelling answer.
+    if (buttons & MessageBox::Cancel)
+        return MessageBox::Cancel;
+    if (buttons & MessageBox::No)
+        return MessageBox::No;
+    return MessageBox::Ok;
+}
+
+} // namespace
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv)
+{
+    setApplicationName(QStringLiteral("tutelio"));
+    core::MessageBox::setApplicationTitle(title());
+    core::MessageBox::setPresenter(present);
+}
+
+Application::~Application()
+{
+    core::MessageBox::setPresenter({});
+}
+
+const QString& Application::title()
+{
+    static const QString kTitle = QStringLiteral("Tutelio by Norvallo");
+    return kTitle;
+}
+
+bool Application::notify(QObject* receiver, QEvent* event)
+{
+    bool handled = false;
+    core::runCommand([&] { handled = QApplication::notify(receiver, event); });
+    return handled;
+}

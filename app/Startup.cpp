@@ -1,0 +1,51 @@
+#include "Startup.h"
+
+#include "TDlgMain.h"
+
+#include "core/Error.h"
+#include "core/MessageBox.h"
+#include "data/TDMMain.h"
+#include "wizard/TWinMain.h"
+
+#include <QAction>
+#include <QCheckBox>
+
+Startup::Startup() = default;
+
+Startup::~Startup()
+{
+    // The window uses the data module to its end.
+    m_mainWindow.reset();
+    m_dataModule.reset();
+}
+
+bool Startup::run()
+{
+    {
+        TDlgMain dialog;
+        // A restore that fails is reported like the automatic ones; the dialog then starts as designed.
+        try {
+            dialog.FS.restore();
+        } catch (const core::Error& error) {
+            core::MessageBox::showError(error.message());
+        }
+        if (!dialog.HideFirst->isChecked() && dialog.exec() != QDialog::Accepted)
+            return false;
+        // Leaving the block discards the dialog; its storage writes back what it restored when it was
+        // not shown.
+    }
+
+    m_dataModule = std::make_unique<TDMMain>();
+    if (!m_dataModule->OpenDatabase(QStringLiteral("db/privacydb.fdb"))) {
+        core::MessageBox::show(
+            core::MessageBox::Critical, QStringLiteral("Tutelio"),
+            QStringLiteral("Impossibile aprire il database, l'applicazione sarà terminata.\n"
+                           "Una nuova installazione potrebbere risolvere il problema."));
+        return false;
+    }
+
+    m_mainWindow = std::make_unique<TWinMain>(*m_dataModule);
+    m_mainWindow->show();
+    m_mainWindow->Action1->setChecked(false);
+    return true;
+}

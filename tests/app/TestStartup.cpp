@@ -1,0 +1,265 @@
+#include "app/Application.h"
+#include "app/OptionalDateEdit.h"
+#include "app/Program.h"
+#include "app/Startup.h"
+#include "app/TDlgMain.h"
+#include "core/Error.h"
+#include "core/ErrorReport.h"
+#include "core/MessageBox.h"
+#include "data/TDMMain.h"
+#include "support/ProgramFixture.h"
+#include "support/TempDatabase.h"
+#include "wizard/TWinMain.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCryptographicHash>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+using core::MessageBox;
+
+namespace {
+
+QByteArray digest(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+// Answers the modal dialog once the start-up shows it. Without a dialog in time the answer never runs, and
+// the test sees that through `shown`.
+struct DialogAnswer
+{
+    explicit DialogAnswer(std::function<void(TDlgMain&)> answer)
+    {
+        QTimer::singleShot(0, [this, answer] {
+            auto* dialog = qobject_cast<TDlgMain*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            shown = true;
+            answer(*dialog);
+        });
+    }
+    bool shown = false;
+};
+
+void type(QWidget* edit, const QString& text)
+{
+    QTest::keyClicks(edit, text);
+}
+
+void prepareStarted(ProgramFixture& program)
+{
+    program.writeFirstRunData(QStringLiteral("True"));
+    program.set("MainData", "HideFirst_Checked", "True");
+    program.set("DBUpdate", "Version", "220905");
+}
+
+} // namespace
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { MessageBox::clearHistory(); }
+
+    void firstRunEndToEnd()
+    {
+        ProgramFixture program;
+        Startup startup;
+        DialogAnswer answer([](TDlgMain& dialog) {
+            type(dialog.TitRagSog, QStringLiteral("Dott. Paolo Neri"));
+            type(dialog.TitNascita, QStringLiteral("Padova"));
+            dialog.TitData->setDate(QDate(1971, 3, 2));
+            type(dialog.TitUID, QStringLiteral("pneri"));
+            type(dialog.TitPSWD, QStringLiteral("segreta"));
+            type(dialog.RedRagSoc, QStringLiteral("Ing. Sara Conti"));
+            type(dialog.RedQLF, QStringLiteral("Consulente"));
+            QVERIFY(dialog.OkBtn->isEnabled());
+            QTest::mouseClick(dialog.OkBtn, Qt::LeftButton);
+        });
+        QVERIFY(startup.run());
+        QVERIFY(answer.shown);
+
+        TWinMain* window = startup.mainWindow();
+        QVERIFY(window);
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->windowTitle(), QStringLiteral("Tutelio by Norvallo"));
+        QVERIFY(!window->Action1->isChecked());
+        QCOMPARE(program.get("MainData", "Initialized"), QStringLiteral("True"));
+        QCOMPARE(program.get("MainData", "TitUID_Text"), QStringLiteral("pneri"));
+        QCOMPARE(program.get("DBUpdate", "Version"), QStringLiteral("220905"));
+
+        // The titolare is the project's first person.
+        db::Dataset& figure = startup.dataModule()->Figure;
+        QCOMPARE(figure.recordCount(), 1);
+        QCOMPARE(figure.fieldByName("RAGSOC").asString(), QStringLiteral("Dott. Paolo Neri"));
+        QCOMPARE(figure.fieldByName("DATA_NASCITA").asDate(), QDate(1971, 3, 2));
+        QCOMPARE(figure.fieldByName("INCARICO_ID").asInteger(), 50);
+        QCOMPARE(startup.dataModule()->DefaultTitolareId, figure.fieldByName("ID").asInteger());
+        QVERIFY(MessageBox::history().isEmpty());
+    }
+
+    void rinunciaTouchesNoDatabase()
+    {
+        ProgramFixture program;
+        const QByteArray before = digest(program.file("db/privacydb.fdb"));
+        Startup startup;
+        DialogAnswer answer([](TDlgMain& dialog) {
+            type(dialog.TitRagSog, QStringLiteral("Sig. Luca Gallo"));
+            dialog.HideFirst->setChecked(true);
+            QTest::mouseClick(dialog.CancelBtn, Qt::LeftButton);
+        });
+        QVERIFY(!startup.run());
+        QVERIFY(answer.shown);
+        QVERIFY(!startup.dataModule());
+        QVERIFY(!startup.mainWindow());
+        QCOMPARE(program.get("MainData", "TitRagSog_Text"), QStringLiteral("Sig. Luca Gallo"));
+        QCOMPARE(program.get("MainData", "HideFirst_Checked"), QStringLiteral("True"));
+        QCOMPARE(program.get("DBUpdate", "Version"), QStringLiteral("<missing>"));
+        QCOMPARE(digest(program.file("db/privacydb.fdb")), before);
+    }
+
+    void hideFirstOpensDirectly()
+    {
+        ProgramFixture program;
+        prepareStarted(program);
+        Startup startup;
+        DialogAnswer answer([](TDlgMain& dialog) { dialog.reject(); });
+        QVERIFY(startup.run());
+        QVERIFY(!answer.shown);
+        QVERIFY(startup.mainWindow()->isVisible());
+        QVERIFY(!startup.mainWindow()->Action1->isChecked());
+        // The dialog that was never shown wrote back what it restored.
+        QCOMPARE(program.get("MainData", "HideFirst_Checked"), QStringLiteral("True"));
+        QCOMPARE(program.get("MainData", "TitRagSog_Text"), QStringLiteral("Sig. Marco Bellin"));
+    }
+
+    // A main file without its project row cannot be seeded: OpenDatabase fails.
+    void databaseNotOpened()
+    {
+        ProgramFixture program;
+        prepareStarted(program);
+        program.set("MainData", "Initialized", "False");
+        {
+            TempDatabase empty;
+            {
+                OpenDatabase open(empty.path);
+                db::ScriptRunner runner(&open.transaction);
+                runner.runFile(ProgramFixture::source("sql/schema.sql"));
+                runner.runFile(ProgramFixture::source("sql/shipped.sql"));
+                if (open.transaction.isActive())
+                    open.transaction.commit();
+            }
+            QFile::remove(program.file("db/privacydb.fdb"));
+            QVERIFY(QFile::copy(empty.path, program.file("db/privacydb.fdb")));
+        }
+        Startup startup;
+        QVERIFY(!startup.run());
+        QVERIFY(!startup.mainWindow());
+        QCOMPARE(MessageBox::history().size(), 1);
+        const MessageBox::Shown shown = MessageBox::history().constFirst();
+        QCOMPARE(shown.icon, MessageBox::Critical);
+        QCOMPARE(shown.caption, QStringLiteral("Tutelio"));
+        QCOMPARE(shown.text, QStringLiteral("Impossibile aprire il database, l'applicazione sarà terminata.\n"
+                                            "Una nuova installazione potrebbere risolvere il problema."));
+    }
+
+    // The schema update's errors are not turned into a failed open: they leave start-up.
+    void upgradeErrorEscapes()
+    {
+        ProgramFixture program;
+        prepareStarted(program);
+        program.set("DBUpdate", "Version", "0");
+        QVERIFY(QFile::remove(program.file("db/update_220905.sql")));
+        Startup startup;
+        QVERIFY_THROWS_EXCEPTION(core::Error, startup.run());
+        QVERIFY(!startup.mainWindow());
+        QCOMPARE(program.get("DBUpdate", "Version"), QStringLiteral("0"));
+    }
+
+    // The program's exit: the loop runs until the main window closes; the escaping update error and the
+    // cancelled dialog end it without one.
+    void programExit_data()
+    {
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("caption");
+        QTest::addRow("main window closed") << "started" << 0 << QString();
+        QTest::addRow("dialog cancelled") << "cancelled" << 0 << QString();
+        QTest::addRow("schema update failed") << "update" << 1 << "Application Error";
+        QTest::addRow("sample data not opened") << "switch" << 0 << "Tutelio";
+    }
+    void programExit()
+    {
+        QFETCH(QString, situation);
+        QFETCH(int, code);
+        QFETCH(QString, caption);
+        core::ProgramEnd::reset();
+        ProgramFixture program;
+        prepareStarted(program);
+        if (situation == QLatin1String("cancelled"))
+            program.set("MainData", "HideFirst_Checked", "False");
+        if (situation == QLatin1String("update")) {
+            program.set("DBUpdate", "Version", "0");
+            QVERIFY(QFile::remove(program.file("db/update_220905.sql")));
+        }
+        if (situation == QLatin1String("switch"))
+            QVERIFY(QFile::remove(program.file("db/esempio.fdb")));
+        DialogAnswer answer([](TDlgMain& dialog) { dialog.reject(); });
+        // Once the loop runs: close the main window, or ask for the sample data.
+        QTimer::singleShot(50, [&situation] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (auto* window = qobject_cast<TWinMain*>(w)) {
+                    if (situation == QLatin1String("switch"))
+                        window->ChangeDB->trigger();
+                    else
+                        window->close();
+                }
+            }
+        });
+        QCOMPARE(Program::run(), code);
+        QCOMPARE(MessageBox::history().isEmpty() ? QString() : MessageBox::history().constLast().caption,
+                 caption);
+        QCOMPARE(answer.shown, situation == QLatin1String("cancelled"));
+        core::ProgramEnd::reset();
+    }
+
+    // An error that no handler catches reaches the standard error box from the event dispatch.
+    void uncaughtErrorReachesErrorBox()
+    {
+        struct Failing : QObject
+        {
+            bool event(QEvent* e) override
+            {
+                if (e->type() == QEvent::User)
+                    throw core::Error(QStringLiteral("Operazione non riuscita"));
+                return QObject::event(e);
+            }
+        } failing;
+        QEvent event(QEvent::User);
+        QCoreApplication::sendEvent(&failing, &event);
+        QCOMPARE(MessageBox::history().size(), 1);
+        QCOMPARE(MessageBox::history().constFirst().caption, QStringLiteral("Tutelio by Norvallo"));
+        QCOMPARE(MessageBox::history().constFirst().icon, MessageBox::Critical);
+        QCOMPARE(MessageBox::history().constFirst().text, QStringLiteral("Operazione non riuscita."));
+    }
+};
+
+// The program's own application object, with the real message boxes replaced by the test seam's history.
+int main(int argc, char** argv)
+{
+    Application app(argc, argv);
+    MessageBox::setPresenter({});
+    QTEST_SET_MAIN_SOURCE_PATH
+    TestStartup test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "TestStartup.moc"

@@ -1,0 +1,534 @@
+#include "core/ErrorReport.h"
+#include "core/MessageBox.h"
+#include "core/Resources.h"
+#include "core/Text1252.h"
+#include "data/TDMMain.h"
+#include "support/ProgramFixture.h"
+#include "widgets/DBNav.h"
+#include "wizard/HelpView.h"
+#include "wizard/TWinMain.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QDir>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <memory>
+
+using core::MessageBox;
+
+namespace {
+
+// A started program: settings as after the first run, the database open, the main window shown and active.
+struct Program
+{
+    explicit Program(const QString& file = QStringLiteral("db/esempio.fdb"),
+                     std::function<void(ProgramFixture&)> prepare = {})
+    {
+        MessageBox::clearHistory();
+        core::ProgramEnd::reset();
+        fixture.writeFirstRunData(QStringLiteral("True"));
+        fixture.set("DBUpdate", "Version", "220905");
+        if (prepare)
+            prepare(fixture);
+        if (!dm.OpenDatabase(file))
+            qFatal("OpenDatabase: %s", qPrintable(dm.lastError()));
+        window = std::make_unique<TWinMain>(dm);
+        window->show();
+        if (!QTest::qWaitForWindowActive(window.get()))
+            qFatal("the main window did not become active");
+        // The queued start-up call.
+        QCoreApplication::processEvents();
+    }
+    ~Program() { window.reset(); }
+
+    TWinMain& w() { return *window; }
+    void key(Qt::Key key) { QTest::keyClick(window.get(), key); }
+
+    QString lastMessage() const
+    {
+        return MessageBox::history().isEmpty() ? QString() : MessageBox::history().constLast().text;
+    }
+
+    ProgramFixture fixture;
+    TDMMain dm;
+    std::unique_ptr<TWinMain> window;
+};
+
+// Receives the addresses that the program hands to the desktop's browser.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened << url; }
+};
+
+QString resourceText(const QString& name)
+{
+    HelpView view;
+    view.showResource(name);
+    return view.toPlainText();
+}
+
+} // namespace
+
+class TestTWinMain : public QObject
+{
+    Q_OBJECT
+private slots:
+    void frame()
+    {
+        Program p;
+        QCOMPARE(p.w().windowTitle(), QStringLiteral("Tutelio by Norvallo"));
+        QCOMPARE(p.w().NB->count(), 14);
+        QStringList captions;
+        for (int i = 0; i < p.w().NB->count(); ++i)
+            captions << p.w().NB->widget(i)->windowTitle();
+        QCOMPARE(captions, (QStringList{"Default", "Dati Principali", "Personal Incaricato",
+                                        "Definizione della struttura", "Assegnazione compiti",
+                                        "Elenco dei trattamenti dei dati", "Inventario PC", "Connettivita",
+                                        "Misure Elettroniche", "Misure Password", "Misure Informatiche",
+                                        "Contromisure Fisiche", "Contromisure Procedurali", "Finale"}));
+        QCOMPARE(p.w().NavBar->width(), 177);
+        QCOMPARE(p.w().findChild<QLabel*>("Header13")->text(), QStringLiteral(" Preparzione del D.P.S."));
+        QCOMPARE(p.w().findChild<QLabel*>("Header4")->text(),
+                 QStringLiteral(" Assegnazione dei compititi e delle responsabilità"));
+        QCOMPARE(p.w().findChild<QLabel*>("Header13")->palette().color(QPalette::Window),
+                 QColor(134, 168, 249));
+        QCOMPARE(p.w().findChild<QLabel*>("Header1")->palette().color(QPalette::Window), QColor(Qt::red));
+
+        // Every menu entry in its place; separators written as "-".
+        QStringList menus;
+        for (QAction* menu : p.w().menuBar()->actions()) {
+            QStringList items;
+            for (QAction* item : menu->menu()->actions())
+                items << (item->isSeparator() ? QStringLiteral("-") : item->text());
+            menus << menu->text() + QStringLiteral(": ") + items.join(QStringLiteral(" | "));
+        }
+        QCOMPARE(
+            menus,
+            (QStringList{
+                "&Azioni: < I&ndietro | &Avanti > | - | Genera | - | &Esci",
+                "&Strumenti: Inserimento - Modifica Incarichi | - | Stampa lista utenti e password | - "
+                "| Modifica DPS | Ripristina DPS originale | - | &Norvallo | Controlla aggiornamenti... "
+                "| - | Visualizza la finstra \"Informazioni Iniziali\" al prossimo riavvio | - | Dati di "
+                "esempio",
+                "?: Informazioni sul prodotto..."}));
+        QCOMPARE(p.w().PrevAct->shortcut(), QKeySequence(Qt::Key_F2));
+        QCOMPARE(p.w().NextAct->shortcut(), QKeySequence(Qt::Key_F3));
+        QCOMPARE(p.w().GeneraAct->shortcut(), QKeySequence(Qt::Key_F5));
+        QVERIFY(p.w().Action1->isCheckable());
+        QVERIFY(p.w().ChangeDB->isCheckable());
+        // Commands of later issues: present, never pretending.
+        for (QAction* later :
+             {p.w().actIncarichi, p.w().PrintUsers, p.w().dxBarButton2, p.w().actRipristinaDPS,
+              p.w().CheckUpdate, p.w().Info, p.w().GeneraDPS, p.w().GeneraAct, p.w().actLettere})
+            QVERIFY2(!later->isEnabled(), qPrintable(later->objectName()));
+        QCOMPARE(QDir::currentPath() + QLatin1Char('/'),
+                 QDir(p.fixture.dir.path()).canonicalPath() + QLatin1Char('/'));
+    }
+
+    // F2 and F3 are dead exactly when their buttons are disabled; the final page swaps in "&Genera" and
+    // the letters button.
+    void buttonsAndKeys_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<bool>("prev");
+        QTest::addColumn<bool>("next");
+        QTest::addColumn<bool>("final");
+        QTest::addRow("first page") << 0 << false << true << false;
+        QTest::addRow("a data page") << 6 << true << true << false;
+        QTest::addRow("final page") << 13 << true << false << true;
+    }
+    void buttonsAndKeys()
+    {
+        QFETCH(int, page);
+        QFETCH(bool, prev);
+        QFETCH(bool, next);
+        QFETCH(bool, final);
+        Program p;
+        if (page != 0)
+            QVERIFY(p.w().PM.goTo(page, true));
+        QCOMPARE(p.w().PrevBtn->isEnabled(), prev);
+        QCOMPARE(p.w().NextBtn->isEnabled(), next);
+        QCOMPARE(p.w().PrevAct->isEnabled(), prev);
+        QCOMPARE(p.w().NextAct->isEnabled(), next);
+        QCOMPARE(p.w().EndBtn->isVisible(), final);
+        QCOMPARE(p.w().EndBtn->text(), QStringLiteral("&Genera"));
+        QCOMPARE(p.w().LettereBtn->isVisible(), final);
+        QCOMPARE(p.w().LettereBtn->menu()->actions().size(), 2);
+
+        p.key(Qt::Key_F3);
+        QCOMPARE(p.w().PM.current(), next ? page + 1 : page);
+        QCOMPARE(p.w().NB->currentIndex(), p.w().PM.current());
+        p.key(Qt::Key_F2);
+        p.key(Qt::Key_F2);
+        QCOMPARE(p.w().PM.current(), qMax(0, (next ? page + 1 : page) - 2));
+        QVERIFY(!p.w().LettereBtn->isVisible());
+        QVERIFY(!p.w().EndBtn->isVisible());
+        QVERIFY(MessageBox::history().isEmpty());
+    }
+
+    // Page 1 of a project without company row: entering starts a new row; leaving it with required
+    // columns empty shows the data layer's message and keeps the page and the insert.
+    void refusedLeaveKeepsPage()
+    {
+        // First run: the titolare seeded becomes the new row's default titolare.
+        Program p(QStringLiteral("db/privacydb.fdb"),
+                  [](ProgramFixture& f) { f.set("MainData", "Initialized", "False"); });
+        QVERIFY(p.w().PM.goTo(1, true));
+        QCOMPARE(p.dm.Anagrafica.state(), db::Dataset::Insert);
+        QTest::mouseClick(p.w().NextBtn, Qt::LeftButton);
+        QCOMPARE(p.w().PM.current(), 1);
+        QCOMPARE(p.w().NB->currentIndex(), 1);
+        QCOMPARE(p.dm.Anagrafica.state(), db::Dataset::Insert);
+        QCOMPARE(MessageBox::history().size(), 1);
+        QCOMPARE(MessageBox::history().constFirst().caption, QStringLiteral("Tutelio by Norvallo"));
+        QVERIFY2(p.lastMessage().contains(QStringLiteral("Ragione Sociale")), qPrintable(p.lastMessage()));
+
+        // Filled, the row is posted and committed by leaving: it survives closing the connection.
+        const QList<QPair<const char*, QVariant>> values = {{"RAGSOC", "Officina Brenta S.r.l."},
+                                                            {"INDIRIZZO", "Via Roma 1"},
+                                                            {"LOCALITA", "Padova"},
+                                                            {"CAP", "35100"},
+                                                            {"PROVINCIA", "PD"},
+                                                            {"ANNO_DPS", "2026"},
+                                                            {"EMISSIONE", QDate(2026, 3, 31)}};
+        for (const auto& [column, value] : values)
+            p.dm.Anagrafica.fieldByName(QLatin1String(column)).setValue(value);
+        p.key(Qt::Key_F3);
+        QCOMPARE(p.w().PM.current(), 2);
+        QCOMPARE(p.dm.Anagrafica.state(), db::Dataset::Browse);
+        p.window.reset();
+        p.dm.CloseDatabase();
+        QVERIFY(p.dm.OpenDatabase(QStringLiteral("db/privacydb.fdb")));
+        QCOMPARE(p.dm.Anagrafica.fieldByName("RAGSOC").asString(), QStringLiteral("Officina Brenta S.r.l."));
+        QCOMPARE(p.dm.Anagrafica.fieldByName("TITOLARE_ID").asInteger(), p.dm.DefaultTitolareId);
+        QVERIFY(p.dm.DefaultTitolareId != 0);
+    }
+
+    // Walking forward through every page: the help document, the navigator and the open datasets of each.
+    void pagesForward()
+    {
+        struct Expected
+        {
+            const char* help;
+            const char* nav; // the bound dataset, or nullptr when the navigator is hidden
+            QStringList open;
+            const char* tipo;
+        };
+        const QStringList base = {"Projects", "Anagrafica", "Figure", "Incarichi", "titolari"};
+        const Expected pages[] = {
+            {"INFOSTART", nullptr, base, ""},
+            {"PAGE1", nullptr, base, ""},
+            {"DEFHELP", "Figure", base, ""},
+            {"PAGE3", "Struttura", base + QStringList{"Struttura"}, ""},
+            {"PAGE4", "Persone", base + QStringList{"Struttura", "Persone"}, ""},
+            {"PAGE5", "Trattamento", base + QStringList{"Struttura", "Trattamento", "Natura"}, ""},
+            {"PAGE6", "PC", base + QStringList{"PC"}, ""},
+            {"PAGE7", "Connessioni", base + QStringList{"Connessioni"}, ""},
+            {"DEFHELP", "Misure", base + QStringList{"Misure"}, "ELETTRONICA"},
+            {"DEFHELP", "Misure", base + QStringList{"Misure"}, "PASSWORD"},
+            {"DEFHELP", "Misure", base + QStringList{"Misure"}, "STRUMENTI"},
+            {"DEFHELP", "Misure", base + QStringList{"Misure"}, "CONTROMISUREFISICO"},
+            {"DEFHELP", "Misure", base + QStringList{"Misure"}, "CONTROMISUREPROCEDURE"},
+            {"DEFHELP", nullptr, base, "CONTROMISUREPROCEDURE"},
+        };
+        Program p;
+        QCOMPARE(p.w().IntroView->resourceName(), QStringLiteral("INTRO"));
+        for (int i = 0; i < 14; ++i) {
+            if (i > 0)
+                QTest::mouseClick(p.w().NextBtn, Qt::LeftButton);
+            const Expected& e = pages[i];
+            QCOMPARE(p.w().PM.current(), i);
+            QCOMPARE(p.w().Help->resourceName(), QLatin1String(e.help));
+            QCOMPARE(p.w().Help->toPlainText(), resourceText(QLatin1String(e.help)));
+            QCOMPARE(p.w().DBNav->isVisible(), e.nav != nullptr);
+            QCOMPARE(p.w().DBNav->dataSource() ? p.w().DBNav->dataSource()->name() : QString(),
+                     QLatin1String(e.nav));
+            QStringList open;
+            for (db::Dataset* d : p.dm.datasets()) {
+                if (d->isActive())
+                    open << d->name();
+            }
+            QStringList expected = e.open;
+            expected.sort();
+            open.sort();
+            QCOMPARE(open, expected);
+            QCOMPARE(p.w().GetCurrentTipo(), QLatin1String(e.tipo));
+            if (i == 1)
+                QCOMPARE(p.dm.Anagrafica.state(), db::Dataset::Edit);
+            if (e.nav && QLatin1String(e.nav) == QLatin1String("Misure")) {
+                QVERIFY(p.dm.Misure.recordCount() > 0);
+                QCOMPARE(p.dm.Misure.fieldByName("TIPO").asString(), QLatin1String(e.tipo));
+            }
+        }
+        QCOMPARE(p.w().IntroView->resourceName(), QStringLiteral("INTRO"));
+        QVERIFY(MessageBox::history().isEmpty());
+    }
+
+    void helpPane()
+    {
+        Program p;
+        QCOMPARE(p.w().Help->resourceName(), QStringLiteral("INFOSTART"));
+        p.key(Qt::Key_F3);
+        p.key(Qt::Key_F3);
+        p.w().Image1Click();
+        QCOMPARE(p.w().Help->resourceName(), QStringLiteral("UID"));
+        p.key(Qt::Key_F3);
+        QCOMPARE(p.w().Help->resourceName(), QStringLiteral("PAGE3"));
+        // Back to page 0: the pane shows the welcome again, the intro view keeps its page.
+        QVERIFY(p.w().PM.goTo(0, false));
+        QCOMPARE(p.w().Help->resourceName(), QStringLiteral("INFOSTART"));
+        QCOMPARE(p.w().IntroView->resourceName(), QStringLiteral("INTRO"));
+        // A missing resource leaves the view as it was.
+        const QString shown = p.w().Help->toHtml();
+        p.w().ShowHelp(QStringLiteral("PAGE2"));
+        QCOMPARE(p.w().Help->toHtml(), shown);
+        QCOMPARE(p.w().Help->resourceName(), QStringLiteral("INFOSTART"));
+    }
+
+    // The ten documents exist, declare their character set and hold only what Windows-1252 can carry.
+    void helpDocuments_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const char* name :
+             {"INFOSTART", "INTRO", "PAGE1", "DEFHELP", "UID", "PAGE3", "PAGE4", "PAGE5", "PAGE6", "PAGE7"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+    void helpDocuments()
+    {
+        QFETCH(QString, name);
+        const std::optional<QByteArray> bytes = core::Resources::find(QStringLiteral("MYDATATYPE"), name);
+        QVERIFY(bytes);
+        QVERIFY(bytes->startsWith("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01"));
+        QVERIFY(bytes->contains("charset=iso-8859-1"));
+        QVERIFY(bytes->contains("<style"));
+        QVERIFY(core::Text1252::canEncode(core::Text1252::decode(*bytes)));
+    }
+
+    // Started from another directory, the images are still found beside the program.
+    void helpImages()
+    {
+        Program p(QStringLiteral("db/esempio.fdb"), [](ProgramFixture& f) {
+            QDir(f.dir.path()).mkpath(QStringLiteral("images"));
+            f.copyShipped(QStringLiteral("images/logo.jpg"));
+            f.copyShipped(QStringLiteral("images/Help.gif"));
+            QDir::setCurrent(QDir::tempPath());
+        });
+        const QImage logo =
+            p.w()
+                .IntroView->loadResource(QTextDocument::ImageResource, QUrl("images/logo.jpg"))
+                .value<QImage>();
+        QImage fromBytes;
+        fromBytes.loadFromData(
+            p.w()
+                .IntroView->loadResource(QTextDocument::ImageResource, QUrl("images/logo.jpg"))
+                .toByteArray());
+        QCOMPARE((logo.isNull() ? fromBytes : logo).size(), QSize(620, 53));
+        p.w().ShowHelp(QStringLiteral("DEFHELP"));
+        QImage help;
+        help.loadFromData(
+            p.w().Help->loadResource(QTextDocument::ImageResource, QUrl("images/Help.gif")).toByteArray());
+        QCOMPARE(help.size(), QSize(24, 24));
+    }
+
+    // Measure pages drop an unsaved card; the other pages post theirs.
+    void leavingPosts_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("dataset");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<int>("added");
+        QTest::addRow("measure card dropped") << 8 << "Misure"
+                                              << "MISURA" << 0;
+        QTest::addRow("connection posted") << 7 << "Connessioni"
+                                           << "CONNESSIONE" << 1;
+    }
+    void leavingPosts()
+    {
+        QFETCH(int, page);
+        QFETCH(QString, dataset);
+        QFETCH(QString, column);
+        QFETCH(int, added);
+        Program p;
+        QVERIFY(p.w().PM.goTo(page, true));
+        db::Dataset* d = p.w().DBNav->dataSource();
+        QCOMPARE(d->name(), dataset);
+        const int before = d->recordCount();
+        p.w().DBNav->click(DBNav::Insert);
+        QCOMPARE(d->state(), db::Dataset::Insert);
+        d->fieldByName(column).setAsString(QStringLiteral("Nuova voce"));
+        if (dataset == QLatin1String("Connessioni"))
+            d->fieldByName("APPARECCHIO").setAsString(QStringLiteral("Router"));
+        QVERIFY(p.w().PM.next());
+        QCOMPARE(p.w().PM.current(), page + 1);
+        QVERIFY(p.w().PM.goTo(page, false));
+        QCOMPARE(d->recordCount(), before + added);
+        QVERIFY(MessageBox::history().isEmpty());
+    }
+
+    void action1_data()
+    {
+        QTest::addColumn<int>("clicks");
+        QTest::addColumn<QString>("stored");
+        QTest::addRow("checked") << 1 << "False";
+        QTest::addRow("checked and unchecked") << 2 << "True";
+    }
+    void action1()
+    {
+        QFETCH(int, clicks);
+        QFETCH(QString, stored);
+        Program p;
+        p.fixture.set("MainData", "HideFirst_Checked", "Unchanged");
+        for (int i = 0; i < clicks; ++i)
+            p.w().Action1->trigger();
+        QCOMPARE(p.w().Action1->isChecked(), clicks % 2 == 1);
+        QCOMPARE(p.fixture.get("MainData", "HideFirst_Checked"), stored);
+    }
+
+    void changeDBThereAndBack()
+    {
+        Program p(QStringLiteral("db/privacydb.fdb"));
+        QVERIFY(p.w().PM.goTo(3, true));
+        QVERIFY(p.dm.Struttura.isActive());
+        p.w().ChangeDB->trigger();
+        QVERIFY(p.w().ChangeDB->isChecked());
+        QCOMPARE(p.w().windowTitle(), QStringLiteral("Tutelio by Norvallo (Dati di esempio)"));
+        QCOMPARE(p.w().SBPanels[2]->text(), QStringLiteral("(Dati di esempio)"));
+        QCOMPARE(p.w().PM.current(), 0);
+        QCOMPARE(p.w().Help->resourceName(), QStringLiteral("INFOSTART"));
+        QVERIFY(!p.dm.Struttura.isActive());
+        QVERIFY(!p.w().DBNav->isVisible());
+        QVERIFY(p.dm.PrivDB.databaseName().endsWith(QLatin1String("db/esempio.fdb")));
+        QVERIFY(!p.dm.Anagrafica.isEmpty());
+
+        p.w().ChangeDB->trigger();
+        QVERIFY(!p.w().ChangeDB->isChecked());
+        QCOMPARE(p.w().windowTitle(), QStringLiteral("Tutelio by Norvallo"));
+        QCOMPARE(p.w().SBPanels[2]->text(), QString());
+        QVERIFY(p.dm.PrivDB.databaseName().endsWith(QLatin1String("db/privacydb.fdb")));
+        QVERIFY(p.dm.Anagrafica.isEmpty());
+        QVERIFY(MessageBox::history().isEmpty());
+        QVERIFY(!core::ProgramEnd::requested());
+    }
+
+    void changeDBFailureEndsProgram()
+    {
+        Program p(QStringLiteral("db/privacydb.fdb"));
+        {
+            QFile broken(p.fixture.file("db/esempio.fdb"));
+            QVERIFY(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            broken.write(QByteArray(4096, 'x'));
+        }
+        p.w().ChangeDB->trigger();
+        QCOMPARE(MessageBox::history().size(), 1);
+        QCOMPARE(MessageBox::history().constFirst().caption, QStringLiteral("Tutelio"));
+        QCOMPARE(MessageBox::history().constFirst().icon, MessageBox::Critical);
+        QVERIFY(p.lastMessage().startsWith(QStringLiteral("Impossibile aprire il database")));
+        QCOMPARE(core::ProgramEnd::requested(), std::optional<int>(0));
+    }
+
+    // A failing schema update reaches the error box; the program goes on and the switch can be retried.
+    void changeDBUpgradeError()
+    {
+        Program p(QStringLiteral("db/privacydb.fdb"));
+        p.fixture.set("DBUpdate", "Version", "0");
+        QVERIFY(QFile::remove(p.fixture.file("db/update_220905.sql")));
+        p.w().ChangeDB->trigger();
+        QCOMPARE(MessageBox::history().size(), 1);
+        QCOMPARE(MessageBox::history().constFirst().caption, QStringLiteral("Tutelio by Norvallo"));
+        QVERIFY(!p.w().ChangeDB->isChecked());
+        QVERIFY(!core::ProgramEnd::requested());
+        QCOMPARE(p.w().windowTitle(), QStringLiteral("Tutelio by Norvallo"));
+
+        p.fixture.copyShipped(QStringLiteral("db/update_220905.sql"));
+        p.w().ChangeDB->trigger();
+        QVERIFY(p.w().ChangeDB->isChecked());
+        QCOMPARE(p.w().windowTitle(), QStringLiteral("Tutelio by Norvallo (Dati di esempio)"));
+        QVERIFY(p.dm.Anagrafica.isActive());
+        QCOMPARE(MessageBox::history().size(), 1);
+    }
+
+    void statusBar()
+    {
+        const QLocale saved;
+        QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+        Program p;
+        p.w().Clock = [] { return QDateTime(QDate(2026, 12, 14), QTime(9, 5, 40)); };
+        p.w().Locks = [] { return KeyboardLocks{true, false, true}; };
+        p.w().MainTimerTimer();
+        QLocale::setDefault(saved);
+        QCOMPARE(p.w().MainTimer->interval(), 500);
+        QVERIFY(p.w().MainTimer->isActive());
+        QCOMPARE(p.w().SBPanels[0]->text(), QStringLiteral("lunedì 14 dicembre 2026, 09.05"));
+        // At least its 160 pixels, and wide enough for the whole clock.
+        QTest::qWait(50);
+        QVERIFY(p.w().SBPanels[0]->width() >= 160);
+        QVERIFY(p.w().SBPanels[0]->contentsRect().width() >=
+                p.w().SBPanels[0]->fontMetrics().horizontalAdvance(p.w().SBPanels[0]->text()));
+        QCOMPARE(p.w().SBPanels[2]->width(), 250);
+        const QString keys = p.w().SBPanels[1]->text();
+        QVERIFY2(keys.contains(QStringLiteral("#000000\">CAPS")), qPrintable(keys));
+        QVERIFY2(keys.contains(QStringLiteral("#a0a0a0\">NUM")), qPrintable(keys));
+        QVERIFY2(keys.contains(QStringLiteral("#000000\">SCRL")), qPrintable(keys));
+        QVERIFY2(keys.contains(QStringLiteral(">INS<")), qPrintable(keys));
+        QTest::keyClick(p.w().windowHandle(), Qt::Key_Insert);
+        QVERIFY2(p.w().SBPanels[1]->text().contains(QStringLiteral(">OVR<")),
+                 qPrintable(p.w().SBPanels[1]->text()));
+        QTest::keyClick(p.w().windowHandle(), Qt::Key_Insert);
+        QVERIFY(p.w().SBPanels[1]->text().contains(QStringLiteral(">INS<")));
+    }
+
+    // NavBar_Width and the placement live in section WinMain.
+    void storedPlacement()
+    {
+        Program p(QStringLiteral("db/esempio.fdb"),
+                  [](ProgramFixture& f) { f.set("WinMain", "NavBar_Width", "230"); });
+        QCOMPARE(p.w().Splitter->sizes().value(0), 230);
+        p.w().Splitter->setSizes({200, 600});
+        emit p.w().Splitter->splitterMoved(200, 1);
+        p.w().close();
+        QCOMPARE(p.fixture.get("WinMain", "NavBar_Width"), QStringLiteral("200"));
+        QCOMPARE(p.fixture.get("WinMain", "FormVersion"), QStringLiteral("0"));
+        QVERIFY(p.fixture.get("WinMain", "NormPos") != QStringLiteral("<missing>"));
+    }
+
+    void homePage()
+    {
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+        {
+            Program p;
+            p.w().BrowseURL1->trigger();
+            p.fixture.set("Internet", "BrowseURL1_URL", "https://sito.esempio.it/home");
+            p.w().BrowseURL1->trigger();
+            // The welcome document's link goes where the setting says.
+            emit p.w().Help->anchorClicked(QUrl(TWinMain::defaultHomePage()));
+        }
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        QCOMPARE(catcher.opened,
+                 (QList<QUrl>{QUrl("https://www.norvallo.it/"), QUrl("https://sito.esempio.it/home"),
+                              QUrl("https://sito.esempio.it/home")}));
+        QVERIFY(
+            core::Resources::find("MYDATATYPE", "INFOSTART")->contains("href=\"https://www.norvallo.it/\""));
+    }
+
+    void exitCloses()
+    {
+        Program p;
+        p.w().FileExit1->trigger();
+        QVERIFY(!p.w().isVisible());
+    }
+};
+
+QTEST_MAIN(TestTWinMain)
+#include "TestTWinMain.moc"

@@ -1,0 +1,831 @@
+#include "TWinMain.h"
+
+#include "HelpView.h"
+
+#include "core/Error.h"
+#include "core/ErrorReport.h"
+#include "core/MessageBox.h"
+#include "core/ProgramFolder.h"
+#include "core/SettingsFile.h"
+#include "data/TDMMain.h"
+#include "widgets/DBNav.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kTitle = QStringLiteral("Tutelio by Norvallo");
+const QString kSampleTitle = QStringLiteral("Tutelio by Norvallo (Dati di esempio)");
+const QString kSamplePanel = QStringLiteral("(Dati di esempio)");
+const QString kOpenFailed = QStringLiteral("Impossibile aprire il database, l'applicazione sarà terminata.\n"
+                                           "Una nuova installazione potrebbere risolvere il problema.");
+
+struct PageDef
+{
+    const char* caption;
+    const char* header;
+    const char* initial;
+    const char* intro;
+};
+
+// Index 0 has no header: it is the welcome viewer.
+const PageDef kPages[TWinMain::PageCount] = {
+    {"Default", nullptr, nullptr, nullptr},
+    {"Dati Principali", " Progetto - Dati princiapali", "I",
+     "n questa sezione occorre inserire i dati di riferimento alla denominazione della ditta"},
+    {"Personal Incaricato", " Personale incaricato", "I",
+     "n questa sezione occorre inserire tutte le anagrafiche del personale incaricato al trattamento dei "
+     "dati"},
+    {"Definizione della struttura", " Definizione della struttura e dei compiti", "I",
+     "n questa sezione si definisce la struttura organizzativa del trattamento dei dati e i compiti "
+     "assegnati "
+     "al personale"},
+    {"Assegnazione compiti", " Assegnazione dei compititi e delle responsabilità", "I",
+     "n questa sezione si definiscono i compiti e le responsabilità di ciascun operatore per la struttura "
+     "organizzativa indicata"},
+    {"Elenco dei trattamenti dei dati", " Elenco dei trattamenti dei dati", "I",
+     "n questa sezione si definisce l'elenco dei trattamenti per ogni struttura organizzativa e per le "
+     "eventuali strutture collegate"},
+    {"Inventario PC", " Inventario Personal Computer", "I",
+     "n questa sezione si definisce l'elenco inventariale dei personal computer presenti in azienda"},
+    {"Connettivita", " Connettività Internet", "I",
+     "n questa sezione si definisce la connettività verso la rete internet"},
+    {"Misure Elettroniche", " Misure di carattere elettronico/informatiche", "L",
+     "e misure di carattere elettronico/informatico adottate sono:"},
+    {"Misure Password", " Regole per la gestione delle password", "P",
+     "er la definizione/gestione della password devono essere rispettate le seguenti regole:"},
+    {"Misure Informatiche", " Regole per la gestione di strumenti elettronico / informatico", "P",
+     "er gli elaboratori che ospitano archivi (o hanno accesso tramite la rete) con dati personali sono "
+     "adottate le seguenti misure:"},
+    {"Contromisure Fisiche", " Contromisure di carattere fisico", "I",
+     "ndicare e controllare tutte le voci qui sotto riportate, completarle in ongi sua parte, aggiungere o "
+     "eliminare le voci di non interesse:"},
+    {"Contromisure Procedurali", " Contromisure di carattere procedurale", "I",
+     "ndicare e controllare tutte le voci qui sotto riportate, completarle in ogni sua parte, aggiungere o "
+     "eliminare le voci di non interesse:"},
+    {"Finale", " Preparzione del D.P.S.", "T",
+     "utte le informazioni necessarie per il D.P.S. sono state raccolte.<br><br>Facendo clic su "
+     "\"Genera\" il documento viene preparato e mostrato in una finestra, dove se ne possono ancora "
+     "modificare il testo, l'impaginazione e i caratteri e da cui lo si può salvare in un file.<br><br>"
+     "Non occorre salvare nient'altro: i dati inseriti nelle pagine precedenti sono già stati salvati "
+     "automaticamente."},
+};
+
+QAction* action(QWidget* owner, const char* name, const QString& text, const QString& category,
+                bool available = true)
+{
+    auto* a = new QAction(text, owner);
+    a->setObjectName(QLatin1String(name));
+    a->setProperty("category", category);
+    // Commands whose windows are not part of this program yet stay visible and disabled.
+    a->setEnabled(available);
+    owner->addAction(a);
+    return a;
+}
+
+void paintOwnBackground(QWidget* widget, const QColor& color)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, color);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+} // namespace
+
+TWinMain::TWinMain(TDMMain& dm, QWidget* parent)
+    : QMainWindow(parent), dsAnagrafica(&dm.Anagrafica), dsFigure(&dm.Figure), dsTitolari(&dm.titolari),
+      dsIncarichi(&dm.Incarichi), dsStruttura(&dm.Struttura), dsPersone(&dm.Persone),
+      dsTrattamento(&dm.Trattamento), dsNatura(&dm.Natura), dsPC(&dm.PC), dsConnessioni(&dm.Connessioni),
+      dsMisure(&dm.Misure), FS(this, QStringLiteral("WinMain"), true, {QStringLiteral("NavBar.Width")}),
+      m_dm(dm)
+{
+    setObjectName(QStringLiteral("WinMain"));
+    setWindowTitle(kTitle);
+    setFont(QFont(QStringLiteral("Tahoma"), 8));
+    resize(830, 661);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame(QPoint(), size());
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+
+    createActions();
+    createMenus();
+    Splitter = new QSplitter(Qt::Horizontal, this);
+    Splitter->setObjectName(QStringLiteral("Splitter1"));
+    Splitter->setChildrenCollapsible(false);
+    Splitter->addWidget(createNavBar());
+    Splitter->addWidget(createClient());
+    Splitter->setStretchFactor(0, 0);
+    Splitter->setStretchFactor(1, 1);
+    connect(Splitter, &QSplitter::splitterMoved, this,
+            [this] { m_navBarWidth = Splitter->sizes().value(0); });
+    setCentralWidget(Splitter);
+    createStatusBar();
+    createPages();
+
+    m_previousCurrentTipo = m_dm.CurrentTipo;
+    m_dm.CurrentTipo = [this] { return GetCurrentTipo(); };
+
+    FS.setAccessor(
+        QStringLiteral("NavBar.Width"), [this] { return QString::number(m_navBarWidth); },
+        [this](const QString& text) {
+            bool ok = false;
+            const int width = text.toInt(&ok);
+            if (!ok || width < 0)
+                return false;
+            m_navBarWidth = width;
+            if (Splitter->isVisible())
+                Splitter->setSizes({width, qMax(1, Splitter->width() - width - Splitter->handleWidth())});
+            return true;
+        });
+
+    qApp->installEventFilter(this);
+    FormCreate();
+}
+
+TWinMain::~TWinMain()
+{
+    qApp->removeEventFilter(this);
+    // The navigator lets go of the datasets before the window does.
+    DBNav->setDataSource(nullptr);
+    m_dm.CurrentTipo = m_previousCurrentTipo;
+    FS.formDestroying();
+}
+
+void TWinMain::FormCreate()
+{
+    FS.setActive(false);
+    FS.setSettingsPath(QString());
+    FS.setActive(true);
+
+    PM.start();
+
+    // The help documents' images are addressed relative to the program folder.
+    if (!QDir::setCurrent(core::ProgramFolder::path()))
+        core::MessageBox::showError(QStringLiteral("Impossibile usare la cartella del programma %1 come "
+                                                   "cartella corrente")
+                                        .arg(QDir::toNativeSeparators(core::ProgramFolder::path())));
+
+    // The start-up help loads once the event loop runs.
+    QMetaObject::invokeMethod(this, &TWinMain::StartupMessage, Qt::QueuedConnection);
+}
+
+void TWinMain::createActions()
+{
+    const QString file = QStringLiteral("File");
+    const QString tools = QStringLiteral("Strumenti");
+    PrevAct = action(this, "PrevAct", QStringLiteral("< I&ndietro"), file);
+    PrevAct->setShortcut(Qt::Key_F2);
+    NextAct = action(this, "NextAct", QStringLiteral("&Avanti >"), file);
+    NextAct->setShortcut(Qt::Key_F3);
+    GeneraAct = action(this, "GeneraAct", QStringLiteral("Genera"), file);
+    GeneraAct->setShortcut(Qt::Key_F5);
+    FileExit1 = action(this, "FileExit1", QStringLiteral("&Esci"), file);
+    BrowseURL1 = action(this, "BrowseURL1", QStringLiteral("&Norvallo"), QStringLiteral("Internet"));
+    Action1 =
+        action(this, "Action1",
+               QStringLiteral("Visualizza la finstra \"Informazioni Iniziali\" al prossimo riavvio"), tools);
+    Action1->setCheckable(true);
+    ChangeDB = action(this, "ChangeDB", QStringLiteral("Dati di esempio"), tools);
+    ChangeDB->setCheckable(true);
+    // Their windows come with the generation, the letters, the appointments, the user list, the template
+    // editing, the update check and the about dialog.
+    GeneraDPS = action(this, "GeneraDPS", QStringLiteral("&Genera"), tools, false);
+    GeneraDPS->setVisible(false);
+    actLettere = action(this, "actLettere", QStringLiteral("Stampa lettere di incarico"), tools, false);
+    actIncarichi =
+        action(this, "actIncarichi", QStringLiteral("Inserimento - Modifica Incarichi"), tools, false);
+    PrintUsers = action(this, "PrintUsers", QStringLiteral("Stampa lista utenti e password"), tools, false);
+    dxBarButton2 = action(this, "dxBarButton2", QStringLiteral("Modifica DPS"), tools, false);
+    actRipristinaDPS =
+        action(this, "actRipristinaDPS", QStringLiteral("Ripristina DPS originale"), tools, false);
+    CheckUpdate = action(this, "CheckUpdate", QStringLiteral("Controlla aggiornamenti..."), tools, false);
+    Info = action(this, "Info", QStringLiteral("Informazioni sul prodotto..."),
+                  QStringLiteral("Informazioni"), false);
+
+    const auto command = [this](QAction* a, void (TWinMain::*handler)()) {
+        connect(a, &QAction::triggered, this,
+                [this, handler] { core::runCommand([&] { (this->*handler)(); }); });
+    };
+    command(PrevAct, &TWinMain::PrevActExecute);
+    command(NextAct, &TWinMain::NextActExecute);
+    command(GeneraAct, &TWinMain::GeneraActExecute);
+    command(Action1, &TWinMain::Action1Execute);
+    command(ChangeDB, &TWinMain::ChangeDBExecute);
+    command(BrowseURL1, &TWinMain::BrowseURL1Execute);
+    connect(FileExit1, &QAction::triggered, this, &QWidget::close);
+    connect(GeneraDPS, &QAction::changed, this, [this] { GeneraActUpdate(); });
+    GeneraActUpdate();
+}
+
+void TWinMain::createMenus()
+{
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("dxBarManager1Bar1"));
+    QMenu* azioni = bar->addMenu(QStringLiteral("&Azioni"));
+    azioni->addAction(PrevAct);
+    azioni->addAction(NextAct);
+    azioni->addSeparator();
+    azioni->addAction(GeneraAct);
+    azioni->addSeparator();
+    azioni->addAction(FileExit1);
+
+    QMenu* strumenti = bar->addMenu(QStringLiteral("&Strumenti"));
+    strumenti->addAction(actIncarichi);
+    strumenti->addSeparator();
+    strumenti->addAction(PrintUsers);
+    strumenti->addSeparator();
+    strumenti->addAction(dxBarButton2);
+    strumenti->addAction(actRipristinaDPS);
+    strumenti->addSeparator();
+    strumenti->addAction(BrowseURL1);
+    strumenti->addAction(CheckUpdate);
+    strumenti->addSeparator();
+    strumenti->addAction(Action1);
+    strumenti->addSeparator();
+    strumenti->addAction(ChangeDB);
+
+    QMenu* help = bar->addMenu(QStringLiteral("?"));
+    help->addAction(Info);
+}
+
+QWidget* TWinMain::createNavBar()
+{
+    NavBar = new QWidget(this);
+    NavBar->setObjectName(QStringLiteral("NavBar"));
+    NavBar->setMinimumWidth(40);
+    auto* layout = new QVBoxLayout(NavBar);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* aiuto = new QFrame(NavBar);
+    aiuto->setObjectName(QStringLiteral("Aiuto"));
+    auto* panel = new QVBoxLayout(aiuto);
+    panel->setContentsMargins(0, 0, 0, 0);
+    panel->setSpacing(0);
+    auto* caption = new QLabel(QStringLiteral("Norvallo"), aiuto);
+    caption->setObjectName(QStringLiteral("AiutoCaption"));
+    caption->setContentsMargins(6, 3, 6, 3);
+    QFont bold = caption->font();
+    bold.setBold(true);
+    caption->setFont(bold);
+    QPalette captionColours = caption->palette();
+    captionColours.setColor(QPalette::WindowText, Qt::white);
+    caption->setPalette(captionColours);
+    paintOwnBackground(caption, QColor(0x3a, 0x5f, 0xb0));
+    Help = new HelpView(aiuto);
+    Help->setObjectName(QStringLiteral("Help"));
+    panel->addWidget(caption);
+    panel->addWidget(Help, 1);
+    layout->addWidget(aiuto);
+    connect(Help, &HelpView::linkClicked, this, [this](const QUrl& url) {
+        core::runCommand([&] {
+            // The documents' one link is the maker's site, which the settings may place elsewhere.
+            const QUrl target =
+                url.matches(QUrl(defaultHomePage()), QUrl::StripTrailingSlash) ? QUrl(homePage()) : url;
+            if (!QDesktopServices::openUrl(target))
+                throw core::Error(QStringLiteral("Impossibile aprire l'indirizzo %1").arg(target.toString()));
+        });
+    });
+    return NavBar;
+}
+
+QWidget* TWinMain::createClient()
+{
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("ClientPanel"));
+    auto* layout = new QVBoxLayout(client);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    NB = new QStackedWidget(client);
+    NB->setObjectName(QStringLiteral("NB"));
+    layout->addWidget(NB, 1);
+
+    auto* buttons = new QWidget(client);
+    buttons->setObjectName(QStringLiteral("ButtonPanel"));
+    buttons->setFixedHeight(41);
+    auto* column = new QVBoxLayout(buttons);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* bevel = new QFrame(buttons);
+    bevel->setObjectName(QStringLiteral("Bevel1"));
+    bevel->setFrameShape(QFrame::HLine);
+    bevel->setFrameShadow(QFrame::Sunken);
+    bevel->setFixedHeight(2);
+    column->addWidget(bevel);
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(8, 0, 0, 0);
+    row->setSpacing(0);
+    column->addLayout(row, 1);
+
+    DBNav = new ::DBNav(buttons);
+    DBNav->setVisible(false);
+    row->addWidget(DBNav, 0, Qt::AlignVCenter);
+    row->addStretch(1);
+
+    auto* strip = new QWidget(buttons);
+    strip->setObjectName(QStringLiteral("ButtonStrip"));
+    strip->setFixedWidth(256);
+    row->addWidget(strip);
+    PrevBtn = new QPushButton(QStringLiteral("< I&ndietro"), strip);
+    PrevBtn->setObjectName(QStringLiteral("PrevBtn"));
+    PrevBtn->setGeometry(92, 7, 75, 25);
+    NextBtn = new QPushButton(QStringLiteral("&Avanti >"), strip);
+    NextBtn->setObjectName(QStringLiteral("NextBtn"));
+    NextBtn->setGeometry(172, 7, 75, 25);
+    EndBtn = new QPushButton(GeneraDPS->text(), strip);
+    EndBtn->setObjectName(QStringLiteral("EndBtn"));
+    EndBtn->setGeometry(NextBtn->geometry());
+    LettereBtn = new QToolButton(strip);
+    LettereBtn->setObjectName(QStringLiteral("LettereBtn"));
+    LettereBtn->setText(actLettere->text());
+    LettereBtn->setGeometry(8, 7, 160, 25);
+    LettereBtn->setPopupMode(QToolButton::MenuButtonPopup);
+    SelectMaster = new QMenu(LettereBtn);
+    SelectMaster->setObjectName(QStringLiteral("SelectMaster"));
+    SelectMaster->addAction(QStringLiteral("Utilizza la figura del TITOLARE"))->setEnabled(false);
+    SelectMaster->addAction(QStringLiteral("Utilizza la figura del RESPONSABILE"))->setEnabled(false);
+    LettereBtn->setMenu(SelectMaster);
+    LettereBtn->setVisible(false);
+
+    for (QPushButton* b : {PrevBtn, NextBtn, EndBtn})
+        b->setAutoDefault(false);
+    connect(PrevBtn, &QPushButton::clicked, this, [this] { PM.prior(); });
+    connect(NextBtn, &QPushButton::clicked, this, [this] { PM.next(); });
+    connect(EndBtn, &QPushButton::clicked, GeneraDPS, &QAction::trigger);
+    connect(LettereBtn, &QToolButton::clicked, actLettere, &QAction::trigger);
+    const auto mirror = [this] {
+        EndBtn->setEnabled(GeneraDPS->isEnabled());
+        EndBtn->setVisible(GeneraDPS->isVisible());
+        LettereBtn->setEnabled(actLettere->isEnabled());
+    };
+    connect(GeneraDPS, &QAction::changed, this, mirror);
+    connect(actLettere, &QAction::changed, this, mirror);
+    mirror();
+    layout->addWidget(buttons);
+    return client;
+}
+
+void TWinMain::createStatusBar()
+{
+    SB = new QStatusBar(this);
+    SB->setObjectName(QStringLiteral("SB"));
+    SB->setFixedHeight(20);
+    const int widths[4] = {160, 0, 250, 0};
+    for (int i = 0; i < 4; ++i) {
+        auto* panel = new QLabel(SB);
+        panel->setObjectName(QStringLiteral("SBPanel%1").arg(i));
+        panel->setFrameShape(QFrame::StyledPanel);
+        panel->setFrameShadow(QFrame::Sunken);
+        // The clock panel grows when the locale's names do not fit: a cut-off clock would hide the time.
+        if (i == 0)
+            panel->setMinimumWidth(widths[i]);
+        else if (widths[i] > 0)
+            panel->setFixedWidth(widths[i]);
+        SB->addWidget(panel, i == 3 ? 1 : 0);
+        SBPanels[i] = panel;
+    }
+    SBPanels[1]->setTextFormat(Qt::RichText);
+    setStatusBar(SB);
+
+    MainTimer = new QTimer(this);
+    MainTimer->setObjectName(QStringLiteral("MainTimer"));
+    MainTimer->setInterval(500);
+    connect(MainTimer, &QTimer::timeout, this, [this] { core::runCommand([this] { MainTimerTimer(); }); });
+    MainTimer->start();
+    MainTimerTimer();
+}
+
+void TWinMain::createPages()
+{
+    using Handler = PageManager::Handler;
+    const auto bind = [this](void (TWinMain::*handler)(bool)) -> Handler {
+        return [this, handler](bool forward) { (this->*handler)(forward); };
+    };
+    struct Handlers
+    {
+        Handler enter, leave;
+    };
+    const Handlers handlers[PageCount] = {
+        {bind(&TWinMain::PageProxy1Enter), {}},
+        {bind(&TWinMain::PageProxy2Enter), bind(&TWinMain::PageProxy2Leave)},
+        {bind(&TWinMain::PageProxy4Enter), bind(&TWinMain::PageProxy4Leave)},
+        {bind(&TWinMain::PageProxy3Enter), bind(&TWinMain::PageProxy3Leave)},
+        {bind(&TWinMain::PageProxy5Enter), bind(&TWinMain::PageProxy5Leave)},
+        {bind(&TWinMain::PageProxy8Enter), bind(&TWinMain::PageProxy8Leave)},
+        {bind(&TWinMain::PageProxy6Enter), bind(&TWinMain::PageProxy6Leave)},
+        {bind(&TWinMain::PageProxy7Enter), bind(&TWinMain::PageProxy7Leave)},
+        {bind(&TWinMain::PageProxy9Enter), bind(&TWinMain::PageProxy9Leave)},
+        {bind(&TWinMain::PageProxy10Enter), bind(&TWinMain::PageProxy9Leave)},
+        {bind(&TWinMain::PageProxy11Enter), bind(&TWinMain::PageProxy9Leave)},
+        {bind(&TWinMain::PageProxy12Enter), bind(&TWinMain::PageProxy9Leave)},
+        {bind(&TWinMain::PageProxy13Enter), bind(&TWinMain::PageProxy9Leave)},
+        {bind(&TWinMain::PageProxy14Enter), bind(&TWinMain::PageProxy14Leave)},
+    };
+
+    for (int i = 0; i < PageCount; ++i) {
+        const PageDef& def = kPages[i];
+        auto* page = new QWidget(NB);
+        page->setObjectName(QStringLiteral("Page%1").arg(i));
+        page->setWindowTitle(QString::fromUtf8(def.caption));
+        auto* layout = new QVBoxLayout(page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        if (i == PageDefault) {
+            IntroView = new HelpView(page);
+            IntroView->setObjectName(QStringLiteral("IntroView"));
+            layout->addWidget(IntroView);
+        } else {
+            auto* header = new QLabel(QString::fromUtf8(def.header), page);
+            header->setObjectName(QStringLiteral("Header%1").arg(i));
+            header->setFixedHeight(26);
+            header->setFrameShape(QFrame::Box);
+            QFont font(QStringLiteral("Arial"));
+            font.setPixelSize(19);
+            header->setFont(font);
+            QPalette colours = header->palette();
+            colours.setColor(QPalette::WindowText, Qt::white);
+            header->setPalette(colours);
+            paintOwnBackground(header, i == PageFinale ? QColor(134, 168, 249) : QColor(Qt::red));
+            layout->addWidget(header);
+
+            auto* scroll = new QScrollArea(page);
+            scroll->setObjectName(QStringLiteral("ScrollBox%1").arg(i));
+            scroll->setFrameShape(QFrame::NoFrame);
+            scroll->setWidgetResizable(true);
+            auto* body = new QWidget;
+            body->setObjectName(QStringLiteral("Body%1").arg(i));
+            paintOwnBackground(body, Qt::white);
+            auto* bodyLayout = new QVBoxLayout(body);
+            bodyLayout->setContentsMargins(12, 10, 12, 10);
+            auto* intro = new QLabel(body);
+            intro->setObjectName(QStringLiteral("Intro%1").arg(i));
+            intro->setTextFormat(Qt::RichText);
+            intro->setWordWrap(true);
+            intro->setText(
+                QStringLiteral("<span style=\"font-family:Tahoma; font-size:12pt; font-weight:bold\">"
+                               "%1</span><span style=\"font-family:Tahoma; font-size:11pt\">%2</span>")
+                    .arg(QString::fromUtf8(def.initial), QString::fromUtf8(def.intro)));
+            bodyLayout->addWidget(intro);
+            bodyLayout->addStretch(1);
+            scroll->setWidget(body);
+            layout->addWidget(scroll, 1);
+        }
+        NB->addWidget(page);
+        PM.add({page->windowTitle(), handlers[i].enter, handlers[i].leave});
+    }
+    PM.showPage = [this](int index) { showPage(index); };
+}
+
+void TWinMain::showPage(int index)
+{
+    NB->setCurrentIndex(index);
+    PrevBtn->setEnabled(index > 0);
+    NextBtn->setEnabled(index < PageCount - 1);
+    PrevActUpdate();
+    NextActUpdate();
+}
+
+void TWinMain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    // The width restored from the settings (or the designed one) once the splitter has its own width.
+    Splitter->setSizes({m_navBarWidth, qMax(1, Splitter->width() - m_navBarWidth - Splitter->handleWidth())});
+}
+
+bool TWinMain::eventFilter(QObject* watched, QEvent* event)
+{
+    // Seen at the window, where every key press arrives once before it is passed on to the widgets.
+    if (event->type() == QEvent::KeyPress && watched->isWindowType()) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Insert && key->modifiers() == Qt::NoModifier && !key->isAutoRepeat()) {
+            m_overwrite = !m_overwrite;
+            updateKeyboardPanel();
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+QString TWinMain::homePage()
+{
+    return core::SettingsFile().readString(QStringLiteral("Internet"), QStringLiteral("BrowseURL1_URL"),
+                                           defaultHomePage());
+}
+
+const QString& TWinMain::defaultHomePage()
+{
+    static const QString kHome = QStringLiteral("https://www.norvallo.it/");
+    return kHome;
+}
+
+void TWinMain::ShowHelp(const QString& name)
+{
+    Help->showResource(name);
+}
+
+void TWinMain::ShowIntro(const QString& name)
+{
+    IntroView->showResource(name);
+}
+
+void TWinMain::MainTimerTimer()
+{
+    SBPanels[0]->setText(QLocale().toString(Clock(), QStringLiteral("dddd dd MMMM yyyy, hh.mm")));
+    updateKeyboardPanel();
+}
+
+void TWinMain::updateKeyboardPanel()
+{
+    const KeyboardLocks locks = Locks();
+    const auto item = [](const char* text, bool on) {
+        return QStringLiteral("<span style=\"color:%1\">%2</span>")
+            .arg(on ? QStringLiteral("#000000") : QStringLiteral("#a0a0a0"), QLatin1String(text));
+    };
+    const QString text = QStringList{item("CAPS", locks.caps), item("NUM", locks.num),
+                                     item("SCRL", locks.scroll), item(m_overwrite ? "OVR" : "INS", true)}
+                             .join(QStringLiteral("&nbsp;&nbsp;"));
+    if (SBPanels[1]->text() != text)
+        SBPanels[1]->setText(text);
+}
+
+void TWinMain::StartupMessage()
+{
+    ShowHelp(QStringLiteral("INFOSTART"));
+    ShowIntro(QStringLiteral("INTRO"));
+}
+
+void TWinMain::bindNav(db::Dataset* dataSource)
+{
+    DBNav->setDataSource(dataSource);
+    DBNav->setVisible(true);
+}
+
+void TWinMain::unbindNav()
+{
+    DBNav->setDataSource(nullptr);
+    DBNav->setVisible(false);
+}
+
+void TWinMain::PageProxy1Enter(bool)
+{
+    ShowHelp(QStringLiteral("INFOSTART"));
+}
+
+void TWinMain::PageProxy2Enter(bool)
+{
+    ShowHelp(QStringLiteral("PAGE1"));
+    // With no company row yet this starts a new one, which the data module's rule fills.
+    m_dm.Anagrafica.edit();
+}
+
+void TWinMain::PageProxy2Leave(bool)
+{
+    if (!m_dm.Anagrafica.isEditing())
+        return;
+    m_dm.Anagrafica.post();
+    // The company row has no commit rule of its own.
+    if (m_dm.DefTR.isActive())
+        m_dm.DefTR.commitRetaining();
+}
+
+void TWinMain::PageProxy4Enter(bool)
+{
+    ShowHelp(QStringLiteral("DEFHELP"));
+    bindNav(dsFigure);
+}
+
+void TWinMain::PageProxy4Leave(bool)
+{
+    if (m_dm.Figure.isEditing())
+        m_dm.Figure.post();
+    unbindNav();
+}
+
+void TWinMain::PageProxy3Enter(bool)
+{
+    ShowHelp(QStringLiteral("PAGE3"));
+    m_dm.Struttura.open();
+    bindNav(dsStruttura);
+}
+
+void TWinMain::PageProxy3Leave(bool)
+{
+    if (m_dm.Struttura.isEditing())
+        m_dm.Struttura.post();
+    m_dm.Struttura.close();
+    unbindNav();
+}
+
+void TWinMain::PageProxy5Enter(bool)
+{
+    ShowHelp(QStringLiteral("PAGE4"));
+    bindNav(dsPersone);
+    m_dm.Struttura.open();
+    m_dm.Persone.open();
+}
+
+void TWinMain::PageProxy5Leave(bool)
+{
+    if (m_dm.Persone.isEditing())
+        m_dm.Persone.post();
+    unbindNav();
+    m_dm.Struttura.close();
+    m_dm.Persone.close();
+}
+
+void TWinMain::PageProxy8Enter(bool)
+{
+    ShowHelp(QStringLiteral("PAGE5"));
+    bindNav(dsTrattamento);
+    m_dm.Natura.open();
+    m_dm.Struttura.open();
+    m_dm.Trattamento.open();
+}
+
+void TWinMain::PageProxy8Leave(bool)
+{
+    if (m_dm.Trattamento.isEditing())
+        m_dm.Trattamento.post();
+    unbindNav();
+    m_dm.Natura.close();
+    m_dm.Struttura.close();
+    m_dm.Trattamento.close();
+}
+
+void TWinMain::PageProxy6Enter(bool)
+{
+    ShowHelp(QStringLiteral("PAGE6"));
+    bindNav(dsPC);
+    m_dm.PC.open();
+}
+
+void TWinMain::PageProxy6Leave(bool)
+{
+    if (m_dm.PC.isEditing())
+        m_dm.PC.post();
+    unbindNav();
+    m_dm.PC.close();
+}
+
+void TWinMain::PageProxy7Enter(bool)
+{
+    ShowHelp(QStringLiteral("PAGE7"));
+    bindNav(dsConnessioni);
+    m_dm.Connessioni.open();
+}
+
+void TWinMain::PageProxy7Leave(bool)
+{
+    if (m_dm.Connessioni.isEditing())
+        m_dm.Connessioni.post();
+    unbindNav();
+    m_dm.Connessioni.close();
+}
+
+void TWinMain::enterMeasurePage(const QString& tipo)
+{
+    ShowHelp(QStringLiteral("DEFHELP"));
+    // Generation shares the dataset with its own kind: the new parameter needs a fresh open.
+    m_dm.Misure.close();
+    m_dm.Misure.setParameter(QStringLiteral("TIPO"), tipo);
+    bindNav(dsMisure);
+    m_dm.Misure.open();
+    m_currentTipo = tipo;
+}
+
+void TWinMain::PageProxy9Enter(bool)
+{
+    enterMeasurePage(QStringLiteral("ELETTRONICA"));
+}
+
+void TWinMain::PageProxy10Enter(bool)
+{
+    enterMeasurePage(QStringLiteral("PASSWORD"));
+}
+
+void TWinMain::PageProxy11Enter(bool)
+{
+    enterMeasurePage(QStringLiteral("STRUMENTI"));
+}
+
+void TWinMain::PageProxy12Enter(bool)
+{
+    enterMeasurePage(QStringLiteral("CONTROMISUREFISICO"));
+}
+
+void TWinMain::PageProxy13Enter(bool)
+{
+    enterMeasurePage(QStringLiteral("CONTROMISUREPROCEDURE"));
+}
+
+void TWinMain::PageProxy9Leave(bool)
+{
+    // No post: a card the user has not saved is dropped.
+    m_dm.Misure.close();
+    unbindNav();
+}
+
+void TWinMain::PageProxy14Enter(bool)
+{
+    GeneraDPS->setVisible(true);
+    EndBtn->raise();
+    LettereBtn->setVisible(true);
+    LettereBtn->raise();
+}
+
+void TWinMain::PageProxy14Leave(bool)
+{
+    LettereBtn->setVisible(false);
+    GeneraDPS->setVisible(false);
+}
+
+void TWinMain::Image1Click()
+{
+    ShowHelp(QStringLiteral("UID"));
+}
+
+void TWinMain::NextActExecute()
+{
+    NextBtn->click();
+}
+
+void TWinMain::PrevActExecute()
+{
+    PrevBtn->click();
+}
+
+void TWinMain::GeneraActExecute()
+{
+    GeneraDPS->trigger();
+}
+
+void TWinMain::NextActUpdate()
+{
+    NextAct->setEnabled(NextBtn->isEnabled());
+}
+
+void TWinMain::PrevActUpdate()
+{
+    PrevAct->setEnabled(PrevBtn->isEnabled());
+}
+
+void TWinMain::GeneraActUpdate()
+{
+    GeneraAct->setEnabled(GeneraDPS->isEnabled());
+}
+
+void TWinMain::Action1Execute()
+{
+    // Written directly: the dialog and its storage are gone by now.
+    core::SettingsFile().writeString(QStringLiteral("MainData"), QStringLiteral("HideFirst_Checked"),
+                                     Action1->isChecked() ? QStringLiteral("False") : QStringLiteral("True"));
+}
+
+void TWinMain::ChangeDBExecute()
+{
+    const bool sample = ChangeDB->isChecked();
+    bool opened = false;
+    try {
+        opened =
+            m_dm.OpenDatabase(sample ? QStringLiteral("db/esempio.fdb") : QStringLiteral("db/privacydb.fdb"));
+    } catch (const core::Error&) {
+        // The schema update failed before either file was opened: no switch took place, so the check mark
+        // goes back and choosing the command again retries the same switch.
+        ChangeDB->setChecked(!sample);
+        throw;
+    }
+    if (!opened) {
+        core::MessageBox::show(core::MessageBox::Critical, QStringLiteral("Tutelio"), kOpenFailed);
+        throw core::ProgramExit(0);
+    }
+    setWindowTitle(sample ? kSampleTitle : kTitle);
+    SBPanels[2]->setText(sample ? kSamplePanel : QString());
+    PM.goTo(PageDefault, true);
+}
+
+void TWinMain::BrowseURL1Execute()
+{
+    const QUrl url(homePage());
+    if (!QDesktopServices::openUrl(url))
+        throw core::Error(QStringLiteral("Impossibile aprire l'indirizzo %1").arg(url.toString()));
+}

@@ -1,0 +1,191 @@
+#pragma once
+
+#include "KeyboardLocks.h"
+#include "PageManager.h"
+
+#include "core/FormStorage.h"
+
+#include <QDateTime>
+#include <QMainWindow>
+#include <functional>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QSplitter;
+class QStackedWidget;
+class QStatusBar;
+class QTimer;
+class QToolButton;
+class DBNav;
+class HelpView;
+class TDMMain;
+
+namespace db {
+class Dataset;
+}
+
+// The main window: the fourteen wizard pages walked with "< I&ndietro" and "&Avanti >", the help pane at
+// the left, the menu bar with every command, the record navigator shared by the data pages and the
+// status bar. The data module must outlive it.
+class TWinMain : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit TWinMain(TDMMain& dm, QWidget* parent = nullptr);
+    ~TWinMain() override;
+
+    // Pages, in the fixed order.
+    enum Page
+    {
+        PageDefault,
+        PageDatiPrincipali,
+        PagePersonale,
+        PageStruttura,
+        PageAssegnazione,
+        PageTrattamenti,
+        PagePC,
+        PageConnettivita,
+        PageMisureElettroniche,
+        PageMisurePassword,
+        PageMisureInformatiche,
+        PageContromisureFisiche,
+        PageContromisureProcedurali,
+        PageFinale,
+        PageCount
+    };
+
+    // Actions of the menu bar and the buttons.
+    QAction* PrevAct;
+    QAction* NextAct;
+    QAction* GeneraAct;
+    QAction* FileExit1;
+    QAction* actIncarichi;
+    QAction* PrintUsers;
+    QAction* dxBarButton2;
+    QAction* actRipristinaDPS;
+    QAction* BrowseURL1;
+    QAction* CheckUpdate;
+    QAction* Action1;
+    QAction* ChangeDB;
+    QAction* Info;
+    QAction* GeneraDPS;
+    QAction* actLettere;
+
+    QSplitter* Splitter;
+    QWidget* NavBar;
+    HelpView* Help;
+    QStackedWidget* NB;
+    HelpView* IntroView;
+    ::DBNav* DBNav;
+    QPushButton* PrevBtn;
+    QPushButton* NextBtn;
+    QPushButton* EndBtn;
+    QToolButton* LettereBtn;
+    QMenu* SelectMaster;
+    QStatusBar* SB;
+    QLabel* SBPanels[4];
+    QTimer* MainTimer;
+
+    // The window's data sources: the data module's datasets that its pages show.
+    db::Dataset* const dsAnagrafica;
+    db::Dataset* const dsFigure;
+    db::Dataset* const dsTitolari;
+    db::Dataset* const dsIncarichi;
+    db::Dataset* const dsStruttura;
+    db::Dataset* const dsPersone;
+    db::Dataset* const dsTrattamento;
+    db::Dataset* const dsNatura;
+    db::Dataset* const dsPC;
+    db::Dataset* const dsConnessioni;
+    db::Dataset* const dsMisure;
+
+    PageManager PM;
+
+    // The status-bar clock's time source; tests set a fixed time.
+    std::function<QDateTime()> Clock = [] { return QDateTime::currentDateTime(); };
+    // The lock keys' source; tests set fixed states.
+    std::function<KeyboardLocks()> Locks = &KeyboardLocks::current;
+
+    // The maker's home page: key BrowseURL1_URL of section Internet in the settings file, else the default.
+    static QString homePage();
+    static const QString& defaultHomePage();
+
+    void ShowHelp(const QString& name);
+    void ShowIntro(const QString& name);
+    QString GetCurrentTipo() const { return m_currentTipo; }
+
+    // Handlers. The enter and leave handlers take the page manager's forward flag and ignore it.
+    void MainTimerTimer();
+    void StartupMessage();
+    void PageProxy1Enter(bool forward);
+    void PageProxy2Enter(bool forward);
+    void PageProxy2Leave(bool forward);
+    void PageProxy4Enter(bool forward);
+    void PageProxy4Leave(bool forward);
+    void PageProxy3Enter(bool forward);
+    void PageProxy3Leave(bool forward);
+    void PageProxy5Enter(bool forward);
+    void PageProxy5Leave(bool forward);
+    void PageProxy8Enter(bool forward);
+    void PageProxy8Leave(bool forward);
+    void PageProxy6Enter(bool forward);
+    void PageProxy6Leave(bool forward);
+    void PageProxy7Enter(bool forward);
+    void PageProxy7Leave(bool forward);
+    void PageProxy9Enter(bool forward);
+    void PageProxy10Enter(bool forward);
+    void PageProxy11Enter(bool forward);
+    void PageProxy12Enter(bool forward);
+    void PageProxy13Enter(bool forward);
+    void PageProxy9Leave(bool forward);
+    void PageProxy14Enter(bool forward);
+    void PageProxy14Leave(bool forward);
+    void Image1Click();
+    void NextActExecute();
+    void PrevActExecute();
+    void GeneraActExecute();
+    // Mirror the buttons' enabled states into the actions, so that F3, F2 and F5 are dead exactly when
+    // their buttons are.
+    void NextActUpdate();
+    void PrevActUpdate();
+    void GeneraActUpdate();
+    // Run after the action's check mark has been inverted by its trigger.
+    void Action1Execute();
+    void ChangeDBExecute();
+    void BrowseURL1Execute();
+
+    // Whether overwrite mode is on (the Insert key toggles it), as the status bar shows it.
+    bool overwrite() const { return m_overwrite; }
+
+    // Declared last: its destroy-time save reads the window's state.
+    core::FormStorage FS;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormCreate();
+    QWidget* createNavBar();
+    QWidget* createClient();
+    void createActions();
+    void createMenus();
+    void createStatusBar();
+    void createPages();
+    void showPage(int index);
+    void bindNav(db::Dataset* dataSource);
+    void unbindNav();
+    void enterMeasurePage(const QString& tipo);
+
+public:
+    void updateKeyboardPanel();
+
+private:
+    TDMMain& m_dm;
+    QString m_currentTipo;
+    int m_navBarWidth = 177;
+    bool m_overwrite = false;
+    std::function<QString()> m_previousCurrentTipo;
+};
