@@ -14,7 +14,7 @@
 
 namespace {
 
-struct ColumnSpec
+struct ColumnInfo
 {
     const char* name;
     const char* caption;
@@ -31,11 +31,11 @@ QString sqlName(const char* column)
 
 // Reads every column of `table` (filtered and ordered as given), inserts every column (taking back the ID the
 // trigger assigns), updates every column but ID of the row "ID = :OLD_ID" and deletes that row.
-void configureTable(db::Dataset& dataset, const QString& table, std::initializer_list<ColumnSpec> columns,
+void configureTable(db::Dataset& dataset, const QString& table, std::initializer_list<ColumnInfo> columns,
                     const QString& where, const QString& orderBy = QString())
 {
     QStringList names, params, assignments;
-    for (const ColumnSpec& c : columns) {
+    for (const ColumnInfo& c : columns) {
         const QString name = sqlName(c.name);
         names << name;
         params << QLatin1Char(':') + QString::fromLatin1(c.name);
@@ -64,7 +64,7 @@ void configureTable(db::Dataset& dataset, const QString& table, std::initializer
 const char* const kProject = "PROJECT_ID = :ID";
 const char* const kDate = "dd/mm/yyyy";
 
-const std::initializer_list<ColumnSpec> kFigureColumns = {
+const std::initializer_list<ColumnInfo> kFigureColumns = {
     {"ID", "Indice", false, nullptr},
     {"PROJECT_ID", "Id del progetto", false, nullptr},
     {"USERID", "User ID", true, nullptr},
@@ -392,7 +392,7 @@ void TDMMain::SeedTitolare()
                                              "LUOGO_NASCITA, DATA_NASCITA, INCARICO_ID) values (:PROJECT_ID, "
                                              ":USERID, :PASSWORD, :RAGSOC, :LUOGO_NASCITA, :DATA_NASCITA, "
                                              ":INCARICO_ID)"));
-        for (const ColumnSpec& c : kFigureColumns) {
+        for (const ColumnInfo& c : kFigureColumns) {
             defQuery.setFieldCaption(QString::fromLatin1(c.name), QString::fromUtf8(c.caption));
             defQuery.setFieldRequired(QString::fromLatin1(c.name), c.required);
         }
@@ -421,7 +421,7 @@ void TDMMain::SeedTitolare()
     }
     // defQuery is a shared tool: leave no insert statement or field settings behind for its next user.
     defQuery.setInsertSql(QString());
-    for (const ColumnSpec& c : kFigureColumns) {
+    for (const ColumnInfo& c : kFigureColumns) {
         defQuery.setFieldCaption(QString::fromLatin1(c.name), QString());
         defQuery.setFieldRequired(QString::fromLatin1(c.name), false);
     }
