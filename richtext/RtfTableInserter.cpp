@@ -107,9 +107,9 @@ bool RtfTableInserter::insert(QStringView bookmarkName, const RtfTableSpec& tabl
             rtf += verticalWord(cell.alignment);
             rtf += "\\clbrdrt" + border + "\\clbrdrl" + border + "\\clbrdrb" + border + "\\clbrdrr" + border;
             if (cell.shading) {
-                // Pattern and background both in the colour at 100 %: readers that take either see it.
-                const QByteArray& index = colors[key(*cell.shading)];
-                rtf += "\\clcfpat" + index + "\\clcbpat" + index + "\\clshdng10000";
+                // The background colour alone fills the cell. A 100 % pattern (\\clshdng10000 with \\clcfpat)
+                // means the same to the RTF definition, but LibreOffice paints such cells black.
+                rtf += "\\clcbpat" + colors[key(*cell.shading)];
             }
             const int right = c + 1 == table.columns ? width : columnWidth * (c + 1);
             rtf += "\\cellx" + QByteArray::number(right);
