@@ -160,7 +160,7 @@ void DpsComposer::InsertMeasureList(const QString& tipo, richtext::RtfDocument& 
 
 void DpsComposer::InsertTable(richtext::RtfDocument& document, const TableLayout& layout)
 {
-    if (document.findBookmark(layout.bookmark).isNull())
+    if (!document.hasBookmark(layout.bookmark))
         return;
     db::Dataset& dataset = *layout.dataset;
     dataset.close();

@@ -61,6 +61,37 @@ void allFormatting(const RtfNode* group, std::vector<const RtfNode*>& words)
     }
 }
 
+// Whether a bookmark start named `name` lies in the body part of `group` (itself included): plain groups and
+// field results are searched as the reader reads them, other destinations are not.
+bool groupHasBookmark(const RtfNode* group, QStringView name)
+{
+    if (!group->isDestination()) {
+        for (const RtfNode* child : group->children) {
+            if (child->isGroup() && groupHasBookmark(child, name))
+                return true;
+        }
+        return false;
+    }
+    switch (group->headWord()) {
+    case RtfWord::bkmkstart:
+        return RtfTextCodec::textOf(group).trimmed() == name;
+    case RtfWord::field:
+        for (const RtfNode* part : group->children) {
+            if (part->isGroup() && part->headWord() != RtfWord::fldinst && groupHasBookmark(part, name))
+                return true;
+        }
+        return false;
+    case RtfWord::fldrslt:
+        for (const RtfNode* child : group->children) {
+            if (child->isGroup() && groupHasBookmark(child, name))
+                return true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 RtfDocument::RtfDocument() : m_tree(std::make_unique<RtfTree>()) {}
@@ -195,6 +226,17 @@ RtfBookmark RtfDocument::findBookmark(QStringView name) const
             return bookmark;
     }
     return RtfBookmark();
+}
+
+bool RtfDocument::hasBookmark(QStringView name) const
+{
+    if (isEmpty())
+        return false;
+    for (const RtfNode* child : m_tree->root()->children) {
+        if (child->isGroup() && groupHasBookmark(child, name))
+            return true;
+    }
+    return false;
 }
 
 bool RtfDocument::insertBulletedParagraphs(QStringView bookmark, const QStringList& texts)

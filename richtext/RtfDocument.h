@@ -54,6 +54,9 @@ public:
     QList<RtfBookmark> bookmarks() const;
     // The first bookmark of the body named exactly `name`, or a null bookmark.
     RtfBookmark findBookmark(QStringView name) const;
+    // Whether the body holds a bookmark named exactly `name`: findBookmark() without reading the text, for
+    // a caller that only needs to know whether an operation at the bookmark will happen.
+    bool hasBookmark(QStringView name) const;
 
     // Puts one paragraph per line of `texts` (an element holding "\n" gives several) inside the bookmark,
     // each in the formatting of the bookmark's paragraph and in a Wingdings bullet list (bullet "l" at 6 pt,

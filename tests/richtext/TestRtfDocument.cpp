@@ -154,11 +154,16 @@ private slots:
         const RtfDocument document = load(
             doc("{\\header {\\*\\bkmkstart head}{\\*\\bkmkend head}\\par}"
                 "\\pard {\\*\\bkmkstart b}{\\*\\bkmkend b}\\par {\\*\\bkmkstart a}x{\\*\\bkmkend a}\\par "
-                "{\\*\\bkmkstart b}{\\*\\bkmkend b}\\par {\\*\\bkmkstart open}\\par "));
+                "{\\*\\bkmkstart b}{\\*\\bkmkend b}\\par {\\*\\bkmkstart open}\\par "
+                "{\\field{\\*\\fldinst {\\*\\bkmkstart inst}}{\\fldrslt {\\*\\bkmkstart res}}}\\par "));
         QStringList names;
         for (const RtfBookmark& bookmark : document.bookmarks())
             names << bookmark.name();
-        QCOMPARE(names, (QStringList{"b", "a", "b", "open"}));
+        QCOMPARE(names, (QStringList{"b", "a", "b", "open", "res"}));
+        for (const char* name : {"a", "b", "open", "res"})
+            QVERIFY2(document.hasBookmark(QString::fromLatin1(name)), name);
+        for (const char* name : {"head", "inst", "B"})
+            QVERIFY2(!document.hasBookmark(QString::fromLatin1(name)), name);
         QVERIFY(document.findBookmark(u"b").isEmpty());
         QVERIFY(!document.findBookmark(u"a").isEmpty());
         QVERIFY(!document.findBookmark(u"open").isClosed());
