@@ -89,7 +89,7 @@ QString growScript(int rows)
         .arg(n);
 }
 
-// Loads the embedded template, composes it and writes the RTF, as tutelio-genera does.
+// The composition of the embedded template on the sample data grown by `rows` rows per table.
 void BM_ComposeDPS(benchmark::State& state)
 {
     ProgramFixture program;
@@ -107,16 +107,29 @@ void BM_ComposeDPS(benchmark::State& state)
         state.SkipWithError("OpenDatabase failed");
         return;
     }
+    const bool whole = state.range(1) != 0;
     qsizetype size = 0;
     for (auto _ : state) {
+        if (!whole)
+            state.PauseTiming();
         richtext::RtfDocument document;
         DpsComposer::LoadDPSResource(QStringLiteral("DPS"), document);
+        if (!whole)
+            state.ResumeTiming();
         DpsComposer(dm).ComposeDPS(document);
+        if (!whole)
+            state.PauseTiming();
         size = document.toRtf().size();
+        if (!whole)
+            state.ResumeTiming();
     }
     state.counters["rtf_bytes"] = double(size);
 }
-BENCHMARK(BM_ComposeDPS)->Arg(0)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+// rows per table; 1 = load, compose and write as tutelio-genera does, 0 = ComposeDPS alone.
+BENCHMARK(BM_ComposeDPS)
+    ->ArgNames({"rows", "whole"})
+    ->ArgsProduct({{0, 100, 1000, 10000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -92,6 +92,25 @@ bool groupHasBookmark(const RtfNode* group, QStringView name)
     }
 }
 
+// The located bookmark named `name` (see m_located), reading the document again when it is not known.
+const RtfContent::Bookmark* locate(const RtfTree& tree, std::unique_ptr<RtfContent>& located,
+                                   QStringView name)
+{
+    const auto find = [&]() -> const RtfContent::Bookmark* {
+        for (const RtfContent::Bookmark& bookmark : located->bookmarks) {
+            if (bookmark.name == name)
+                return &bookmark;
+        }
+        return nullptr;
+    };
+    if (located) {
+        if (const RtfContent::Bookmark* found = find())
+            return found;
+    }
+    located = std::make_unique<RtfContent>(RtfInterpreter(tree.root()).run(RtfInterpreter::Collect::Marks));
+    return find();
+}
+
 } // namespace
 
 RtfDocument::RtfDocument() : m_tree(std::make_unique<RtfTree>()) {}
@@ -101,6 +120,7 @@ RtfDocument& RtfDocument::operator=(RtfDocument&&) noexcept = default;
 
 RtfParseResult RtfDocument::load(const QByteArray& rtf)
 {
+    m_located.reset();
     if (!m_tree)
         m_tree = std::make_unique<RtfTree>();
     return m_tree->read(rtf);
@@ -169,6 +189,7 @@ void RtfDocument::setMergeFieldResult(const RtfMergeField& field, const QString&
         throw core::Error(
             QStringLiteral("Il campo di unione \"%1\" non appartiene a questo documento.").arg(field.name()));
 
+    m_located.reset(); // the old result may have held bookmarks
     RtfNode* group = field.m_field;
     RtfNode* result = nullptr;
     for (RtfNode* child : group->children) {
@@ -241,14 +262,29 @@ bool RtfDocument::hasBookmark(QStringView name) const
 
 bool RtfDocument::insertBulletedParagraphs(QStringView bookmark, const QStringList& texts)
 {
-    return !isEmpty() && RtfListInserter(*m_tree).insert(bookmark, texts);
+    if (isEmpty())
+        return false;
+    const auto* found = locate(*m_tree, m_located, bookmark);
+    if (!found)
+        return false;
+    RtfListInserter(*m_tree).insert(*found, texts);
+    // The new paragraph marks now end the paragraph of this bookmark and of any other that shared it: their
+    // records are dropped, so that the next insertion there reads the document again.
+    const RtfNode* terminator = found->terminator;
+    std::erase_if(m_located->bookmarks,
+                  [terminator](const RtfContent::Bookmark& b) { return b.terminator == terminator; });
+    return true;
 }
 
 bool RtfDocument::insertTableAfterBookmark(QStringView bookmark, const RtfTableSpec& table)
 {
     if (isEmpty())
         return false;
-    return RtfTableInserter(*m_tree).insert(bookmark, table);
+    const auto* found = locate(*m_tree, m_located, bookmark);
+    if (!found)
+        return false;
+    RtfTableInserter(*m_tree).insert(*found, table);
+    return true;
 }
 
 QString RtfDocument::plainText() const

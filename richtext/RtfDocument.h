@@ -16,6 +16,7 @@
 namespace richtext {
 
 class RtfTree;
+struct RtfContent;
 
 // An RTF document held losslessly: writing a document that was not changed gives back exactly the bytes
 // read, and an operation rewrites only the groups it touches. Everything the model does not understand
@@ -81,6 +82,12 @@ public:
 
 private:
     std::unique_ptr<RtfTree> m_tree;
+    // Bookmarks as the insertions need them. One reading pass serves a series of insertions: they change
+    // nothing that the record of a bookmark in another paragraph holds (its nodes may move into new groups,
+    // but the state at its paragraph mark stays), so the records are reused until a merge or a load drops
+    // them; a list drops the records of its own paragraph. A name not among them (dropped, or a table's
+    // name added by an insertion) triggers a new pass.
+    std::unique_ptr<RtfContent> m_located;
 };
 
 } // namespace richtext

@@ -11,15 +11,6 @@ namespace richtext {
 
 namespace {
 
-const RtfContent::Bookmark* findBookmark(const RtfContent& content, QStringView name)
-{
-    for (const RtfContent::Bookmark& bookmark : content.bookmarks) {
-        if (bookmark.name == name)
-            return &bookmark;
-    }
-    return nullptr;
-}
-
 // Copies of the formatting words among `nodes`: what must be said again to restore their effect after the
 // group that now holds them has closed.
 std::vector<RtfNode*> formattingCopies(RtfTree& tree, const std::vector<RtfNode*>& nodes)
@@ -44,20 +35,14 @@ RtfHeaderTables::BulletStyle RtfListInserter::bulletStyle()
     return style;
 }
 
-bool RtfListInserter::insert(QStringView bookmarkName, const QStringList& texts)
+void RtfListInserter::insert(const RtfContent::Bookmark& found, const QStringList& texts)
 {
-    if (m_tree.isEmpty())
-        return false;
-    const RtfContent content =
-        RtfInterpreter(m_tree.root()).run(RtfInterpreter::Collect::Marks, bookmarkName);
-    const RtfContent::Bookmark* bookmark = findBookmark(content, bookmarkName);
-    if (!bookmark)
-        return false;
+    const RtfContent::Bookmark* bookmark = &found;
     QStringList lines;
     for (const QString& text : texts)
         lines += QString(text).remove(QLatin1Char('\r')).split(QLatin1Char('\n'));
     if (lines.isEmpty())
-        return true;
+        return;
 
     const RtfHeaderTables::BulletStyle style = bulletStyle();
     RtfHeaderTables tables(m_tree);
@@ -89,7 +74,6 @@ bool RtfListInserter::insert(QStringView bookmarkName, const QStringList& texts)
         // No paragraph follows (or its mark sits inside a field): the properties go in front of the text.
         m_tree.insertAfter(start, m_tree.parse(properties));
     }
-    return true;
 }
 
 void RtfListInserter::splitAfter(RtfNode* group, RtfNode* child)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RtfContent.h"
+
 #include "RtfHeaderTables.h"
 
 #include <QStringList>
@@ -24,7 +26,8 @@ public:
 
     explicit RtfListInserter(RtfTree& tree) : m_tree(tree) {}
 
-    bool insert(QStringView bookmark, const QStringList& texts);
+    // `bookmark` as a reading pass of this tree found it; its nodes may have moved since, but not changed.
+    void insert(const RtfContent::Bookmark& bookmark, const QStringList& texts);
 
 private:
     // Wraps the children of the common ancestor of `start` and `terminator` from the one holding `start`

@@ -43,33 +43,21 @@ QByteArray verticalWord(Qt::Alignment alignment)
 
 } // namespace
 
-bool RtfTableInserter::insert(QStringView bookmarkName, const RtfTableSpec& table)
+void RtfTableInserter::insert(const RtfContent::Bookmark& found, const RtfTableSpec& table)
 {
     if (table.columns < 1 || table.columns > kMaxColumns)
         throw core::Error(QStringLiteral("La tabella \"%1\" deve avere da 1 a %2 colonne, non %3.")
                               .arg(table.name)
                               .arg(kMaxColumns)
                               .arg(table.columns));
-    if (m_tree.isEmpty())
-        return false;
-    const RtfContent content =
-        RtfInterpreter(m_tree.root()).run(RtfInterpreter::Collect::Marks, bookmarkName);
-    const RtfContent::Bookmark* bookmark = nullptr;
-    for (const RtfContent::Bookmark& candidate : content.bookmarks) {
-        if (candidate.name == bookmarkName) {
-            bookmark = &candidate;
-            break;
-        }
-    }
-    if (!bookmark)
-        return false;
+    const RtfContent::Bookmark* bookmark = &found;
     if (table.rows.isEmpty())
-        return true;
+        return;
     if (bookmark->terminatorInTable)
         throw core::Error(
             QStringLiteral(
                 "Il segnalibro \"%1\" si trova in una tabella: la tabella \"%2\" non può esservi inserita.")
-                .arg(bookmarkName)
+                .arg(bookmark->name)
                 .arg(table.name));
 
     RtfHeaderTables tables(m_tree);
@@ -144,7 +132,6 @@ bool RtfTableInserter::insert(QStringView bookmarkName, const RtfTableSpec& tabl
         RtfNode* root = m_tree.root();
         m_tree.insert(root, qsizetype(root->children.size()), m_tree.parse("\\par " + rtf + "\\par "));
     }
-    return true;
 }
 
 } // namespace richtext

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RtfContent.h"
+
 #include "RtfTableSpec.h"
 
 namespace richtext {
@@ -18,7 +20,9 @@ public:
 
     explicit RtfTableInserter(RtfTree& tree) : m_tree(tree) {}
 
-    bool insert(QStringView bookmark, const RtfTableSpec& table);
+    // `bookmark` as a reading pass of this tree found it; its nodes may have moved since, but not changed.
+    // Throws core::Error for a column count outside 1 to kMaxColumns and for a bookmark inside a table.
+    void insert(const RtfContent::Bookmark& bookmark, const RtfTableSpec& table);
 
 private:
     RtfTree& m_tree;

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QTest>
+#include <functional>
 
 using namespace richtext;
 
@@ -247,6 +248,42 @@ private slots:
         QVERIFY(document.insertBulletedParagraphs(u"here", {"a"}));
         QCOMPARE(reread(document).paragraphs().front().listOverride, 4);
         QCOMPARE(document.toRtf().count("{\\list\\"), 1);
+    }
+
+    // A series of insertions reads the document once; each must land exactly as if the document had been
+    // read afresh before it, also with two bookmarks in one paragraph and one in a nested group.
+    void insertionsInSeriesMatchFreshReads()
+    {
+        const QByteArray rtf = doc("\\pard\\plain\\li200\\f1 {\\*\\bkmkstart a}{\\*\\bkmkend a}x"
+                                   "{\\*\\bkmkstart b}{\\*\\bkmkend b}\\par "
+                                   "\\pard\\plain {\\b {\\*\\bkmkstart c}{\\*\\bkmkend c}\\par} after\\par " +
+                                   kEmptyBookmark + "\\pard\\plain end\\par ");
+        RtfTableSpec spec;
+        spec.name = QStringLiteral("T");
+        spec.columns = 2;
+        spec.rows = {{textCell("h1"), textCell("h2")}, {textCell("d1"), textCell("d2")}};
+        const QList<std::function<void(RtfDocument&)>> steps = {
+            [](RtfDocument& d) {
+                QVERIFY(d.insertBulletedParagraphs(u"b", {"b1", "b2"}));
+            },
+            [&](RtfDocument& d) { QVERIFY(d.insertTableAfterBookmark(u"a", spec)); },
+            [](RtfDocument& d) { QVERIFY(d.insertBulletedParagraphs(u"a", {"a1"})); },
+            [](RtfDocument& d) {
+                QVERIFY(d.insertBulletedParagraphs(u"c", {"c1", "c2"}));
+            },
+            [&](RtfDocument& d) { QVERIFY(d.insertTableAfterBookmark(u"c", spec)); },
+            [&](RtfDocument& d) { QVERIFY(d.insertTableAfterBookmark(u"here", spec)); },
+            [](RtfDocument& d) { QVERIFY(d.insertBulletedParagraphs(u"T", {"t1"})); }, // added by a step
+        };
+        RtfDocument series = load(rtf);
+        RtfDocument fresh = load(rtf);
+        for (const auto& step : steps) {
+            step(series);
+            step(fresh);
+            fresh = reread(fresh);
+            QCOMPARE(series.toRtf(), fresh.toRtf());
+        }
+        QCOMPARE(reread(series).tables().size(), 3);
     }
 
     void tableIsInsertedAfterTheBookmarkParagraph()
