@@ -15,6 +15,10 @@ struct RtfNode;
 // What one reading pass over the body found, with the nodes that the editing operations start from.
 struct RtfContent
 {
+    // Field results are kept up to this many characters: enough for any merge field, and nested fields
+    // around a huge text cannot multiply it.
+    static constexpr qsizetype kMaxResultLength = 4096;
+
     struct Bookmark
     {
         QString name;

@@ -107,6 +107,8 @@ RtfContent RtfInterpreter::run(Collect what, QStringView stopAt)
     m_collect = what;
     m_stopAt = stopAt.toString();
     m_stopped = false;
+    m_openBookmarks.clear();
+    m_awaitingTerminator.clear();
     m_stack.assign(1, State());
     for (const RtfNode* child : m_root->children) {
         if (child->isWord(RtfWord::deff))
@@ -178,6 +180,7 @@ void RtfInterpreter::destination(const RtfNode* group, RtfWord head)
         bookmark.start = group;
         bookmark.contentAtStart = m_content;
         m_awaitingTerminator.push_back(m_out.bookmarks.size());
+        m_openBookmarks[bookmark.name].push_back(m_out.bookmarks.size());
         if (m_stack.back().inTable && m_table.rows.isEmpty() && m_rowCells.isEmpty() &&
             m_cellParagraphs.isEmpty() && m_tableName.isEmpty())
             m_tableName = bookmark.name;
@@ -185,13 +188,13 @@ void RtfInterpreter::destination(const RtfNode* group, RtfWord head)
         break;
     }
     case RtfWord::bkmkend: {
-        const QString name = RtfTextCodec::textOf(group).trimmed();
-        for (RtfContent::Bookmark& bookmark : m_out.bookmarks) {
-            if (!bookmark.end && bookmark.name == name) {
-                bookmark.end = group;
-                bookmark.empty = m_content == bookmark.contentAtStart;
-                break;
-            }
+        // The earliest start of that name still open; looked up by name, so that many marks stay linear.
+        const auto open = m_openBookmarks.find(RtfTextCodec::textOf(group).trimmed());
+        if (open != m_openBookmarks.end() && !open->empty()) {
+            RtfContent::Bookmark& bookmark = m_out.bookmarks[open->front()];
+            open->pop_front();
+            bookmark.end = group;
+            bookmark.empty = m_content == bookmark.contentAtStart;
         }
         break;
     }
@@ -287,10 +290,19 @@ void RtfInterpreter::put(QChar c)
             m_paragraphFormat = charFormat();
         m_paragraphText.append(c);
     }
-    for (const FieldCapture& capture : m_fieldStack) {
-        if (!capture.inResult)
+    appendToResults(c);
+}
+
+void RtfInterpreter::appendToResults(QChar c)
+{
+    // Innermost field first. An outer result holds every inner one, so once a result is full the outer ones
+    // are too: nested fields around a long text cost a bounded amount, not depth times the text.
+    for (auto it = m_fieldStack.rbegin(); it != m_fieldStack.rend(); ++it) {
+        if (!it->inResult)
             continue;
-        RtfContent::Field& field = m_out.fields[capture.index];
+        RtfContent::Field& field = m_out.fields[it->index];
+        if (field.result.size() >= RtfContent::kMaxResultLength)
+            break;
         if (!field.formatFound) {
             field.format = charFormat();
             field.formatFound = true;
@@ -590,9 +602,15 @@ void RtfInterpreter::paragraphMark(RtfWord kind, const RtfNode* node)
         m_stopped = m_stopped || (!m_stopAt.isEmpty() && bookmark.name == m_stopAt);
     }
     m_awaitingTerminator.clear();
-    for (const FieldCapture& capture : m_fieldStack) {
-        if (capture.inResult && kind != RtfWord::row)
-            m_out.fields[capture.index].result.append(QLatin1Char('\n'));
+    if (kind != RtfWord::row) {
+        for (auto it = m_fieldStack.rbegin(); it != m_fieldStack.rend(); ++it) {
+            if (!it->inResult)
+                continue;
+            QString& result = m_out.fields[it->index].result;
+            if (result.size() >= RtfContent::kMaxResultLength)
+                break;
+            result.append(QLatin1Char('\n'));
+        }
     }
     if (m_collect != Collect::Everything)
         return;

@@ -5,6 +5,7 @@
 #include "RtfWord.h"
 
 #include <QHash>
+#include <deque>
 #include <optional>
 #include <vector>
 
@@ -45,6 +46,7 @@ private:
     void controlSymbol(const RtfNode* node);
     void text(const RtfNode* node);
     void put(QChar c);
+    void appendToResults(QChar c);
     void content();
     void paragraphMark(RtfWord kind, const RtfNode* node);
     void endRow();
@@ -77,6 +79,7 @@ private:
     RtfTable m_table;
     QString m_tableName;
     std::vector<size_t> m_awaitingTerminator;
+    QHash<QString, std::deque<size_t>> m_openBookmarks; // starts without an end yet, by name, in body order
     std::vector<FieldCapture> m_fieldStack;
 
     RtfContent m_out;

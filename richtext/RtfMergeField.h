@@ -21,7 +21,8 @@ public:
     const QString& name() const { return m_name; }
     // The whole field instruction ("MERGEFIELD ragsoc \* MERGEFORMAT").
     const QString& instruction() const { return m_instruction; }
-    // The result text shown in place of the field when found.
+    // The result text shown in place of the field when found (its first RtfContent::kMaxResultLength
+    // characters).
     const QString& result() const { return m_result; }
     // The character formatting at the start of the result.
     const RtfCharFormat& format() const { return m_format; }

@@ -1,3 +1,4 @@
+#include "richtext/RtfContent.h"
 #include "richtext/RtfDocument.h"
 #include "richtext/RtfTokenizer.h"
 
@@ -143,6 +144,35 @@ private slots:
                 QCOMPARE(error.offset(), offset);
             }
         }
+    }
+
+    // Valid but built to make a careless reader quadratic in time or memory; each must read in linear time.
+    void pathologicalDocumentsStayLinear()
+    {
+        const int depth = 200;
+        QByteArray fields = "{\\rtf1 ";
+        for (int i = 0; i < depth; ++i)
+            fields += "{\\field{\\*\\fldinst MERGEFIELD f}{\\fldrslt ";
+        fields += QByteArray(8 << 20, 'x');
+        for (int i = 0; i < depth; ++i)
+            fields += "}}";
+        fields += '}';
+        RtfDocument nested = RtfDocument::fromRtf(fields);
+        const QList<RtfMergeField> found = nested.mergeFields();
+        QCOMPARE(found.size(), depth);
+        QCOMPARE(found.back().result().size(), RtfContent::kMaxResultLength);
+
+        const int marks = 100000;
+        QByteArray bookmarks = "{\\rtf1 ";
+        for (int i = 0; i < marks; ++i)
+            bookmarks += "{\\*\\bkmkstart a}";
+        for (int i = 0; i < marks; ++i)
+            bookmarks += "{\\*\\bkmkend a}";
+        bookmarks += "\\par}";
+        const QList<RtfBookmark> all = RtfDocument::fromRtf(bookmarks).bookmarks();
+        QCOMPARE(all.size(), marks);
+        QVERIFY(all.back().isClosed());
+        QVERIFY(all.front().isEmpty());
     }
 
     // Every prefix of a real document is either a document or an error, never a crash.
