@@ -56,8 +56,8 @@ void RtfListInserter::insert(const RtfContent::Bookmark& found, const QStringLis
     const QByteArray properties = "\\ls" + ls + "\\ilvl0\\fi-" + QByteArray::number(style.indent) + "\\li" +
                                   left + "\\lin" + left + "{\\*\\pn\\pnlvlblt\\pnf" + font + "\\pnfs" + size +
                                   "\\pnindent" + left + "\\pnhang{\\pntxtb " + bullet + "}}";
-    // The bullet as text for readers without lists; list-aware readers skip \listtext.
-    const QByteArray marker = "{\\listtext\\plain\\f" + font + "\\fs" + size + ' ' + bullet + "\\tab}";
+    // The bullet as text for readers that know neither \ls nor \pn; readers that know either skip \pntext.
+    const QByteArray marker = "{\\pntext\\plain\\f" + font + "\\fs" + size + ' ' + bullet + "\\tab}";
     QByteArray paragraphs = "{";
     for (qsizetype index = 0; index < lines.size(); ++index) {
         paragraphs += marker + RtfTextCodec::encode(lines[index]);

@@ -213,7 +213,7 @@ private slots:
             QCOMPARE(p.leftIndent, 512);
             QCOMPARE(p.firstLineIndent, -512);
         }
-        QVERIFY(back.toRtf().contains("\\pntext") || back.toRtf().contains("\\listtext"));
+        QCOMPARE(back.toRtf().count("{\\pntext\\plain\\f2\\fs12 l\\tab}"), expected.size()); // fallback bullets
     }
 
     // The bullet list is defined once and shared by every list of the document.
