@@ -59,7 +59,8 @@ private slots:
         QCOMPARE(m_document.toRtf(), source);
         QVERIFY(source.contains("\\ansicpg1252"));
         QVERIFY(source.contains("\\paperw11906\\paperh16838\\margl1134\\margr1134\\margt1134\\margb720"));
-        QCOMPARE(countWords(source, "sect"), 12);
+        QCOMPARE(countWords(source, "sect"), 12); // thirteen sections
+        QCOMPARE(countWords(source, "page"), 6);
         RtfDocument missing;
         QVERIFY(!DpsComposer::LoadDPSResource(QStringLiteral("NONE"), missing));
         QVERIFY(missing.isEmpty());
