@@ -195,7 +195,8 @@ private slots:
             "'seconda');"
             "INSERT INTO MISURE_ELETTRONICHE (ID, ORDINE, TIPO, MISURA) VALUES (9002, 1, 'PASSWORD', "
             "'prima riga' || ASCII_CHAR(13) || ASCII_CHAR(10) || 'seconda riga');"
-            "DELETE FROM PC;");
+            "DELETE FROM PC;"
+            "DELETE FROM MISURE_ELETTRONICHE WHERE TIPO = 'STRUMENTI';");
         const RtfDocument document = sample.compose();
 
         const RtfTable connections = document.findTable(u"Tabella31");
@@ -221,6 +222,11 @@ private slots:
             return items;
         }();
         QCOMPARE(passwords, (QStringList{"prima riga", "seconda riga", "seconda"}));
+
+        // No measure of a kind: its bookmark stays empty, the sentence before it stays.
+        QVERIFY(listAfter(document, "Per i personal computer, i server").isEmpty());
+        QVERIFY(document.findBookmark(u"strumenti").isEmpty());
+        QCOMPARE(listAfter(document, "Contromisure di carattere fisico").size(), 9);
 
         // No PC: no table, caption and notes stay.
         QVERIFY(document.findTable(u"Tabella32").isNull());
