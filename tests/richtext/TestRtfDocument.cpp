@@ -213,7 +213,8 @@ private slots:
             QCOMPARE(p.leftIndent, 512);
             QCOMPARE(p.firstLineIndent, -512);
         }
-        QCOMPARE(back.toRtf().count("{\\pntext\\plain\\f2\\fs12 l\\tab}"), expected.size()); // fallback bullets
+        QCOMPARE(back.toRtf().count("{\\pntext\\plain\\f2\\fs12 l\\tab}"),
+                 expected.size()); // fallback bullets
     }
 
     // The bullet list is defined once and shared by every list of the document.
@@ -402,7 +403,7 @@ private slots:
         spec.rows = {{cell}};
         QVERIFY(document.insertTableAfterBookmark(u"here", spec));
         const RtfDocument back = reread(document);
-        const RtfTable::Cell& got = back.tables().front().rows.front().cells.front();
+        const RtfTable::Cell got = back.tables().front().rows.front().cells.front();
         QCOMPARE(got.format.fontName, QStringLiteral("Trebuchet MS"));
         QCOMPARE(got.shading, std::optional<RtfColor>(RtfColor{1, 2, 3}));
     }
