@@ -169,12 +169,12 @@ void DpsComposer::InsertTable(richtext::RtfDocument& document, const TableLayout
     if (dataset.isEmpty())
         return;
 
-    richtext::RtfTableSpec spec;
-    spec.name = layout.name;
-    spec.columns = int(layout.headers.size());
-    QList<richtext::RtfTableSpec::Cell> header;
+    richtext::RtfNewTable newTable;
+    newTable.name = layout.name;
+    newTable.columns = int(layout.headers.size());
+    QList<richtext::RtfNewTable::Cell> header;
     for (const QString& text : layout.headers) {
-        richtext::RtfTableSpec::Cell cell;
+        richtext::RtfNewTable::Cell cell;
         cell.text = text;
         cell.bold = true;
         cell.isProtected = true;
@@ -182,22 +182,22 @@ void DpsComposer::InsertTable(richtext::RtfDocument& document, const TableLayout
         cell.alignment = Qt::AlignHCenter | Qt::AlignVCenter;
         header << cell;
     }
-    spec.rows << header;
+    newTable.rows << header;
     // One pass over the rows in memory: each cell reads its row directly instead of walking from the first.
     QList<int> columns;
     for (const QString& field : layout.fields)
         columns << dataset.fieldIndex(field);
     for (int row = 0; row < dataset.recordCount(); ++row) {
-        QList<richtext::RtfTableSpec::Cell> cells;
+        QList<richtext::RtfNewTable::Cell> cells;
         for (const int column : columns) {
-            richtext::RtfTableSpec::Cell cell;
+            richtext::RtfNewTable::Cell cell;
             cell.text = column < 0 ? QString() : cellText(dataset.value(row, column));
             cell.alignment = Qt::AlignLeft | Qt::AlignTop;
             cells << cell;
         }
-        spec.rows << cells;
+        newTable.rows << cells;
     }
-    document.insertTableAfterBookmark(layout.bookmark, spec);
+    document.insertTableAfterBookmark(layout.bookmark, newTable);
 }
 
 QList<DpsComposer::TableLayout> DpsComposer::tableLayouts()

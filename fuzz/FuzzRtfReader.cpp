@@ -39,15 +39,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!bookmarks.isEmpty()) {
         document.insertBulletedParagraphs(bookmarks.front().name(),
                                           {QStringLiteral("uno"), QStringLiteral("due")});
-        RtfTableSpec spec;
-        spec.name = QStringLiteral("Tabella");
-        spec.columns = 2;
-        RtfTableSpec::Cell cell;
+        RtfNewTable newTable;
+        newTable.name = QStringLiteral("Tabella");
+        newTable.columns = 2;
+        RtfNewTable::Cell cell;
         cell.text = QStringLiteral("a\nb");
         cell.shading = RtfColor{250, 249, 225};
-        spec.rows = {{cell, cell}, {cell}};
+        newTable.rows = {{cell, cell}, {cell}};
         try {
-            document.insertTableAfterBookmark(bookmarks.back().name(), spec);
+            document.insertTableAfterBookmark(bookmarks.back().name(), newTable);
         } catch (const core::Error&) {
             // a bookmark inside a table refuses a table: not a fault
         }

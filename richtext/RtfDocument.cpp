@@ -276,7 +276,7 @@ bool RtfDocument::insertBulletedParagraphs(QStringView bookmark, const QStringLi
     return true;
 }
 
-bool RtfDocument::insertTableAfterBookmark(QStringView bookmark, const RtfTableSpec& table)
+bool RtfDocument::insertTableAfterBookmark(QStringView bookmark, const RtfNewTable& table)
 {
     if (isEmpty())
         return false;

@@ -2,10 +2,10 @@
 
 #include "RtfBookmark.h"
 #include "RtfMergeField.h"
+#include "RtfNewTable.h"
 #include "RtfParagraph.h"
 #include "RtfParseResult.h"
 #include "RtfTable.h"
-#include "RtfTableSpec.h"
 
 #include <QByteArray>
 #include <QList>
@@ -70,7 +70,7 @@ public:
     // of the bookmark's section, every cell framed, named by a bookmark called `table.name` around it.
     // Returns false, changing nothing, when there is no such bookmark; inserts nothing when `table` has no
     // rows. Throws core::Error for a column count outside 1-63 and for a bookmark inside a table.
-    bool insertTableAfterBookmark(QStringView bookmark, const RtfTableSpec& table);
+    bool insertTableAfterBookmark(QStringView bookmark, const RtfNewTable& table);
 
     // The body's text: paragraphs (table cells included) joined by "\n", fields by their result, list
     // bullets and hidden text left out, line breaks as "\n".

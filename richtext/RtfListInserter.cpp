@@ -52,7 +52,7 @@ void RtfListInserter::insert(const RtfContent::Bookmark& found, const QStringLis
     const QByteArray bullet = RtfTextCodec::encode(QString(style.bullet));
     const QByteArray left = QByteArray::number(bookmark->leftIndent + style.indent);
 
-    // \ls for list-aware readers, {\*\pn} for those that only know Word 6 numbering.
+    // \ls for list-aware readers, {\*\pn} for those that only know the older paragraph numbering.
     const QByteArray properties = "\\ls" + ls + "\\ilvl0\\fi-" + QByteArray::number(style.indent) + "\\li" +
                                   left + "\\lin" + left + "{\\*\\pn\\pnlvlblt\\pnf" + font + "\\pnfs" + size +
                                   "\\pnindent" + left + "\\pnhang{\\pntxtb " + bullet + "}}";

@@ -43,7 +43,7 @@ QByteArray verticalWord(Qt::Alignment alignment)
 
 } // namespace
 
-void RtfTableInserter::insert(const RtfContent::Bookmark& found, const RtfTableSpec& table)
+void RtfTableInserter::insert(const RtfContent::Bookmark& found, const RtfNewTable& table)
 {
     if (table.columns < 1 || table.columns > kMaxColumns)
         throw core::Error(QStringLiteral("La tabella \"%1\" deve avere da 1 a %2 colonne, non %3.")
@@ -63,8 +63,8 @@ void RtfTableInserter::insert(const RtfContent::Bookmark& found, const RtfTableS
     RtfHeaderTables tables(m_tree);
     const QByteArray font = QByteArray::number(tables.font(table.fontName, "fswiss", 0));
     QHash<quint32, QByteArray> colors;
-    for (const QList<RtfTableSpec::Cell>& row : table.rows) {
-        for (const RtfTableSpec::Cell& cell : row) {
+    for (const QList<RtfNewTable::Cell>& row : table.rows) {
+        for (const RtfNewTable::Cell& cell : row) {
             if (cell.shading && !colors.contains(key(*cell.shading)))
                 colors.insert(key(*cell.shading), QByteArray::number(tables.color(*cell.shading)));
         }
@@ -77,21 +77,21 @@ void RtfTableInserter::insert(const RtfContent::Bookmark& found, const RtfTableS
     const QByteArray border = "\\brdrs\\brdrw" + QByteArray::number(kBorderWidth);
     const QByteArray characters = "\\f" + font + "\\fs" + QByteArray::number(table.halfPoints);
     const QByteArray name = RtfTextCodec::encode(table.name);
-    const RtfTableSpec::Cell emptyCell;
+    const RtfNewTable::Cell emptyCell;
 
     QByteArray rtf;
     rtf.reserve(qsizetype(table.rows.size()) * table.columns * 200);
     rtf += '{';
     for (qsizetype r = 0; r < table.rows.size(); ++r) {
-        const QList<RtfTableSpec::Cell>& row = table.rows[r];
-        const auto cellAt = [&](int c) -> const RtfTableSpec::Cell& {
+        const QList<RtfNewTable::Cell>& row = table.rows[r];
+        const auto cellAt = [&](int c) -> const RtfNewTable::Cell& {
             return c < row.size() ? row[c] : emptyCell;
         };
         rtf += "\\trowd\\trgaph" + QByteArray::number(kCellGap) + "\\trleft0";
         if (r < table.headerRows)
             rtf += "\\trhdr";
         for (int c = 0; c < table.columns; ++c) {
-            const RtfTableSpec::Cell& cell = cellAt(c);
+            const RtfNewTable::Cell& cell = cellAt(c);
             rtf += verticalWord(cell.alignment);
             rtf += "\\clbrdrt" + border + "\\clbrdrl" + border + "\\clbrdrb" + border + "\\clbrdrr" + border;
             if (cell.shading) {
@@ -103,7 +103,7 @@ void RtfTableInserter::insert(const RtfContent::Bookmark& found, const RtfTableS
             rtf += "\\cellx" + QByteArray::number(right);
         }
         for (int c = 0; c < table.columns; ++c) {
-            const RtfTableSpec::Cell& cell = cellAt(c);
+            const RtfNewTable::Cell& cell = cellAt(c);
             rtf += "\\pard\\plain\\intbl" + horizontalWord(cell.alignment) + characters;
             if (cell.bold)
                 rtf += "\\b";

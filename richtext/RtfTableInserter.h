@@ -2,7 +2,7 @@
 
 #include "RtfContent.h"
 
-#include "RtfTableSpec.h"
+#include "RtfNewTable.h"
 
 namespace richtext {
 
@@ -22,7 +22,7 @@ public:
 
     // `bookmark` as a reading pass of this tree found it; its nodes may have moved since, but not changed.
     // Throws core::Error for a column count outside 1 to kMaxColumns and for a bookmark inside a table.
-    void insert(const RtfContent::Bookmark& bookmark, const RtfTableSpec& table);
+    void insert(const RtfContent::Bookmark& bookmark, const RtfNewTable& table);
 
 private:
     RtfTree& m_tree;

@@ -27,9 +27,9 @@ RtfDocument load(const QByteArray& rtf)
 }
 
 // What another reader sees: the written document read afresh.
-RtfTableSpec::Cell textCell(const QString& text)
+RtfNewTable::Cell textCell(const QString& text)
 {
-    RtfTableSpec::Cell cell;
+    RtfNewTable::Cell cell;
     cell.text = text;
     return cell;
 }
@@ -99,7 +99,7 @@ private slots:
             << QByteArray("{\\fs20 {\\field{\\*\\fldinst MERGEFIELD ragsoc}{\\fldrslt ragsoc}}}")
             << QString::fromUtf8("Società «Più» €") << QString::fromUtf8("A Società «Più» € B") << false
             << 20;
-        QTest::addRow("specials escaped")
+        QTest::addRow("braces and backslash escaped")
             << QByteArray("{\\field{\\*\\fldinst MERGEFIELD ragsoc}{\\fldrslt x}}") << "a{b}\\c"
             << "A a{b}\\c B" << false << 24;
         QTest::addRow("empty text") << QByteArray(
@@ -259,21 +259,21 @@ private slots:
                                    "{\\*\\bkmkstart b}{\\*\\bkmkend b}\\par "
                                    "\\pard\\plain {\\b {\\*\\bkmkstart c}{\\*\\bkmkend c}\\par} after\\par " +
                                    kEmptyBookmark + "\\pard\\plain end\\par ");
-        RtfTableSpec spec;
-        spec.name = QStringLiteral("T");
-        spec.columns = 2;
-        spec.rows = {{textCell("h1"), textCell("h2")}, {textCell("d1"), textCell("d2")}};
+        RtfNewTable newTable;
+        newTable.name = QStringLiteral("T");
+        newTable.columns = 2;
+        newTable.rows = {{textCell("h1"), textCell("h2")}, {textCell("d1"), textCell("d2")}};
         const QList<std::function<void(RtfDocument&)>> steps = {
             [](RtfDocument& d) {
                 QVERIFY(d.insertBulletedParagraphs(u"b", {"b1", "b2"}));
             },
-            [&](RtfDocument& d) { QVERIFY(d.insertTableAfterBookmark(u"a", spec)); },
+            [&](RtfDocument& d) { QVERIFY(d.insertTableAfterBookmark(u"a", newTable)); },
             [](RtfDocument& d) { QVERIFY(d.insertBulletedParagraphs(u"a", {"a1"})); },
             [](RtfDocument& d) {
                 QVERIFY(d.insertBulletedParagraphs(u"c", {"c1", "c2"}));
             },
-            [&](RtfDocument& d) { QVERIFY(d.insertTableAfterBookmark(u"c", spec)); },
-            [&](RtfDocument& d) { QVERIFY(d.insertTableAfterBookmark(u"here", spec)); },
+            [&](RtfDocument& d) { QVERIFY(d.insertTableAfterBookmark(u"c", newTable)); },
+            [&](RtfDocument& d) { QVERIFY(d.insertTableAfterBookmark(u"here", newTable)); },
             [](RtfDocument& d) { QVERIFY(d.insertBulletedParagraphs(u"T", {"t1"})); }, // added by a step
         };
         RtfDocument series = load(rtf);
@@ -290,22 +290,22 @@ private slots:
     void tableIsInsertedAfterTheBookmarkParagraph()
     {
         RtfDocument document = load(doc("\\pard Tabella 1\\par " + kEmptyBookmark + "\\pard\\b Note\\par "));
-        RtfTableSpec spec;
-        spec.name = QStringLiteral("Tabella11");
-        spec.columns = 3;
-        RtfTableSpec::Cell header;
+        RtfNewTable newTable;
+        newTable.name = QStringLiteral("Tabella11");
+        newTable.columns = 3;
+        RtfNewTable::Cell header;
         header.bold = true;
         header.isProtected = true;
         header.shading = RtfColor{250, 249, 225};
         header.alignment = Qt::AlignCenter;
-        QList<RtfTableSpec::Cell> headerRow(3, header);
+        QList<RtfNewTable::Cell> headerRow(3, header);
         headerRow[0].text = "Uno";
         headerRow[1].text = "Due";
         headerRow[2].text = QString::fromUtf8("Finalità");
-        RtfTableSpec::Cell data;
+        RtfNewTable::Cell data;
         data.text = "riga uno\nriga due\nriga tre";
-        spec.rows = {headerRow, {data, RtfTableSpec::Cell(), textCell("x")}};
-        QVERIFY(document.insertTableAfterBookmark(u"here", spec));
+        newTable.rows = {headerRow, {data, RtfNewTable::Cell(), textCell("x")}};
+        QVERIFY(document.insertTableAfterBookmark(u"here", newTable));
 
         const RtfDocument back = reread(document);
         const QList<RtfTable> tables = back.tables();
@@ -362,13 +362,13 @@ private slots:
     void tableEdgeCases()
     {
         RtfDocument document = load(doc(kEmptyBookmark));
-        RtfTableSpec spec;
-        spec.columns = 2;
-        QVERIFY(!document.insertTableAfterBookmark(u"missing", spec));
-        QVERIFY(document.insertTableAfterBookmark(u"here", spec)); // no rows: nothing inserted
+        RtfNewTable newTable;
+        newTable.columns = 2;
+        QVERIFY(!document.insertTableAfterBookmark(u"missing", newTable));
+        QVERIFY(document.insertTableAfterBookmark(u"here", newTable)); // no rows: nothing inserted
         QVERIFY(document.tables().isEmpty());
-        spec.columns = 0;
-        QVERIFY_THROWS_EXCEPTION(core::Error, document.insertTableAfterBookmark(u"here", spec));
+        newTable.columns = 0;
+        QVERIFY_THROWS_EXCEPTION(core::Error, document.insertTableAfterBookmark(u"here", newTable));
     }
 
     // A bookmark whose paragraph ends with the section, or with the document.
@@ -384,10 +384,10 @@ private slots:
     {
         QFETCH(QByteArray, body);
         RtfDocument document = load(doc(body));
-        RtfTableSpec spec;
-        spec.columns = 1;
-        spec.rows = {{textCell("c")}};
-        QVERIFY(document.insertTableAfterBookmark(u"here", spec));
+        RtfNewTable newTable;
+        newTable.columns = 1;
+        newTable.rows = {{textCell("c")}};
+        QVERIFY(document.insertTableAfterBookmark(u"here", newTable));
         const RtfDocument back = reread(document);
         QCOMPARE(back.tables().size(), 1);
         QCOMPARE(back.tables().front().rows.front().cells.front().text, QStringLiteral("c"));
@@ -396,12 +396,12 @@ private slots:
     void fontsAndColoursAreAddedWhenMissing()
     {
         RtfDocument document = load("{\\rtf1\\ansi " + kEmptyBookmark + "}"); // no font or colour table
-        RtfTableSpec spec;
-        spec.columns = 1;
-        RtfTableSpec::Cell cell = textCell("c");
+        RtfNewTable newTable;
+        newTable.columns = 1;
+        RtfNewTable::Cell cell = textCell("c");
         cell.shading = RtfColor{1, 2, 3};
-        spec.rows = {{cell}};
-        QVERIFY(document.insertTableAfterBookmark(u"here", spec));
+        newTable.rows = {{cell}};
+        QVERIFY(document.insertTableAfterBookmark(u"here", newTable));
         const RtfDocument back = reread(document);
         const RtfTable::Cell got = back.tables().front().rows.front().cells.front();
         QCOMPARE(got.format.fontName, QStringLiteral("Trebuchet MS"));

@@ -11,7 +11,7 @@ namespace richtext {
 
 // What to insert as a table: every cell framed by single 10-twip borders, columns of equal width spanning the
 // text width of the section, the header rows repeated on every page.
-struct RtfTableSpec
+struct RtfNewTable
 {
     struct Cell
     {
