@@ -128,6 +128,15 @@ private slots:
             listAfter(document, "per la definizione/gestione della password devono essere rispettate").size(),
             8);
         QCOMPARE(listAfter(document, "Per i personal computer, i server").size(), 9);
+        // The template's own bullet list has the measure lists' look, so it is reused, not defined again.
+        QCOMPARE(document.toRtf().count("{\\list\\"),
+                 RtfDocument::fromRtf(sourceTemplate()).toRtf().count("{\\list\\"));
+        int measures = 0;
+        for (const RtfParagraph& p : document.paragraphs()) {
+            if (p.inList && p.listOverride == 1)
+                ++measures;
+        }
+        QVERIFY(measures >= 42); // the shipped measures and the template's own bullets share \ls1
 
         const QList<std::pair<QString, int>> tables = {
             {"Tabella11", 6}, {"Tabella12", 3}, {"Tabella13", 4}, {"Tabella31", 3}, {"Tabella32", 5}};
