@@ -80,10 +80,11 @@ void DpsComposer::LoadTemplate(richtext::RtfDocument& document)
 
 void DpsComposer::ComposeDPS(richtext::RtfDocument& document)
 {
-    // Handles stay valid while other fields change, so one reading pass serves the whole merge.
+    // Handles stay valid while other fields change, so one reading pass serves the whole merge. A field that
+    // stood in the result of a merged field around it went with that result.
     for (const richtext::RtfMergeField& field : document.mergeFields()) {
         QString text;
-        if (WPMailMergeGetText(field.name(), text))
+        if (document.contains(field) && WPMailMergeGetText(field.name(), text))
             document.setMergeFieldResult(field, text);
     }
     for (const auto& [bookmark, tipo] : kMeasureLists)

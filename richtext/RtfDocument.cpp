@@ -161,6 +161,7 @@ QList<RtfMergeField> RtfDocument::mergeFields() const
         field.m_result = found.result;
         field.m_format = found.format;
         field.m_owner = m_tree.get();
+        field.m_generation = m_tree->generation();
         field.m_field = const_cast<RtfNode*>(found.group);
         out.append(field);
     }
@@ -178,14 +179,22 @@ QList<RtfMergeField> RtfDocument::findMergeFields(QStringView name) const
     return out;
 }
 
+bool RtfDocument::contains(const RtfMergeField& field) const
+{
+    // The generation first: the nodes of a field from an earlier load no longer exist.
+    if (isEmpty() || field.m_owner != m_tree.get() || field.m_generation != m_tree->generation() ||
+        !field.m_field)
+        return false;
+    for (const RtfNode* node = field.m_field; node; node = node->parent) {
+        if (node == m_tree->root())
+            return true;
+    }
+    return false;
+}
+
 void RtfDocument::setMergeFieldResult(const RtfMergeField& field, const QString& text)
 {
-    bool attached = false;
-    if (!isEmpty() && field.m_owner == m_tree.get() && field.m_field) {
-        for (const RtfNode* node = field.m_field; node; node = node->parent)
-            attached = attached || node == m_tree->root();
-    }
-    if (!attached)
+    if (!contains(field))
         throw core::Error(
             QStringLiteral("Il campo di unione \"%1\" non appartiene a questo documento.").arg(field.name()));
 

@@ -45,10 +45,13 @@ public:
     QList<RtfMergeField> mergeFields() const;
     // The merge fields whose name equals `name` after folding ASCII A-Z to lower case on both sides.
     QList<RtfMergeField> findMergeFields(QStringView name) const;
+    // Whether the document still holds `field`: false for a field of another document, of an earlier load, or
+    // removed with the result of a field around it.
+    bool contains(const RtfMergeField& field) const;
     // Replaces the field's result with `text` as plain text in the character formatting in effect at the
     // start of the old result; the field and its instruction stay, so the merge can be repeated. "\n" becomes
     // a line break, "\r" is dropped, characters beyond Windows-1252 are written as \u with "?" for readers
-    // without Unicode. Throws core::Error when `field` does not come from this document.
+    // without Unicode. Throws core::Error when the document does not hold `field` (see contains()).
     void setMergeFieldResult(const RtfMergeField& field, const QString& text);
 
     // Bookmarks of the body in the order of their start markers.

@@ -34,6 +34,7 @@ private:
     QString m_result;
     RtfCharFormat m_format;
     const RtfTree* m_owner = nullptr;
+    quint64 m_generation = 0;
     RtfNode* m_field = nullptr;
 };
 

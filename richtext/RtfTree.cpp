@@ -3,6 +3,7 @@
 #include "RtfTokenizer.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace richtext {
 
@@ -162,6 +163,9 @@ qsizetype build(RtfTokenizer& tokenizer, QByteArrayView input, RtfNode* containe
 RtfParseResult RtfTree::read(const QByteArray& source)
 {
     clear();
+    // Unique across trees: a tree created where a destroyed one lived must not accept the old one's handles.
+    static std::atomic<quint64> generations{0};
+    m_generation = ++generations;
     if (source.isEmpty())
         return {RtfStatus::EmptyInput, 0};
     m_source = source;

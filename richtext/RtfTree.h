@@ -25,6 +25,9 @@ public:
     QByteArray write() const;
 
     bool isEmpty() const { return m_root == nullptr; }
+    // Different after every read() of any tree: nodes of an earlier content are gone, and handles must know
+    // it.
+    quint64 generation() const { return m_generation; }
     // The "{\rtf" group, or null when empty.
     RtfNode* root() const { return m_root; }
 
@@ -56,6 +59,7 @@ private:
     std::deque<QByteArray> m_pieces; // RTF written by the model, viewed by the nodes made from it
     RtfNode m_top;                   // leading line breaks, the root group and the trailing bytes
     RtfNode* m_root = nullptr;
+    quint64 m_generation = 0;
 };
 
 } // namespace richtext

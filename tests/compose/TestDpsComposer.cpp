@@ -243,8 +243,8 @@ private slots:
         QVERIFY(document.plainText().contains("Tabella 2 - Descrizione Personal Computer"));
     }
 
-    // The template file wins over the resource: here an edited one without a bookmark and with a field name
-    // in capitals and one the merge does not know.
+    // The template file wins over the resource: here an edited one without two bookmarks, with a field name
+    // in capitals, one the merge does not know and one nested in another.
     void editedTemplateFile()
     {
         SampleProgram sample;
@@ -253,11 +253,17 @@ private slots:
         rtf.replace("{\\*\\bkmkstart password}{\\*\\bkmkend password}", "");
         rtf.replace("MERGEFIELD provincia", "MERGEFIELD PROVINCIA");
         rtf.replace("MERGEFIELD cap", "MERGEFIELD sconosciuto");
+        // A field typed into the result of another: the outer merge replaces it.
+        rtf.replace("MERGEFIELD emissione }}{\\fldrslt {\\b emissione}}}",
+                    "MERGEFIELD emissione }}{\\fldrslt {\\b {\\field{\\*\\fldinst MERGEFIELD "
+                    "ragsoc}{\\fldrslt x}}}}}");
         sample.writeTemplateFile(rtf);
         const RtfDocument document = sample.compose();
 
         QCOMPARE(merged(document, "provincia"), QStringLiteral("TV"));
         QCOMPARE(merged(document, "sconosciuto"), QStringLiteral("cap")); // keeps the template's content
+        QCOMPARE(merged(document, "emissione"), QStringLiteral("20/03/2026"));
+        QCOMPARE(document.findMergeFields(u"ragsoc").size(), 3);
         QVERIFY(document.findTable(u"Tabella12").isNull());
         QVERIFY(!document.findTable(u"Tabella13").isNull());
         QVERIFY(!sample.dm.tabella12.isActive());

@@ -142,12 +142,28 @@ private slots:
         QCOMPARE(reread(again).plainText(), QStringLiteral("A Bianchi B"));
     }
 
-    void fieldFromAnotherDocumentIsRefused()
+    // A handle outlives its field in three ways; each is refused, never followed into freed nodes.
+    void fieldsNoLongerHeldAreRefused()
     {
-        const QByteArray rtf = doc("{\\field{\\*\\fldinst MERGEFIELD a}{\\fldrslt a}}\\par ");
-        const RtfDocument one = load(rtf);
-        RtfDocument two = load(rtf);
-        QVERIFY_THROWS_EXCEPTION(core::Error, two.setMergeFieldResult(one.mergeFields().front(), "x"));
+        const QByteArray rtf = doc("{\\field{\\*\\fldinst MERGEFIELD outer}{\\fldrslt "
+                                   "{\\field{\\*\\fldinst MERGEFIELD inner}{\\fldrslt inner}}}}\\par ");
+        const RtfDocument other = load(rtf);
+        RtfDocument document = load(rtf);
+        const QList<RtfMergeField> fields = document.mergeFields();
+        QCOMPARE(fields.size(), 2);
+        QVERIFY(!document.contains(other.mergeFields().front()));
+        QVERIFY_THROWS_EXCEPTION(core::Error, document.setMergeFieldResult(other.mergeFields().front(), "x"));
+
+        document.setMergeFieldResult(fields[0], "merged");
+        QVERIFY(!document.contains(fields[1])); // went with the outer result
+        QVERIFY_THROWS_EXCEPTION(core::Error, document.setMergeFieldResult(fields[1], "x"));
+        QCOMPARE(reread(document).plainText(), QStringLiteral("merged"));
+
+        const QList<RtfMergeField> before = document.mergeFields();
+        QVERIFY(document.load(rtf).ok());
+        QVERIFY(!document.contains(before.front())); // from an earlier load
+        QVERIFY_THROWS_EXCEPTION(core::Error, document.setMergeFieldResult(before.front(), "x"));
+        QVERIFY(document.contains(document.mergeFields().front()));
     }
 
     void bookmarksAreFoundInBodyOrder()
