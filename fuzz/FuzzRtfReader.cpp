@@ -32,9 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     document.plainText();
     document.tables();
-    const QList<RtfMergeField> fields = document.mergeFields();
-    if (!fields.isEmpty())
-        document.setMergeFieldResult(fields.front(), QStringLiteral("Società {x}\\\nriga"));
+    for (const RtfMergeField& field : document.mergeFields()) {
+        if (document.contains(field))
+            document.setMergeFieldResult(field, QStringLiteral("Società {x}\\\nriga"));
+    }
     const QList<RtfBookmark> bookmarks = document.bookmarks();
     if (!bookmarks.isEmpty()) {
         document.insertBulletedParagraphs(bookmarks.front().name(),
