@@ -1,5 +1,7 @@
+#include "db/Query.h"
 #include "richtext/RtfDocument.h"
 #include "support/ProgramFixture.h"
+#include "support/TempDatabase.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -92,6 +94,29 @@ private slots:
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.stderrText.contains(message), qPrintable(run.stderrText));
         QVERIFY(!QFile::exists(program.file("out.rtf")));
+    }
+
+    // The tool reads a database as it is: the empty shipped file is neither upgraded nor given a titolare.
+    void databaseIsNotChanged()
+    {
+        ProgramFixture program;
+        program.writeFirstRunData();
+        const Run run =
+            genera({"--db", program.file("db/privacydb.fdb"), "--output", program.file("vuoto.rtf")});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.stderrText));
+        QCOMPARE(program.get("DBUpdate", "Version"), QStringLiteral("<missing>"));
+        {
+            OpenDatabase db(program.file("db/privacydb.fdb"));
+            db::Query query(&db.transaction);
+            query.setSql("select count(*) from FIGURE");
+            query.execute();
+            QCOMPARE(query.rows().front().front().toInt(), 0);
+        }
+        const RtfDocument document = RtfDocument::fromRtf(readFile(program.file("vuoto.rtf")));
+        QCOMPARE(document.findMergeFields(u"titolare").front().result(),
+                 QStringLiteral("figura non prevista"));
+        QVERIFY(document.tables().size() > 0); // the template's own tables; no data table
+        QVERIFY(document.findTable(u"Tabella11").isNull());
     }
 
     // The sample database composed into a file that our reader, and LibreOffice where installed, read back.
