@@ -1,0 +1,176 @@
+#include "RtfWord.h"
+
+#include <string_view>
+#include <unordered_map>
+
+namespace richtext {
+
+namespace {
+
+struct Entry
+{
+    std::string_view name;
+    RtfWord word;
+};
+
+// clang-format off
+constexpr Entry kWords[] = {
+    {"rtf", RtfWord::rtf}, {"deff", RtfWord::deff}, {"paperw", RtfWord::paperw}, {"margl", RtfWord::margl},
+    {"margr", RtfWord::margr}, {"sectd", RtfWord::sectd}, {"pgwsxn", RtfWord::pgwsxn},
+    {"marglsxn", RtfWord::marglsxn}, {"margrsxn", RtfWord::margrsxn},
+
+    {"par", RtfWord::par}, {"sect", RtfWord::sect}, {"page", RtfWord::page}, {"line", RtfWord::line},
+    {"tab", RtfWord::tab}, {"cell", RtfWord::cell}, {"nestcell", RtfWord::nestcell}, {"row", RtfWord::row},
+    {"nestrow", RtfWord::nestrow}, {"emdash", RtfWord::emdash}, {"endash", RtfWord::endash},
+    {"bullet", RtfWord::bullet}, {"lquote", RtfWord::lquote}, {"rquote", RtfWord::rquote},
+    {"ldblquote", RtfWord::ldblquote}, {"rdblquote", RtfWord::rdblquote}, {"emspace", RtfWord::emspace},
+    {"enspace", RtfWord::enspace}, {"qmspace", RtfWord::qmspace}, {"zwj", RtfWord::zwj},
+    {"zwnj", RtfWord::zwnj}, {"ltrmark", RtfWord::ltrmark}, {"rtlmark", RtfWord::rtlmark},
+    {"u", RtfWord::u}, {"uc", RtfWord::uc}, {"bin", RtfWord::bin},
+    {"chpgn", RtfWord::outputOnly}, {"chdate", RtfWord::outputOnly}, {"chtime", RtfWord::outputOnly},
+    {"chftn", RtfWord::outputOnly}, {"column", RtfWord::outputOnly}, {"softline", RtfWord::outputOnly},
+    {"softpage", RtfWord::outputOnly}, {"softcol", RtfWord::outputOnly}, {"sectnum", RtfWord::outputOnly},
+    {"lbr", RtfWord::outputOnly}, {"zwbo", RtfWord::outputOnly}, {"zwnbo", RtfWord::outputOnly},
+    {"chatn", RtfWord::outputOnly}, {"chdpl", RtfWord::outputOnly}, {"chdpa", RtfWord::outputOnly},
+
+    {"plain", RtfWord::plain}, {"b", RtfWord::b}, {"i", RtfWord::i}, {"ulnone", RtfWord::ulnone},
+    {"ul", RtfWord::ul}, {"uld", RtfWord::ul}, {"uldash", RtfWord::ul}, {"uldashd", RtfWord::ul},
+    {"uldashdd", RtfWord::ul}, {"uldb", RtfWord::ul}, {"ulhwave", RtfWord::ul}, {"ulldash", RtfWord::ul},
+    {"ulth", RtfWord::ul}, {"ulthd", RtfWord::ul}, {"ulthdash", RtfWord::ul}, {"ulthdashd", RtfWord::ul},
+    {"ulthdashdd", RtfWord::ul}, {"ulthldash", RtfWord::ul}, {"ululdbwave", RtfWord::ul},
+    {"ulw", RtfWord::ul}, {"ulwave", RtfWord::ul}, {"f", RtfWord::f}, {"fs", RtfWord::fs},
+    {"protect", RtfWord::protect}, {"v", RtfWord::v},
+
+    {"pard", RtfWord::pard}, {"s", RtfWord::s}, {"ql", RtfWord::ql}, {"qc", RtfWord::qc},
+    {"qr", RtfWord::qr}, {"qj", RtfWord::qj}, {"qd", RtfWord::qd}, {"li", RtfWord::li},
+    {"lin", RtfWord::lin}, {"ri", RtfWord::ri}, {"rin", RtfWord::rin}, {"fi", RtfWord::fi},
+    {"intbl", RtfWord::intbl}, {"itap", RtfWord::itap}, {"ls", RtfWord::ls}, {"ilvl", RtfWord::ilvl},
+
+    {"trowd", RtfWord::trowd}, {"trhdr", RtfWord::trhdr}, {"trleft", RtfWord::trleft},
+    {"trgaph", RtfWord::trgaph}, {"cellx", RtfWord::cellx}, {"clbrdrt", RtfWord::clbrdrt},
+    {"clbrdrl", RtfWord::clbrdrl}, {"clbrdrb", RtfWord::clbrdrb}, {"clbrdrr", RtfWord::clbrdrr},
+    {"clcbpat", RtfWord::clcbpat}, {"clcfpat", RtfWord::clcfpat}, {"clshdng", RtfWord::clshdng},
+    {"clvertalt", RtfWord::clvertalt}, {"clvertalc", RtfWord::clvertalc},
+    {"clvertalb", RtfWord::clvertalb}, {"brdrw", RtfWord::brdrw}, {"brdrcf", RtfWord::brdrcf},
+    {"brdrs", RtfWord::borderStyle}, {"brdrth", RtfWord::borderStyle}, {"brdrsh", RtfWord::borderStyle},
+    {"brdrdb", RtfWord::borderStyle}, {"brdrdot", RtfWord::borderStyle}, {"brdrdash", RtfWord::borderStyle},
+    {"brdrhair", RtfWord::borderStyle}, {"brdrinset", RtfWord::borderStyle},
+    {"brdroutset", RtfWord::borderStyle}, {"brdrdashsm", RtfWord::borderStyle},
+    {"brdrdashd", RtfWord::borderStyle}, {"brdrdashdd", RtfWord::borderStyle},
+    {"brdrdashdotstr", RtfWord::borderStyle}, {"brdrtriple", RtfWord::borderStyle},
+    {"brdrtnthsg", RtfWord::borderStyle}, {"brdrthtnsg", RtfWord::borderStyle},
+    {"brdrtnthtnsg", RtfWord::borderStyle}, {"brdrtnthmg", RtfWord::borderStyle},
+    {"brdrthtnmg", RtfWord::borderStyle}, {"brdrtnthtnmg", RtfWord::borderStyle},
+    {"brdrtnthlg", RtfWord::borderStyle}, {"brdrthtnlg", RtfWord::borderStyle},
+    {"brdrtnthtnlg", RtfWord::borderStyle}, {"brdrwavy", RtfWord::borderStyle},
+    {"brdrwavydb", RtfWord::borderStyle}, {"brdremboss", RtfWord::borderStyle},
+    {"brdrengrave", RtfWord::borderStyle}, {"brdrframe", RtfWord::borderStyle},
+    {"brdrnil", RtfWord::borderStyle}, {"brdrnone", RtfWord::borderStyle}, {"brdrtbl", RtfWord::borderStyle},
+    {"brdrt", RtfWord::paragraphBorder}, {"brdrb", RtfWord::paragraphBorder},
+    {"brdrl", RtfWord::paragraphBorder}, {"brdrr", RtfWord::paragraphBorder},
+    {"brdrbtw", RtfWord::paragraphBorder}, {"brdrbar", RtfWord::paragraphBorder},
+    {"box", RtfWord::paragraphBorder}, {"trbrdrt", RtfWord::rowBorder}, {"trbrdrl", RtfWord::rowBorder},
+    {"trbrdrb", RtfWord::rowBorder}, {"trbrdrr", RtfWord::rowBorder}, {"trbrdrh", RtfWord::rowBorder},
+    {"trbrdrv", RtfWord::rowBorder}, {"chbrdr", RtfWord::chbrdr},
+
+    {"field", RtfWord::field}, {"fldinst", RtfWord::fldinst}, {"fldrslt", RtfWord::fldrslt},
+    {"bkmkstart", RtfWord::bkmkstart}, {"bkmkend", RtfWord::bkmkend}, {"listtext", RtfWord::listtext},
+    {"pntext", RtfWord::pntext}, {"pn", RtfWord::pn}, {"fonttbl", RtfWord::fonttbl},
+    {"filetbl", RtfWord::filetbl}, {"colortbl", RtfWord::colortbl}, {"stylesheet", RtfWord::stylesheet},
+    {"listtable", RtfWord::listtable}, {"listoverridetable", RtfWord::listoverridetable},
+    {"pict", RtfWord::pict}, {"object", RtfWord::object}, {"shp", RtfWord::shp},
+    {"nonshppict", RtfWord::nonshppict}, {"shppict", RtfWord::shppict},
+
+    {"list", RtfWord::list}, {"listlevel", RtfWord::listlevel}, {"listid", RtfWord::listid},
+    {"listtemplateid", RtfWord::listtemplateid}, {"listsimple", RtfWord::listsimple},
+    {"levelnfc", RtfWord::levelnfc}, {"levelnfcn", RtfWord::levelnfcn}, {"leveltext", RtfWord::leveltext},
+    {"levelnumbers", RtfWord::levelnumbers}, {"listoverride", RtfWord::listoverride},
+    {"listoverridecount", RtfWord::listoverridecount}, {"red", RtfWord::red}, {"green", RtfWord::green},
+    {"blue", RtfWord::blue},
+};
+
+// Destinations of RTF 1.9.1 and common extensions; a group opened by an unknown word is not one (its
+// text is shown, as RTF tells readers to do).
+constexpr std::string_view kDestinations[] = {
+    "aftncn", "aftnsep", "aftnsepc", "annotation", "atnauthor", "atndate", "atnicn", "atnid",
+    "atnparent", "atnref", "atntime", "atrfend", "atrfstart", "author", "background", "bkmkend",
+    "bkmkstart", "blipuid", "buptim", "category", "colorschememapping", "colortbl", "comment", "company",
+    "creatim", "datafield", "datastore", "defchp", "defpap", "do", "doccomm", "docvar", "dptxbxtext",
+    "ebcend", "ebcstart", "factoidname", "falt", "fchars", "ffdeftext", "ffentrymcr", "ffexitmcr",
+    "ffformat", "ffhelptext", "ffl", "ffname", "ffstattext", "field", "file", "filetbl", "fldinst",
+    "fldrslt", "fldtype", "fname", "fontemb", "fontfile", "fonttbl", "footer", "footerf", "footerl",
+    "footerr", "footnote", "formfield", "ftncn", "ftnsep", "ftnsepc", "g", "generator", "gridtbl",
+    "header", "headerf", "headerl", "headerr", "hl", "hlfr", "hlinkbase", "hlloc", "hlsrc", "hsv",
+    "htmltag", "info", "keycode", "keywords", "latentstyles", "lchars", "levelnumbers", "leveltext",
+    "lfolevel", "linkval", "list", "listlevel", "listname", "listoverride", "listoverridetable",
+    "listpicture", "liststylename", "listtable", "listtext", "lsdlockedexcept", "mmath", "mmathPict",
+    "mmathPr", "moMath", "moMathPara", "manager", "mhtmltag", "nesttableprops", "nextfile",
+    "nonesttables", "nonshppict", "objalias", "objclass", "objdata", "object", "objname", "objsect",
+    "objtime", "oldcprops", "oldpprops", "oldsprops", "oldtprops", "oleclsid", "operator", "panose",
+    "password", "passwordhash", "pgp", "pgptbl", "picprop", "pict", "pn", "pnseclvl", "pntext", "pntxta",
+    "pntxtb", "printim", "private", "propname", "protend", "protstart", "protusertbl", "pxe", "result",
+    "revtbl", "revtim", "rsidtbl", "rxe", "shp", "shpgrp", "shpinst", "shppict", "shprslt", "shptxt",
+    "sn", "sp", "staticval", "stylesheet", "subject", "sv", "svb", "tc", "template", "themedata",
+    "title", "txe", "ud", "upr", "userprops", "wgrffmtfilter", "windowcaption", "writereservation",
+    "writereservhash", "xe", "xform", "xmlattrname", "xmlattrvalue", "xmlclose", "xmlname", "xmlnstbl",
+    "xmlopen",
+};
+// clang-format on
+
+std::string_view viewOf(QByteArrayView letters)
+{
+    return std::string_view(letters.data(), size_t(letters.size()));
+}
+
+} // namespace
+
+RtfWordInfo rtfWordInfo(QByteArrayView letters)
+{
+    static const std::unordered_map<std::string_view, RtfWordInfo> words = [] {
+        std::unordered_map<std::string_view, RtfWordInfo> map;
+        for (const Entry& entry : kWords)
+            map.emplace(entry.name, RtfWordInfo{entry.word, false});
+        for (const std::string_view name : kDestinations)
+            map[name].opensDestination = true;
+        return map;
+    }();
+    const auto found = words.find(viewOf(letters));
+    return found == words.end() ? RtfWordInfo() : found->second;
+}
+
+bool isOutputWord(RtfWord word)
+{
+    switch (word) {
+    case RtfWord::par:
+    case RtfWord::sect:
+    case RtfWord::page:
+    case RtfWord::line:
+    case RtfWord::tab:
+    case RtfWord::cell:
+    case RtfWord::nestcell:
+    case RtfWord::row:
+    case RtfWord::nestrow:
+    case RtfWord::emdash:
+    case RtfWord::endash:
+    case RtfWord::bullet:
+    case RtfWord::lquote:
+    case RtfWord::rquote:
+    case RtfWord::ldblquote:
+    case RtfWord::rdblquote:
+    case RtfWord::emspace:
+    case RtfWord::enspace:
+    case RtfWord::qmspace:
+    case RtfWord::zwj:
+    case RtfWord::zwnj:
+    case RtfWord::ltrmark:
+    case RtfWord::rtlmark:
+    case RtfWord::u:
+    case RtfWord::bin:
+    case RtfWord::outputOnly:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace richtext

@@ -1,0 +1,165 @@
+#include "db/Query.h"
+#include "richtext/RtfDocument.h"
+#include "support/ProgramFixture.h"
+#include "support/TempDatabase.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+
+using namespace richtext;
+
+namespace {
+
+struct Run
+{
+    int exitCode = -1;
+    QString stderrText;
+};
+
+Run genera(const QStringList& args)
+{
+    QProcess process;
+    process.start(QStringLiteral(TUTELIO_GENERA), args);
+    if (!process.waitForFinished(120000))
+        qFatal("tutelio-genera did not finish");
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromLocal8Bit(process.readAllStandardError())};
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestGenera : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void wrongUsage_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addRow("nothing") << QStringList{};
+        QTest::addRow("no output") << QStringList{"--db", "x.fdb"};
+        QTest::addRow("value missing") << QStringList{"--db", "x.fdb", "--output"};
+        QTest::addRow("unknown option") << QStringList{"--db", "x.fdb", "--output", "o.rtf", "--pdf"};
+        QTest::addRow("repeated option")
+            << QStringList{"--db", "x.fdb", "--db", "y.fdb", "--output", "o.rtf"};
+    }
+
+    void wrongUsage()
+    {
+        QFETCH(QStringList, args);
+        const Run run = genera(args);
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY(run.stderrText.contains("uso: tutelio-genera"));
+    }
+
+    void errorsExitWithOne_data()
+    {
+        QTest::addColumn<QString>("db");
+        QTest::addColumn<QString>("templateText"); // "" for no template file
+        QTest::addColumn<QString>("message");
+        QTest::addRow("missing database") << "manca.fdb"
+                                          << ""
+                                          << "non esiste";
+        QTest::addRow("not a database") << "tutelio.ini"
+                                        << ""
+                                        << "";
+        QTest::addRow("broken template") << "db/esempio.fdb"
+                                         << "{\\rtf1 {"
+                                         << "posizione 8";
+    }
+
+    void errorsExitWithOne()
+    {
+        QFETCH(QString, db);
+        QFETCH(QString, templateText);
+        QFETCH(QString, message);
+        ProgramFixture program;
+        program.writeFirstRunData();
+        QStringList args{"--db", program.file(db), "--output", program.file("out.rtf")};
+        if (!templateText.isEmpty()) {
+            QFile file(program.file("modello.rtf"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(templateText.toLatin1());
+            file.close();
+            args << "--template" << file.fileName();
+        }
+        const Run run = genera(args);
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.stderrText.contains(message), qPrintable(run.stderrText));
+        QVERIFY(!QFile::exists(program.file("out.rtf")));
+    }
+
+    // The tool reads a database as it is: the empty shipped file is neither upgraded nor given a titolare.
+    void databaseIsNotChanged()
+    {
+        ProgramFixture program;
+        program.writeFirstRunData();
+        const Run run =
+            genera({"--db", program.file("db/privacydb.fdb"), "--output", program.file("vuoto.rtf")});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.stderrText));
+        QCOMPARE(program.get("DBUpdate", "Version"), QStringLiteral("<missing>"));
+        {
+            OpenDatabase db(program.file("db/privacydb.fdb"));
+            db::Query query(&db.transaction);
+            query.setSql("select count(*) from FIGURE");
+            query.execute();
+            QCOMPARE(query.rows().front().front().toInt(), 0);
+        }
+        const RtfDocument document = RtfDocument::fromRtf(readFile(program.file("vuoto.rtf")));
+        QCOMPARE(document.findMergeFields(u"titolare").front().result(),
+                 QStringLiteral("figura non prevista"));
+        QVERIFY(document.tables().size() > 0); // the template's own tables; no data table
+        QVERIFY(document.findTable(u"Tabella11").isNull());
+    }
+
+    // The sample database composed into a file that our reader, and LibreOffice where installed, read back.
+    void sampleDatabase()
+    {
+        ProgramFixture program;
+        program.writeFirstRunData();
+        const QByteArray dbBefore = readFile(program.file("db/esempio.fdb"));
+        const QString out = program.file("dps.rtf");
+        const Run run = genera({"--db", program.file("db/esempio.fdb"), "--output", out, "--settings",
+                                program.file("tutelio.ini")});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.stderrText));
+
+        const RtfDocument document = RtfDocument::fromRtf(readFile(out));
+        QCOMPARE(document.mergeFields().size(), 18);
+        for (const RtfMergeField& field : document.mergeFields())
+            QVERIFY2(field.result() != field.name(), qPrintable(field.name()));
+        QCOMPARE(document.findMergeFields(u"redattore").front().result(),
+                 QStringLiteral("Dott.ssa Elena Vitali"));
+        for (const char* name : {"Tabella11", "Tabella12", "Tabella13", "Tabella31", "Tabella32"})
+            QVERIFY2(document.findTable(QString::fromLatin1(name)).rows.size() > 1, name);
+        int listed = 0;
+        for (const RtfParagraph& paragraph : document.paragraphs())
+            listed += paragraph.inList && paragraph.listOverride > 0;
+        QVERIFY(listed >= 42); // the 42 shipped measures, besides the template's own bullets
+
+        const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+        if (soffice.isEmpty())
+            QSKIP("LibreOffice is not installed: the converted text is not checked");
+        QProcess convert;
+        convert.setWorkingDirectory(program.dir.path());
+        convert.start(soffice,
+                      {"-env:UserInstallation=file://" + program.file("lo-profile"), "--headless",
+                       "--convert-to", "txt:Text (encoded):UTF8", "--outdir", program.file("txt"), out});
+        QVERIFY(convert.waitForFinished(240000));
+        const QString text = QString::fromUtf8(readFile(program.file("txt/dps.txt")));
+        QVERIFY2(text.contains("Data di emissione: 20/03/2026"), qPrintable(text.left(2000)));
+        QVERIFY(text.contains("Titolare del trattamento: Dott. Sartorelli Guido"));
+        QVERIFY(text.contains("Identificatico del PC"));
+        QVERIFY(text.contains(QString::fromUtf8("Finalità perseguita o attività svolta")));
+        QVERIFY(!text.contains("redattorequalifica"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestGenera)
+#include "TestGenera.moc"
