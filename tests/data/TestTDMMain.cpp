@@ -21,6 +21,17 @@ QList<db::Row> committed(const QString& path, const QString& sql)
     return q.rows();
 }
 
+// Appends and posts a structure through the data module, as page 4 does.
+void addStructure(TDMMain& dm, const char* name, const char* data, const char* tasks)
+{
+    dm.Struttura.open();
+    dm.Struttura.append();
+    dm.Struttura.fieldByName("STRUTTURA").setAsString(name);
+    dm.Struttura.fieldByName("DATI_TRATTATI").setAsString(data);
+    dm.Struttura.fieldByName("COMPITI").setAsString(tasks);
+    dm.Struttura.post();
+}
+
 QString lastMessage()
 {
     const auto& history = core::MessageBox::history();
@@ -356,12 +367,7 @@ private slots:
         TDMMain dm;
         QVERIFY(dm.OpenDatabase("db/esempio.fdb"));
         const QString file = program.file("db/esempio.fdb");
-        dm.Struttura.open();
-        dm.Struttura.append();
-        dm.Struttura.fieldByName("STRUTTURA").setAsString("Archivio");
-        dm.Struttura.fieldByName("DATI_TRATTATI").setAsString("Pratiche chiuse");
-        dm.Struttura.fieldByName("COMPITI").setAsString("Conservazione");
-        dm.Struttura.post();
+        addStructure(dm, "Archivio", "Pratiche chiuse", "Conservazione");
         const QVariant id = dm.Struttura.fieldByName("ID").value();
         QVERIFY(!id.isNull());
         QVERIFY(id.toInt() >= 2000);
@@ -390,12 +396,7 @@ private slots:
         program.set("DBUpdate", "Version", "220905");
         TDMMain dm;
         QVERIFY(dm.OpenDatabase("db/esempio.fdb"));
-        dm.Struttura.open();
-        dm.Struttura.append();
-        dm.Struttura.fieldByName("STRUTTURA").setAsString("Magazzino");
-        dm.Struttura.fieldByName("DATI_TRATTATI").setAsString("Bolle");
-        dm.Struttura.fieldByName("COMPITI").setAsString("Spedizioni");
-        dm.Struttura.post();
+        addStructure(dm, "Magazzino", "Bolle", "Spedizioni");
         const int id = dm.Struttura.fieldByName("ID").asInteger();
         {
             db::Query gone(dm.Struttura.transaction());
