@@ -1,0 +1,28 @@
+#pragma once
+
+#include "PageForm.h"
+
+#include <QColor>
+
+class QLabel;
+
+namespace widgets {
+class DBCardList;
+}
+
+// One of the five measure pages: the measures of one kind as numbered cards, edited in place and added or
+// removed with the record navigator, with an optional note under the list.
+class MeasurePage : public PageForm
+{
+    Q_OBJECT
+public:
+    // An empty note leaves the space under the list empty.
+    MeasurePage(widgets::DataSource* misure, const QColor& listColor, const QString& note,
+                QWidget* parent = nullptr);
+
+    // The cards' editors in order: the Tab key walks them.
+    QList<QWidget*> tabChain() const override;
+
+    widgets::DBCardList* Cards;
+    QLabel* Note = nullptr;
+};
