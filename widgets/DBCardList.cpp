@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -227,8 +228,26 @@ int DBCardList::rowOf(const QObject* editor) const
 
 bool DBCardList::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusIn && !m_showing)
-        enterCard(static_cast<QPlainTextEdit*>(watched));
+    if (event->type() == QEvent::FocusIn && !m_showing) {
+        auto* editor = static_cast<QPlainTextEdit*>(watched);
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        const bool fromOutside = !m_focusInside;
+        m_focusInside = true;
+        // Tabbing into the list lands on the current row's card (a row just inserted with the navigator,
+        // say), not on the first card: entering another card would post the current row half-filled.
+        const int current = m_dataset && m_dataset->isActive() ? m_dataset->currentRow() : -1;
+        if (fromOutside && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) &&
+            current >= 0 && current < m_cards.size() && m_cards.at(current).editor != editor) {
+            QScopedValueRollback guard(m_showing, true);
+            m_cards.at(current).editor->setFocus(reason);
+            ensureWidgetVisible(m_cards.at(current).frame, 0, 0);
+            return QScrollArea::eventFilter(watched, event);
+        }
+        enterCard(editor);
+    } else if (event->type() == QEvent::FocusOut) {
+        const QWidget* now = QApplication::focusWidget();
+        m_focusInside = now && m_content->isAncestorOf(now);
+    }
     return QScrollArea::eventFilter(watched, event);
 }
 

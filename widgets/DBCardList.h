@@ -18,7 +18,8 @@ namespace widgets {
 // card the row's number column (read-only, centred, bold, on white), beside it the row's text column in a
 // borderless multi-line editor. Putting the cursor into a card makes its row the current one (posting the
 // row left, as moving in a dataset does); typing writes the text into the row at once. Rows are added and
-// removed only through the dataset (the list has no keys of its own for that); the cards follow.
+// removed only through the dataset (the list has no keys of its own for that); the cards follow. Tab from
+// outside enters the list at the current row's card.
 class DBCardList : public QScrollArea
 {
     Q_OBJECT
@@ -77,6 +78,8 @@ private:
     QVBoxLayout* m_layout;
     QList<Card> m_cards;
     bool m_showing = false;
+    // Whether the keyboard focus is on one of the cards; a card focused from outside is an entry.
+    bool m_focusInside = false;
 };
 
 } // namespace widgets

@@ -3,6 +3,7 @@
 #include "widgets/DataSource.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextCursor>
@@ -134,6 +135,42 @@ private slots:
         misure.remove();
         QCOMPARE(page.list.cardCount(), count);
         QCOMPARE(page.numbers().mid(0, 3), QStringList({"1", "3", "4"}));
+    }
+
+    // A card inserted while the focus is elsewhere (on the navigator) is where Tab enters the list, so the
+    // new row is filled, not posted half-empty by entering another card.
+    void tabEntersTheCurrentCard()
+    {
+        WidgetFixture f;
+        db::Dataset& misure = f.dm.Misure;
+        misure.close();
+        misure.setParameter("TIPO", "ELETTRONICA");
+        misure.open();
+        DataSource source(&misure);
+        QWidget window;
+        auto* before = new QLineEdit(&window);
+        auto* list = new DBCardList(&window);
+        list->move(0, 30);
+        list->resize(557, 322);
+        list->setDataSource(&source);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        before->setFocus();
+        misure.append();
+        const int row = misure.currentRow();
+        QVERIFY(row > 0);
+        QTest::keyClick(before, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), list->cardEditor(row));
+        QCOMPARE(misure.state(), db::Dataset::Insert);
+        QTest::keyClicks(list->cardEditor(row), "Nuova");
+        QCOMPARE(misure.fieldByName("MISURA").asString(), QString("Nuova"));
+        QVERIFY(core::MessageBox::history().isEmpty());
+        // Within the list Tab still walks the cards in order.
+        misure.cancel();
+        list->cardEditor(0)->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(list->cardEditor(0), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), list->cardEditor(1));
+        QCOMPARE(misure.currentRow(), 1);
     }
 
     void aCancelledNewCardGoesWithoutBeingPosted()
