@@ -1,6 +1,7 @@
 #include "MeasurePage.h"
 
 #include "widgets/DBCardList.h"
+#include "widgets/DataSource.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -19,6 +20,12 @@ MeasurePage::MeasurePage(DataSource* misure, const QColor& listColor, const QStr
     Cards->setCardSize(QSize(540, 107));
     Cards->setFixedSize(557, 322);
     Cards->setDataSource(misure);
+    // Connected after the card list's own connections, so the cards exist when the chain is read again.
+    if (db::Dataset* dataset = misure->dataset()) {
+        connect(dataset, &db::Dataset::rowInserted, this, &PageForm::tabChainChanged);
+        connect(dataset, &db::Dataset::rowRemoved, this, &PageForm::tabChainChanged);
+        connect(dataset, &db::Dataset::rowsReset, this, &PageForm::tabChainChanged);
+    }
     addSpacing(6);
     addWidget(Cards, false);
     if (!note.isEmpty()) {

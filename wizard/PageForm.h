@@ -31,6 +31,10 @@ public:
     // What gets the keyboard focus when the page is shown.
     QWidget* firstControl() const;
 
+signals:
+    // The editors came or went (a measure card added, say): the window threads them again.
+    void tabChainChanged();
+
 protected:
     // Editors of one column, named for tests and the tab chain.
     static widgets::DBTextEdit* textEdit(widgets::DataSource* source, const char* field, const char* name);

@@ -533,6 +533,10 @@ void TWinMain::createPages()
                 form->setObjectName(form->objectName() + QString::number(i));
                 bodyLayout->addWidget(form);
                 m_forms[i] = form;
+                connect(form, &PageForm::tabChainChanged, this, [this, form] {
+                    if (NB->currentIndex() >= 0 && m_forms[NB->currentIndex()] == form)
+                        chainTabs(form);
+                });
             }
             bodyLayout->addStretch(1);
             scroll->setWidget(body);
@@ -600,16 +604,9 @@ PageForm* TWinMain::createForm(int index)
 void TWinMain::showPage(int index)
 {
     NB->setCurrentIndex(index);
-    // Tab walks the navigator, the page's editors in their order, then the buttons; the page's first editor
-    // takes the focus, so that the page can be filled on the keyboard at once.
+    // The page's first editor takes the focus, so that the page can be filled on the keyboard at once.
     if (const PageForm* form = m_forms[index]) {
-        QWidget* previous = DBNav;
-        for (QWidget* control : form->tabChain()) {
-            QWidget::setTabOrder(previous, control);
-            previous = control;
-        }
-        QWidget::setTabOrder(previous, PrevBtn);
-        QWidget::setTabOrder(PrevBtn, NextBtn);
+        chainTabs(form);
         if (QWidget* first = form->firstControl())
             first->setFocus(Qt::TabFocusReason);
     }
@@ -617,6 +614,18 @@ void TWinMain::showPage(int index)
     NextBtn->setEnabled(index < PageCount - 1);
     PrevActUpdate();
     NextActUpdate();
+}
+
+void TWinMain::chainTabs(const PageForm* form)
+{
+    // Tab walks the navigator, the page's editors in their order, then the buttons.
+    QWidget* previous = DBNav;
+    for (QWidget* control : form->tabChain()) {
+        QWidget::setTabOrder(previous, control);
+        previous = control;
+    }
+    QWidget::setTabOrder(previous, PrevBtn);
+    QWidget::setTabOrder(PrevBtn, NextBtn);
 }
 
 void TWinMain::showEvent(QShowEvent* event)

@@ -205,6 +205,7 @@ private:
     void createPages();
     PageForm* createForm(int index);
     void showPage(int index);
+    void chainTabs(const PageForm* form);
     void bindNav(widgets::DataSource* dataSource);
     void unbindNav();
     void enterMeasurePage(const QString& tipo);

@@ -74,12 +74,15 @@ QPair<db::Dataset*, QString> fieldOf(QWidget* editor)
     return {};
 }
 
-// The navigator reached on the keyboard from the page's first editor, and one of its buttons pressed.
+// The navigator reached on the keyboard with Shift+Tab, one of its buttons pressed, and Tab back to the
+// page's editors.
 void pressNav(DBNav::Button button)
 {
-    Program::press(Qt::Key_Tab, Qt::ShiftModifier);
+    for (int i = 0; i < 40 && Program::focus() && Program::focus()->objectName() != QLatin1String("DBNav");
+         ++i)
+        Program::press(Qt::Key_Tab, Qt::ShiftModifier);
     QVERIFY2(Program::focus() && Program::focus()->objectName() == QLatin1String("DBNav"),
-             qPrintable(Program::focus() ? Program::focus()->objectName() : QStringLiteral("nothing")));
+             Program::focus() ? Program::focus()->metaObject()->className() : "nothing");
     Program::press(Qt::Key_Home);
     for (int i = 0; i < button; ++i)
         Program::press(Qt::Key_Right);
@@ -530,6 +533,109 @@ private slots:
         p.w().pageForm(page)->firstControl()->setFocus();
         Program::press(Qt::Key_Tab, Qt::ShiftModifier);
         QCOMPARE(name(Program::focus()), QStringLiteral("DBNav"));
+    }
+
+    // The whole wizard filled on the keyboard alone: typing, Tab, the navigator through Shift+Tab, arrows
+    // and Space, the first letters in the drop-downs, F3 to move on.
+    void keyboardWalk()
+    {
+        Program p = firstRun();
+        p.key(Qt::Key_F3);
+        typeAndTab({"2026", "01022026", "Studio Riva", "", "Via Garibaldi 12", "36100", "Vicenza", "VI"});
+        p.key(Qt::Key_F3);
+        QCOMPARE(p.w().PM.current(), 2);
+
+        pressNav(DBNav::Insert);
+        Program::type(QStringLiteral("Rossi Anna"));
+        Program::press(Qt::Key_Tab);
+        Program::type(QStringLiteral("cust"));
+        Program::press(Qt::Key_Tab);
+        typeAndTab({"Vicenza", "02041980", "", "", "", "", "arossi"});
+        Program::type(QStringLiteral("segreta"));
+        p.key(Qt::Key_F3);
+        QCOMPARE(p.w().PM.current(), 3);
+
+        pressNav(DBNav::Insert);
+        typeAndTab({"Segreteria", "Anagrafiche dei pazienti"});
+        Program::type(QStringLiteral("Accettazione e appuntamenti"));
+        p.key(Qt::Key_F3);
+        QCOMPARE(p.w().PM.current(), 4);
+
+        pressNav(DBNav::Insert);
+        typeAndTab({"Ross", "Seg"});
+        Program::type(QStringLiteral("Computer della segreteria"));
+        p.key(Qt::Key_F3);
+        QCOMPARE(p.w().PM.current(), 5);
+
+        pressNav(DBNav::Insert);
+        typeAndTab({"Gestione appuntamenti", "Pazienti", "Dati", "Seg", "Seg"});
+        Program::type(QStringLiteral("Agenda elettronica"));
+        p.key(Qt::Key_F3);
+        QCOMPARE(p.w().PM.current(), 6);
+
+        pressNav(DBNav::Insert);
+        typeAndTab({"PC-01", "Linux", "Desktop", "Suite per ufficio"});
+        Program::type(QStringLiteral("ADSL"));
+        p.key(Qt::Key_F3);
+        QCOMPARE(p.w().PM.current(), 7);
+
+        pressNav(DBNav::Insert);
+        typeAndTab({"ADSL", "Router"});
+        Program::type(QStringLiteral("Fornitore locale"));
+        p.key(Qt::Key_F3);
+        QCOMPARE(p.w().PM.current(), 8);
+
+        // The first card completed and saved by moving to the next, then a new one added with the navigator
+        // and saved by moving back to the card before it.
+        const widgets::DBCardList* cards = p.w().Misure[0]->Cards;
+        QCOMPARE(Program::focus(), cards->cardEditor(0));
+        const int firstId = p.dm.Misure.fieldByName("ID").asInteger();
+        Program::press(Qt::Key_End, Qt::ControlModifier);
+        Program::type(QStringLiteral(" Verificato."));
+        Program::press(Qt::Key_Tab);
+        QCOMPARE(p.dm.Misure.state(), db::Dataset::Browse);
+        pressNav(DBNav::Insert);
+        const int added = cards->cardCount() - 1;
+        QCOMPARE(Program::focus(), cards->cardEditor(added));
+        Program::type(QStringLiteral("Cifratura dei portatili."));
+        Program::press(Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(p.dm.Misure.state(), db::Dataset::Browse);
+        for (int page = 9; page <= 13; ++page) {
+            p.key(Qt::Key_F3);
+            QCOMPARE(p.w().PM.current(), page);
+        }
+        QVERIFY2(MessageBox::history().isEmpty(), qPrintable(p.lastMessage()));
+
+        QCOMPARE(p.committedValue("select RAGSOC || '/' || PROVINCIA || '/' || EMISSIONE from ANAGRAFICA")
+                     .toString(),
+                 QStringLiteral("Studio Riva/VI/2026-02-01"));
+        QCOMPARE(p.committedValue("select i.INCARICO from FIGURE f join INCARICHI i on i.ID = f.INCARICO_ID "
+                                  "where f.RAGSOC = 'Rossi Anna' and f.DATA_NASCITA = '1980-04-02'")
+                     .toString(),
+                 QStringLiteral("CUSTODE DELLE PASSWORD"));
+        QCOMPARE(p.committedValue("select count(*) from PERSONE p join FIGURE f on f.ID = p.FIGURA_ID "
+                                  "join STRUTTURE s on s.ID = p.STRUTTURA_ID "
+                                  "where f.RAGSOC = 'Rossi Anna' and s.STRUTTURA = 'Segreteria'")
+                     .toInt(),
+                 1);
+        QCOMPARE(
+            p.committedValue("select count(*) from TRATTAMENTO t join STRUTTURE s on s.ID = t.STRUTTURA_ID "
+                             "and s.ID = t.CONCORRENTI_ID where t.NATURA_ID is not null")
+                .toInt(),
+            1);
+        QCOMPARE(p.committedValue("select CODICE || '/' || OS || '/' || CONNESSIONE from PC").toString(),
+                 QStringLiteral("PC-01/Linux/ADSL"));
+        QCOMPARE(p.committedValue("select PROVIDER from CONNETTIVITA").toString(),
+                 QStringLiteral("Fornitore locale"));
+        QVERIFY(p.committedValue(
+                     QStringLiteral("select MISURA from MISURE_ELETTRONICHE where ID = %1").arg(firstId))
+                    .toString()
+                    .endsWith(QLatin1String(" Verificato.")));
+        QCOMPARE(
+            p.committedValue("select MISURA from MISURE_ELETTRONICHE where TIPO = 'ELETTRONICA' and ORDINE = "
+                             "(select max(ORDINE) from MISURE_ELETTRONICHE where TIPO = 'ELETTRONICA')")
+                .toString(),
+            QStringLiteral("Cifratura dei portatili."));
     }
 
     // The help icon beside the password shows the credentials' help until the next page change.
