@@ -9,9 +9,11 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScopedValueRollback>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -158,11 +160,15 @@ DBCardList::Card DBCardList::makeCard()
 
 void DBCardList::rebuild()
 {
-    while (!m_cards.isEmpty())
-        removeCard(static_cast<int>(m_cards.size()) - 1);
-    const int rows = m_dataset && m_dataset->isActive() ? m_dataset->recordCount() : 0;
-    for (int row = 0; row < rows; ++row)
-        insertCard(row);
+    {
+        const QSignalBlocker quiet(this);
+        while (!m_cards.isEmpty())
+            removeCard(static_cast<int>(m_cards.size()) - 1);
+        const int rows = m_dataset && m_dataset->isActive() ? m_dataset->recordCount() : 0;
+        for (int row = 0; row < rows; ++row)
+            insertCard(row);
+    }
+    emit cardsChanged();
 }
 
 void DBCardList::insertCard(int row)
@@ -172,6 +178,7 @@ void DBCardList::insertCard(int row)
     m_layout->insertWidget(row, card.frame);
     card.frame->show();
     showRow(row);
+    emit cardsChanged();
 }
 
 void DBCardList::removeCard(int row)
@@ -187,6 +194,7 @@ void DBCardList::removeCard(int row)
     card.frame->hide();
     // Removal can be triggered from inside one of the card's own handlers; delete it once they are done.
     card.frame->deleteLater();
+    emit cardsChanged();
 }
 
 void DBCardList::showRow(int row)
@@ -244,11 +252,45 @@ bool DBCardList::eventFilter(QObject* watched, QEvent* event)
             return QScrollArea::eventFilter(watched, event);
         }
         enterCard(editor);
+    } else if (event->type() == QEvent::KeyPress) {
+        if (moveByTab(static_cast<QWidget*>(watched), *static_cast<QKeyEvent*>(event)))
+            return true;
     } else if (event->type() == QEvent::FocusOut) {
         const QWidget* now = QApplication::focusWidget();
         m_focusInside = now && m_content->isAncestorOf(now);
     }
     return QScrollArea::eventFilter(watched, event);
+}
+
+bool DBCardList::moveByTab(QWidget* editor, const QKeyEvent& key)
+{
+    if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+        return false;
+    const bool back =
+        key.key() == Qt::Key_Backtab || (key.key() == Qt::Key_Tab && (key.modifiers() & Qt::ShiftModifier));
+    if (!back && key.key() != Qt::Key_Tab)
+        return false;
+    const int row = rowOf(editor);
+    if (row < 0)
+        return false;
+    const int target = back ? row - 1 : row + 1;
+    if (target >= 0 && target < m_cards.size()) {
+        m_cards.at(target).editor->setFocus(back ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+        return true;
+    }
+    if (back)
+        return false; // from the first card, to whatever precedes the list
+    // From the last card, to what follows the first card in the window's tab chain: only the first card is
+    // threaded into it, so that a thousand cards cost no thousand re-threadings.
+    for (QWidget* next = m_cards.constFirst().editor->nextInFocusChain(); next && next != editor;
+         next = next->nextInFocusChain()) {
+        if (m_content->isAncestorOf(next) || !(next->focusPolicy() & Qt::TabFocus) || !next->isEnabled() ||
+            !next->isVisible())
+            continue;
+        next->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    return false;
 }
 
 void DBCardList::enterCard(QPlainTextEdit* editor)

@@ -8,6 +8,7 @@
 #include <QScrollArea>
 #include <QSize>
 
+class QKeyEvent;
 class QLabel;
 class QPlainTextEdit;
 class QVBoxLayout;
@@ -19,7 +20,8 @@ namespace widgets {
 // borderless multi-line editor. Putting the cursor into a card makes its row the current one (posting the
 // row left, as moving in a dataset does); typing writes the text into the row at once. Rows are added and
 // removed only through the dataset (the list has no keys of its own for that); the cards follow. Tab from
-// outside enters the list at the current row's card.
+// outside enters the list at the current row's card; within it Tab and Shift+Tab go card by card, and Tab
+// on the last card leaves the list for what follows the first card in the window's tab chain.
 class DBCardList : public QScrollArea
 {
     Q_OBJECT
@@ -42,6 +44,10 @@ public:
     QString cardNumber(int row) const;
     QPlainTextEdit* cardEditor(int row) const;
 
+signals:
+    // Cards were made or removed (their editors are new tab stops, or gone).
+    void cardsChanged();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -63,6 +69,7 @@ private:
     void currentMoved(int row);
     void userTyped(QPlainTextEdit* editor);
     void enterCard(QPlainTextEdit* editor);
+    bool moveByTab(QWidget* editor, const QKeyEvent& key);
     int rowOf(const QObject* editor) const;
     bool editable() const;
 

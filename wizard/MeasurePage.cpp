@@ -1,7 +1,6 @@
 #include "MeasurePage.h"
 
 #include "widgets/DBCardList.h"
-#include "widgets/DataSource.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -9,7 +8,7 @@
 using namespace widgets;
 
 MeasurePage::MeasurePage(DataSource* misure, const QColor& listColor, const QString& note, QWidget* parent)
-    : PageForm(parent)
+    : PageForm(parent), m_source(misure)
 {
     setObjectName(QStringLiteral("MeasurePage"));
     Cards = new DBCardList;
@@ -19,13 +18,7 @@ MeasurePage::MeasurePage(DataSource* misure, const QColor& listColor, const QStr
     Cards->setListColor(listColor);
     Cards->setCardSize(QSize(540, 107));
     Cards->setFixedSize(557, 322);
-    Cards->setDataSource(misure);
-    // Connected after the card list's own connections, so the cards exist when the chain is read again.
-    if (db::Dataset* dataset = misure->dataset()) {
-        connect(dataset, &db::Dataset::rowInserted, this, &PageForm::tabChainChanged);
-        connect(dataset, &db::Dataset::rowRemoved, this, &PageForm::tabChainChanged);
-        connect(dataset, &db::Dataset::rowsReset, this, &PageForm::tabChainChanged);
-    }
+    connect(Cards, &DBCardList::cardsChanged, this, &PageForm::tabChainChanged);
     addSpacing(6);
     addWidget(Cards, false);
     if (!note.isEmpty()) {
@@ -39,10 +32,15 @@ MeasurePage::MeasurePage(DataSource* misure, const QColor& listColor, const QStr
     }
 }
 
+void MeasurePage::setActive(bool active)
+{
+    Cards->setDataSource(active ? m_source : nullptr);
+}
+
 QList<QWidget*> MeasurePage::tabChain() const
 {
-    QList<QWidget*> chain;
-    for (int row = 0; row < Cards->cardCount(); ++row)
-        chain << Cards->cardEditor(row);
-    return chain;
+    // The list walks its own cards; only its first card joins the window's chain.
+    if (QWidget* first = Cards->cardEditor(0))
+        return {first};
+    return {};
 }

@@ -20,9 +20,16 @@ public:
     MeasurePage(widgets::DataSource* misure, const QColor& listColor, const QString& note,
                 QWidget* parent = nullptr);
 
-    // The cards' editors in order: the Tab key walks them.
+    // The first card: the list itself moves Tab from card to card.
     QList<QWidget*> tabChain() const override;
+
+    // The five pages share one dataset: only the page shown follows it, so that opening it makes one
+    // page's cards, not five.
+    void setActive(bool active);
 
     widgets::DBCardList* Cards;
     QLabel* Note = nullptr;
+
+private:
+    widgets::DataSource* m_source;
 };

@@ -830,6 +830,8 @@ void TWinMain::enterMeasurePage(const QString& tipo)
     // Generation shares the dataset with its own kind: the new parameter needs a fresh open.
     m_dm.Misure.close();
     m_dm.Misure.setParameter(QStringLiteral("TIPO"), tipo);
+    for (int i = 0; i < 5; ++i)
+        Misure[i]->setActive(QLatin1String(kMeasures[i].tipo) == tipo);
     bindNav(dsMisure);
     m_dm.Misure.open();
     m_currentTipo = tipo;
@@ -864,6 +866,8 @@ void TWinMain::PageProxy9Leave(bool)
 {
     // No post: a card the user has not saved is dropped.
     m_dm.Misure.close();
+    for (MeasurePage* page : Misure)
+        page->setActive(false);
     unbindNav();
 }
 

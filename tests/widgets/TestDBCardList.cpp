@@ -165,12 +165,27 @@ private slots:
         QTest::keyClicks(list->cardEditor(row), "Nuova");
         QCOMPARE(misure.fieldByName("MISURA").asString(), QString("Nuova"));
         QVERIFY(core::MessageBox::history().isEmpty());
-        // Within the list Tab still walks the cards in order.
+        // Within the list Tab and Shift+Tab walk the cards in order; with only the first card threaded into
+        // the window's chain, Tab on the last card leaves for what follows it there.
         misure.cancel();
+        auto* after = new QLineEdit(&window);
+        after->show();
+        QWidget::setTabOrder(before, list->cardEditor(0));
+        QWidget::setTabOrder(list->cardEditor(0), after);
         list->cardEditor(0)->setFocus(Qt::MouseFocusReason);
         QTest::keyClick(list->cardEditor(0), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), list->cardEditor(1));
         QCOMPARE(misure.currentRow(), 1);
+        QTest::keyClick(list->cardEditor(1), Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), list->cardEditor(0));
+        const int last = list->cardCount() - 1;
+        list->cardEditor(last)->setFocus(Qt::MouseFocusReason);
+        QCOMPARE(misure.currentRow(), last);
+        QTest::keyClick(list->cardEditor(last), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), after);
+        list->cardEditor(0)->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(list->cardEditor(0), Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), before);
     }
 
     void aCancelledNewCardGoesWithoutBeingPosted()

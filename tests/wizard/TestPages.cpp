@@ -680,6 +680,9 @@ private slots:
             QVERIFY(measures->Note->isVisible());
         }
         QCOMPARE(Program::focus(), measures->Cards->cardEditor(0));
+        // Only the page shown follows the shared dataset.
+        for (const MeasurePage* other : p.w().Misure)
+            QCOMPARE(other->Cards->cardCount(), other == measures ? p.dm.Misure.recordCount() : 0);
     }
 };
 
