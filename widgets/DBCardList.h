@@ -9,9 +9,9 @@
 #include <QSize>
 
 class QKeyEvent;
+class QResizeEvent;
 class QLabel;
 class QPlainTextEdit;
-class QVBoxLayout;
 
 namespace widgets {
 
@@ -42,7 +42,11 @@ public:
 
     int cardCount() const { return static_cast<int>(m_cards.size()); }
     QString cardNumber(int row) const;
+    // The card's editor, made on demand: only the cards scrolled into view are made, so that a list of a
+    // thousand rows opens as fast as one of ten.
     QPlainTextEdit* cardEditor(int row) const;
+    // How many cards have been made so far.
+    int madeCards() const;
 
 signals:
     // Cards were made or removed (their editors are new tab stops, or gone).
@@ -50,18 +54,23 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // All null until the card is made.
     struct Card
     {
-        QWidget* frame;
-        QLabel* number;
-        QPlainTextEdit* editor;
+        QWidget* frame = nullptr;
+        QLabel* number = nullptr;
+        QPlainTextEdit* editor = nullptr;
     };
 
     void attach(db::Dataset* dataset);
     void rebuild();
     Card makeCard();
+    Card& make(int row);
+    void makeVisible();
+    void placeFrom(int row);
     void paintCard(const Card& card) const;
     void insertCard(int row);
     void removeCard(int row);
@@ -82,7 +91,6 @@ private:
     QColor m_color = Qt::white;
     QSize m_cardSize{540, 107};
     QWidget* m_content;
-    QVBoxLayout* m_layout;
     QList<Card> m_cards;
     bool m_showing = false;
     // Whether the keyboard focus is on one of the cards; a card focused from outside is an entry.

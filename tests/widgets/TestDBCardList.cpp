@@ -2,6 +2,7 @@
 #include "widgets/DBCardList.h"
 #include "widgets/DataSource.h"
 
+#include "db/Query.h"
 #include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -186,6 +187,47 @@ private slots:
         list->cardEditor(0)->setFocus(Qt::MouseFocusReason);
         QTest::keyClick(list->cardEditor(0), Qt::Key_Tab, Qt::ShiftModifier);
         QCOMPARE(QApplication::focusWidget(), before);
+    }
+
+    // Only the cards in view are made: a long list opens as fast as a short one, and scrolling makes the
+    // cards that come into view, in their places.
+    void cardsAreMadeAsTheyComeIntoView()
+    {
+        WidgetFixture f;
+        {
+            db::Query q(&f.dm.DefTR);
+            q.setVerbatimSql("execute block as declare i integer = 0; begin while (i < 300) do begin "
+                             "insert into MISURE_ELETTRONICHE (ORDINE, MISURA, TIPO) values (100 + :i, "
+                             "'Misura ' || :i, 'ELETTRONICA'); i = i + 1; end end");
+            q.execute();
+        }
+        MeasurePage page(f);
+        db::Dataset& misure = f.dm.Misure;
+        const int rows = misure.recordCount();
+        QVERIFY(rows >= 300);
+        QCOMPARE(page.list.cardCount(), rows);
+        QVERIFY2(page.list.madeCards() <= 5, qPrintable(QString::number(page.list.madeCards())));
+        QCOMPARE(page.list.cardNumber(rows - 1), QString::number(399));
+        QCOMPARE(page.list.widget()->height(), rows * 107);
+
+        page.list.verticalScrollBar()->setValue(page.list.verticalScrollBar()->maximum());
+        const int made = page.list.madeCards();
+        QVERIFY(made <= 10);
+        QPlainTextEdit* last = page.list.cardEditor(rows - 1);
+        QCOMPARE(page.list.madeCards(), made); // already in view
+        QCOMPARE(last->parentWidget()->y(), (rows - 1) * 107);
+        QCOMPARE(last->toPlainText(), QString("Misura 299"));
+
+        // The current row moved far away brings its card into view.
+        misure.moveTo(150);
+        QPlainTextEdit* middle = page.list.cardEditor(150);
+        QVERIFY(middle->parentWidget()->visibleRegion().boundingRect().height() > 0);
+        // A new row grows the list by one card; cancelled, the made cards keep their places.
+        misure.append();
+        QCOMPARE(page.list.cardCount(), rows + 1);
+        QCOMPARE(page.list.widget()->height(), (rows + 1) * 107);
+        misure.cancel();
+        QCOMPARE(last->parentWidget()->y(), (rows - 1) * 107);
     }
 
     void aCancelledNewCardGoesWithoutBeingPosted()
