@@ -105,6 +105,23 @@ void BM_PageChange(benchmark::State& state)
 }
 BENCHMARK(BM_PageChange)->DenseRange(1, 13)->Unit(benchmark::kMillisecond)->Iterations(20);
 
+// The share of the database in the slowest changes: the datasets that pages 4 and 5 close and open, read
+// without any window (text BLOBs are read with their rows).
+void BM_ReadAssignmentAndProcessingRows(benchmark::State& state)
+{
+    Wizard& w = wizard();
+    w.go(0);
+    for (auto _ : state) {
+        for (db::Dataset* d : {&w.dm.Struttura, &w.dm.Persone, &w.dm.Natura, &w.dm.Trattamento}) {
+            d->close();
+            d->open();
+        }
+    }
+    for (db::Dataset* d : {&w.dm.Struttura, &w.dm.Persone, &w.dm.Natura, &w.dm.Trattamento})
+        d->close();
+}
+BENCHMARK(BM_ReadAssignmentAndProcessingRows)->Unit(benchmark::kMillisecond)->Iterations(20);
+
 } // namespace
 
 int main(int argc, char** argv)
