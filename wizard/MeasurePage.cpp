@@ -7,7 +7,8 @@
 
 using namespace widgets;
 
-MeasurePage::MeasurePage(DataSource* misure, const QColor& listColor, const QString& note, QWidget* parent)
+MeasurePage::MeasurePage(DataSource* misure, const QColor& listColor, const QString& note,
+                         const QSize& noteSize, QWidget* parent)
     : PageForm(parent), m_source(misure)
 {
     setObjectName(QStringLiteral("MeasurePage"));
@@ -25,8 +26,8 @@ MeasurePage::MeasurePage(DataSource* misure, const QColor& listColor, const QStr
         Note = new QLabel(note);
         Note->setObjectName(QStringLiteral("Note"));
         Note->setWordWrap(true);
-        Note->setFixedWidth(557);
-        Note->setMinimumHeight(30);
+        Note->setFixedWidth(noteSize.isValid() ? noteSize.width() : 557);
+        Note->setMinimumHeight(noteSize.isValid() ? noteSize.height() : 30);
         addSpacing(6);
         addWidget(Note, false);
     }

@@ -16,9 +16,10 @@ class MeasurePage : public PageForm
 {
     Q_OBJECT
 public:
-    // An empty note leaves the space under the list empty.
+    // An empty note leaves the space under the list empty; the note wraps within its size, growing in
+    // height when its font needs more.
     MeasurePage(widgets::DataSource* misure, const QColor& listColor, const QString& note,
-                QWidget* parent = nullptr);
+                const QSize& noteSize = QSize(), QWidget* parent = nullptr);
 
     // The first card: the list itself moves Tab from card to card.
     QList<QWidget*> tabChain() const override;

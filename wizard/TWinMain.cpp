@@ -106,6 +106,7 @@ struct MeasureDef
     const char* tipo;
     QColor color;
     const char* note;
+    QSize noteSize;
 };
 
 const MeasureDef kMeasures[5] = {
@@ -115,14 +116,16 @@ const MeasureDef kMeasures[5] = {
      "degli "
      "applicativi, di assicurare l'integrità dei dati, di proteggere gli elaboratori da programmi "
      "volutamente "
-     "o involontariamente ritenuti dannosi."},
+     "o involontariamente ritenuti dannosi.",
+     QSize(553, 42)},
     {"PASSWORD", QColor(0x7A, 0x96, 0xDF),
      "La password è un elemento fondamentale per la sicurezza delle informazioni. La robustezza delle "
      "password è il meccanismo più importante per proteggere i dati; un corretto utilizzo della password è a "
-     "garanzia dell'utente."},
-    {"STRUMENTI", QColor(0x1C, 0x8E, 0x0F), ""},
-    {"CONTROMISUREFISICO", QColor(0xEF, 0xEE, 0xB8), ""},
-    {"CONTROMISUREPROCEDURE", QColor(0xB7, 0xF0, 0xF0), ""},
+     "garanzia dell'utente.",
+     QSize(557, 30)},
+    {"STRUMENTI", QColor(0x1C, 0x8E, 0x0F), "", QSize()},
+    {"CONTROMISUREFISICO", QColor(0xEF, 0xEE, 0xB8), "", QSize()},
+    {"CONTROMISUREPROCEDURE", QColor(0xB7, 0xF0, 0xF0), "", QSize()},
 };
 
 QAction* action(QWidget* owner, const char* name, const QString& text, const QString& category,
@@ -592,7 +595,7 @@ PageForm* TWinMain::createForm(int index)
     case PageContromisureFisiche:
     case PageContromisureProcedurali: {
         const MeasureDef& def = kMeasures[index - PageMisureElettroniche];
-        MeasurePage* page = new MeasurePage(dsMisure, def.color, QString::fromUtf8(def.note));
+        MeasurePage* page = new MeasurePage(dsMisure, def.color, QString::fromUtf8(def.note), def.noteSize);
         Misure[index - PageMisureElettroniche] = page;
         return page;
     }

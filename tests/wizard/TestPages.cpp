@@ -223,6 +223,20 @@ private slots:
         p.key(Qt::Key_F3);
         QCOMPARE(p.w().PM.current(), 4);
         QVERIFY(listTexts(p.w().AssegnazioneCompiti->cxDBLookupComboBox3).contains("Ufficio legale"));
+        // The assignments list names persons and structures, ordered by the person's name.
+        const widgets::DBGrid* assignments = p.w().AssegnazioneCompiti->ElencoAssegnazioni;
+        QVERIFY(assignments->model()->rowCount() > 1);
+        for (int column : {0, 1}) {
+            for (const QString& text : gridColumn(assignments, column)) {
+                bool number = false;
+                text.toInt(&number);
+                QVERIFY2(!text.isEmpty() && !number, qPrintable(text));
+            }
+        }
+        const QStringList persons = gridColumn(assignments, 0);
+        QVERIFY(std::is_sorted(persons.cbegin(), persons.cend(), [](const QString& a, const QString& b) {
+            return QString::localeAwareCompare(a, b) < 0;
+        }));
         p.key(Qt::Key_F3);
         QCOMPARE(p.w().PM.current(), 5);
         QVERIFY(listTexts(p.w().ElencoTrattamenti->cxDBLookupComboBox5).contains("Ufficio legale"));
