@@ -246,6 +246,53 @@ private slots:
         QVERIFY(MessageBox::history().isEmpty());
     }
 
+    // Each drop-down reads its list again before it opens: rows stored since the page was entered are
+    // offered (a role in upper case).
+    void dropDownsReadTheirListsAgain_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("insert");
+        QTest::addColumn<QString>("offered");
+        const QString person =
+            "insert into FIGURE (PROJECT_ID, USERID, \"PASSWORD\", RAGSOC, LUOGO_NASCITA, "
+            "DATA_NASCITA, INCARICO_ID) select ID, 'nuova', 'pw', 'Nuova Persona', 'Asolo', "
+            "'1990-01-01', 56 from PROJECTS";
+        const QString structure =
+            "insert into STRUTTURE (PROJECT_ID, STRUTTURA, DATI_TRATTATI, COMPITI) select ID, "
+            "'Nuova struttura', 'Dati', 'Compiti' from PROJECTS";
+        QTest::addRow("titolare") << 1 << "cxDBLookupComboBox1" << person << "Nuova Persona";
+        QTest::addRow("role")
+            << 2 << "cxDBLookupComboBox7"
+            << "insert into INCARICHI (ID, INCARICO, PASS) values (99, 'Revisore esterno', 8)"
+            << "REVISORE ESTERNO";
+        QTest::addRow("assigned person") << 4 << "cxDBLookupComboBox2" << person << "Nuova Persona";
+        QTest::addRow("assigned structure") << 4 << "cxDBLookupComboBox3" << structure << "Nuova struttura";
+        QTest::addRow("nature") << 5 << "cxDBLookupComboBox4"
+                                << "insert into NATURA_DATI (ID, NATURA) values (99, 'Dati biometrici')"
+                                << "Dati biometrici";
+        QTest::addRow("other structures") << 5 << "cxDBLookupComboBox6" << structure << "Nuova struttura";
+    }
+    void dropDownsReadTheirListsAgain()
+    {
+        QFETCH(int, page);
+        QFETCH(QString, box);
+        QFETCH(QString, insert);
+        QFETCH(QString, offered);
+        Program p;
+        QVERIFY(p.w().PM.goTo(page, true));
+        auto* combo = p.w().pageForm(page)->findChild<DBLookupComboBox*>(box);
+        QVERIFY(combo);
+        p.execute({insert});
+        QVERIFY(!listTexts(combo).contains(offered));
+        combo->showPopup();
+        combo->hidePopup();
+        QVERIFY(listTexts(combo).contains(offered));
+        if (box == QLatin1String("cxDBLookupComboBox6")) // the structure box shares the list
+            QVERIFY(listTexts(p.w().ElencoTrattamenti->cxDBLookupComboBox5).contains(offered));
+        QVERIFY(MessageBox::history().isEmpty());
+    }
+
     // Even with no other structure taking part, the operation needs one picked there.
     void processingNeedsOtherStructure()
     {
@@ -671,17 +718,20 @@ private slots:
         QTest::addColumn<int>("page");
         QTest::addColumn<QColor>("color");
         QTest::addColumn<QString>("noteStart");
-        QTest::addRow("electronic") << 8 << QColor(0xFF, 0x80, 0x00) << "Le misure di carattere elettronico";
-        QTest::addRow("password") << 9 << QColor(0x7A, 0x96, 0xDF) << "La password è un elemento";
-        QTest::addRow("tools") << 10 << QColor(0x1C, 0x8E, 0x0F) << "";
-        QTest::addRow("physical") << 11 << QColor(0xEF, 0xEE, 0xB8) << "";
-        QTest::addRow("procedural") << 12 << QColor(0xB7, 0xF0, 0xF0) << "";
+        QTest::addColumn<int>("noteWidth");
+        QTest::addRow("electronic") << 8 << QColor(0xFF, 0x80, 0x00) << "Le misure di carattere elettronico"
+                                    << 553;
+        QTest::addRow("password") << 9 << QColor(0x7A, 0x96, 0xDF) << "La password è un elemento" << 557;
+        QTest::addRow("tools") << 10 << QColor(0x1C, 0x8E, 0x0F) << "" << 0;
+        QTest::addRow("physical") << 11 << QColor(0xEF, 0xEE, 0xB8) << "" << 0;
+        QTest::addRow("procedural") << 12 << QColor(0xB7, 0xF0, 0xF0) << "" << 0;
     }
     void measurePages()
     {
         QFETCH(int, page);
         QFETCH(QColor, color);
         QFETCH(QString, noteStart);
+        QFETCH(int, noteWidth);
         Program p;
         QVERIFY(p.w().PM.goTo(page, true));
         const MeasurePage* measures = p.w().Misure[page - TWinMain::PageMisureElettroniche];
@@ -691,6 +741,7 @@ private slots:
         QCOMPARE(measures->Note != nullptr, !noteStart.isEmpty());
         if (measures->Note) {
             QVERIFY(measures->Note->text().startsWith(noteStart));
+            QCOMPARE(measures->Note->width(), noteWidth);
             QVERIFY(measures->Note->isVisible());
         }
         QCOMPARE(Program::focus(), measures->Cards->cardEditor(0));
