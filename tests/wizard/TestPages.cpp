@@ -293,9 +293,17 @@ private slots:
         QVERIFY(MessageBox::history().isEmpty());
     }
 
-    // Even with no other structure taking part, the operation needs one picked there.
+    // Even with no other structure taking part, the operation needs one picked there; or the new row is
+    // cancelled with the navigator, after which the page can be left.
+    void processingNeedsOtherStructure_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::addRow("picked") << false;
+        QTest::addRow("cancelled") << true;
+    }
     void processingNeedsOtherStructure()
     {
+        QFETCH(bool, cancel);
         Program p;
         QVERIFY(p.w().PM.goTo(5, true));
         const int before = p.committedValue("select count(*) from TRATTAMENTO").toInt();
@@ -323,6 +331,13 @@ private slots:
         QVERIFY2(p.lastMessage().contains(QStringLiteral("Altre strutture")), qPrintable(p.lastMessage()));
         QCOMPARE(p.committedValue("select count(*) from TRATTAMENTO").toInt(), before);
 
+        if (cancel) {
+            pressNav(DBNav::Cancel);
+            p.key(Qt::Key_F3);
+            QCOMPARE(p.w().PM.current(), 6);
+            QCOMPARE(p.committedValue("select count(*) from TRATTAMENTO").toInt(), before);
+            return;
+        }
         page->cxDBLookupComboBox6->setFocus();
         Program::press(Qt::Key_Down);
         p.key(Qt::Key_F3);
