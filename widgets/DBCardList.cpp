@@ -7,12 +7,17 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScopedValueRollback>
+#include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTimer>
-#include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace widgets {
 
@@ -24,18 +29,16 @@ const QSize kEditorMargin(14, 1);
 
 } // namespace
 
-DBCardList::DBCardList(QWidget* parent) : QScrollArea(parent), m_content(new QWidget), m_layout(nullptr)
+DBCardList::DBCardList(QWidget* parent) : QScrollArea(parent), m_content(new QWidget)
 {
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::NoFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_layout = new QVBoxLayout(m_content);
-    // Cards touch, so that three 107-pixel cards fill a 322-pixel list.
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setSpacing(0);
-    m_layout->addStretch(1);
+    // Cards touch, so that three 107-pixel cards fill a 322-pixel list. They are placed by hand, one card
+    // height apart, and made only as they come into view.
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { makeVisible(); });
     m_content->setAutoFillBackground(true);
     setWidget(m_content);
     setListColor(m_color);
@@ -71,14 +74,64 @@ void DBCardList::setListColor(const QColor& color)
     palette.setColor(QPalette::Window, color);
     m_content->setPalette(palette);
     for (const Card& card : std::as_const(m_cards))
-        paintCard(card);
+        if (card.frame)
+            paintCard(card);
 }
 
 void DBCardList::setCardSize(const QSize& size)
 {
     m_cardSize = size;
     for (const Card& card : std::as_const(m_cards))
-        paintCard(card);
+        if (card.frame)
+            paintCard(card);
+    placeFrom(0);
+}
+
+void DBCardList::resizeEvent(QResizeEvent* event)
+{
+    QScrollArea::resizeEvent(event);
+    makeVisible();
+}
+
+void DBCardList::placeFrom(int row)
+{
+    m_content->setMinimumSize(m_cardSize.width(), static_cast<int>(m_cards.size()) * m_cardSize.height());
+    for (int i = qMax(0, row); i < m_cards.size(); ++i)
+        if (m_cards.at(i).frame)
+            m_cards.at(i).frame->move(0, i * m_cardSize.height());
+    makeVisible();
+}
+
+void DBCardList::makeVisible()
+{
+    if (m_cards.isEmpty() || m_cardSize.height() <= 0)
+        return;
+    const int top = verticalScrollBar()->value();
+    const int first = qBound(0, top / m_cardSize.height(), static_cast<int>(m_cards.size()) - 1);
+    const int last = qMin(static_cast<int>(m_cards.size()) - 1,
+                          (top + qMax(viewport()->height(), height())) / m_cardSize.height());
+    for (int row = first; row <= last; ++row)
+        make(row);
+}
+
+DBCardList::Card& DBCardList::make(int row)
+{
+    Card& card = m_cards[row];
+    if (!card.frame) {
+        card = makeCard();
+        card.frame->move(0, row * m_cardSize.height());
+        card.frame->show();
+        showRow(row);
+        if (row == 0)
+            emit cardsChanged();
+    }
+    return card;
+}
+
+int DBCardList::madeCards() const
+{
+    return static_cast<int>(
+        std::count_if(m_cards.cbegin(), m_cards.cend(), [](const Card& c) { return c.frame; }));
 }
 
 void DBCardList::paintCard(const Card& card) const
@@ -94,12 +147,21 @@ void DBCardList::paintCard(const Card& card) const
 
 QString DBCardList::cardNumber(int row) const
 {
-    return row >= 0 && row < m_cards.size() ? m_cards.at(row).number->text() : QString();
+    if (row < 0 || row >= m_cards.size())
+        return QString();
+    if (m_cards.at(row).number)
+        return m_cards.at(row).number->text();
+    const QVariant number =
+        m_dataset ? m_dataset->value(row, m_dataset->fieldIndex(m_numberField)) : QVariant();
+    return number.isNull() ? QString() : number.toString();
 }
 
 QPlainTextEdit* DBCardList::cardEditor(int row) const
 {
-    return row >= 0 && row < m_cards.size() ? m_cards.at(row).editor : nullptr;
+    if (row < 0 || row >= m_cards.size())
+        return nullptr;
+    // Made on demand: asking for a card is about to use it.
+    return const_cast<DBCardList*>(this)->make(row).editor;
 }
 
 void DBCardList::attach(db::Dataset* dataset)
@@ -157,20 +219,33 @@ DBCardList::Card DBCardList::makeCard()
 
 void DBCardList::rebuild()
 {
-    while (!m_cards.isEmpty())
-        removeCard(static_cast<int>(m_cards.size()) - 1);
-    const int rows = m_dataset && m_dataset->isActive() ? m_dataset->recordCount() : 0;
-    for (int row = 0; row < rows; ++row)
-        insertCard(row);
+    {
+        // Hiding a focused card hands the focus to another one; that is no move of the user's.
+        QScopedValueRollback guard(m_showing, true);
+        for (const Card& card : std::as_const(m_cards)) {
+            if (!card.frame)
+                continue;
+            card.editor->removeEventFilter(this);
+            card.frame->hide();
+            card.frame->deleteLater();
+        }
+    }
+    m_cards.clear();
+    m_cards.resize(m_dataset && m_dataset->isActive() ? m_dataset->recordCount() : 0);
+    verticalScrollBar()->setValue(0);
+    {
+        const QSignalBlocker quiet(this);
+        placeFrom(0);
+    }
+    emit cardsChanged();
 }
 
 void DBCardList::insertCard(int row)
 {
-    const Card card = makeCard();
-    m_cards.insert(row, card);
-    m_layout->insertWidget(row, card.frame);
-    card.frame->show();
-    showRow(row);
+    m_cards.insert(row, Card());
+    placeFrom(row);
+    if (row == 0)
+        emit cardsChanged();
 }
 
 void DBCardList::removeCard(int row)
@@ -178,19 +253,23 @@ void DBCardList::removeCard(int row)
     if (row < 0 || row >= m_cards.size())
         return;
     const Card card = m_cards.takeAt(row);
-    m_layout->removeWidget(card.frame);
-    card.editor->removeEventFilter(this);
-    // Hiding a focused card hands the focus to another one; that is no move of the user's, and entering
-    // the card would post the row being cancelled.
-    QScopedValueRollback guard(m_showing, true);
-    card.frame->hide();
-    // Removal can be triggered from inside one of the card's own handlers; delete it once they are done.
-    card.frame->deleteLater();
+    if (card.frame) {
+        card.editor->removeEventFilter(this);
+        // Hiding a focused card hands the focus to another one; that is no move of the user's, and entering
+        // the card would post the row being cancelled.
+        QScopedValueRollback guard(m_showing, true);
+        card.frame->hide();
+        // Removal can be triggered from inside one of the card's own handlers; delete it once they are done.
+        card.frame->deleteLater();
+    }
+    placeFrom(row);
+    if (row == 0)
+        emit cardsChanged();
 }
 
 void DBCardList::showRow(int row)
 {
-    if (row < 0 || row >= m_cards.size() || !m_dataset)
+    if (row < 0 || row >= m_cards.size() || !m_dataset || !m_cards.at(row).frame)
         return;
     const Card& card = m_cards.at(row);
     const QVariant number = m_dataset->value(row, m_dataset->fieldIndex(m_numberField));
@@ -208,7 +287,7 @@ void DBCardList::currentMoved(int row)
 {
     if (row < 0 || row >= m_cards.size())
         return;
-    ensureWidgetVisible(m_cards.at(row).frame, 0, 0);
+    ensureWidgetVisible(make(row).frame, 0, 0);
     // A user working in the list follows the current row to its card.
     QWidget* focus = QApplication::focusWidget();
     if (focus && m_content->isAncestorOf(focus) && focus != m_cards.at(row).editor) {
@@ -227,9 +306,61 @@ int DBCardList::rowOf(const QObject* editor) const
 
 bool DBCardList::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusIn && !m_showing)
-        enterCard(static_cast<QPlainTextEdit*>(watched));
+    if (event->type() == QEvent::FocusIn && !m_showing) {
+        auto* editor = static_cast<QPlainTextEdit*>(watched);
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        const bool fromOutside = !m_focusInside;
+        m_focusInside = true;
+        // Tabbing into the list lands on the current row's card (a row just inserted with the navigator,
+        // say), not on the first card: entering another card would post the current row half-filled.
+        const int current = m_dataset && m_dataset->isActive() ? m_dataset->currentRow() : -1;
+        if (fromOutside && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) &&
+            current >= 0 && current < m_cards.size() && m_cards.at(current).editor != editor) {
+            QScopedValueRollback guard(m_showing, true);
+            make(current).editor->setFocus(reason);
+            ensureWidgetVisible(m_cards.at(current).frame, 0, 0);
+            return QScrollArea::eventFilter(watched, event);
+        }
+        enterCard(editor);
+    } else if (event->type() == QEvent::KeyPress) {
+        if (moveByTab(static_cast<QWidget*>(watched), *static_cast<QKeyEvent*>(event)))
+            return true;
+    } else if (event->type() == QEvent::FocusOut) {
+        const QWidget* now = QApplication::focusWidget();
+        m_focusInside = now && m_content->isAncestorOf(now);
+    }
     return QScrollArea::eventFilter(watched, event);
+}
+
+bool DBCardList::moveByTab(QWidget* editor, const QKeyEvent& key)
+{
+    if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+        return false;
+    const bool back =
+        key.key() == Qt::Key_Backtab || (key.key() == Qt::Key_Tab && (key.modifiers() & Qt::ShiftModifier));
+    if (!back && key.key() != Qt::Key_Tab)
+        return false;
+    const int row = rowOf(editor);
+    if (row < 0)
+        return false;
+    const int target = back ? row - 1 : row + 1;
+    if (target >= 0 && target < m_cards.size()) {
+        make(target).editor->setFocus(back ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+        return true;
+    }
+    if (back)
+        return false; // from the first card, to whatever precedes the list
+    // From the last card, to what follows the first card in the window's tab chain: only the first card is
+    // threaded into it, so that a thousand cards cost no thousand re-threadings.
+    for (QWidget* next = make(0).editor->nextInFocusChain(); next && next != editor;
+         next = next->nextInFocusChain()) {
+        if (m_content->isAncestorOf(next) || !(next->focusPolicy() & Qt::TabFocus) || !next->isEnabled() ||
+            !next->isVisible())
+            continue;
+        next->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    return false;
 }
 
 void DBCardList::enterCard(QPlainTextEdit* editor)

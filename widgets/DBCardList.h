@@ -8,9 +8,10 @@
 #include <QScrollArea>
 #include <QSize>
 
+class QKeyEvent;
+class QResizeEvent;
 class QLabel;
 class QPlainTextEdit;
-class QVBoxLayout;
 
 namespace widgets {
 
@@ -18,7 +19,9 @@ namespace widgets {
 // card the row's number column (read-only, centred, bold, on white), beside it the row's text column in a
 // borderless multi-line editor. Putting the cursor into a card makes its row the current one (posting the
 // row left, as moving in a dataset does); typing writes the text into the row at once. Rows are added and
-// removed only through the dataset (the list has no keys of its own for that); the cards follow.
+// removed only through the dataset (the list has no keys of its own for that); the cards follow. Tab from
+// outside enters the list at the current row's card; within it Tab and Shift+Tab go card by card, and Tab
+// on the last card leaves the list for what follows the first card in the window's tab chain.
 class DBCardList : public QScrollArea
 {
     Q_OBJECT
@@ -39,22 +42,35 @@ public:
 
     int cardCount() const { return static_cast<int>(m_cards.size()); }
     QString cardNumber(int row) const;
+    // The card's editor, made on demand: only the cards scrolled into view are made, so that a list of a
+    // thousand rows opens as fast as one of ten.
     QPlainTextEdit* cardEditor(int row) const;
+    // How many cards have been made so far.
+    int madeCards() const;
+
+signals:
+    // Cards were made or removed (their editors are new tab stops, or gone).
+    void cardsChanged();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // All null until the card is made.
     struct Card
     {
-        QWidget* frame;
-        QLabel* number;
-        QPlainTextEdit* editor;
+        QWidget* frame = nullptr;
+        QLabel* number = nullptr;
+        QPlainTextEdit* editor = nullptr;
     };
 
     void attach(db::Dataset* dataset);
     void rebuild();
     Card makeCard();
+    Card& make(int row);
+    void makeVisible();
+    void placeFrom(int row);
     void paintCard(const Card& card) const;
     void insertCard(int row);
     void removeCard(int row);
@@ -62,6 +78,7 @@ private:
     void currentMoved(int row);
     void userTyped(QPlainTextEdit* editor);
     void enterCard(QPlainTextEdit* editor);
+    bool moveByTab(QWidget* editor, const QKeyEvent& key);
     int rowOf(const QObject* editor) const;
     bool editable() const;
 
@@ -74,9 +91,10 @@ private:
     QColor m_color = Qt::white;
     QSize m_cardSize{540, 107};
     QWidget* m_content;
-    QVBoxLayout* m_layout;
     QList<Card> m_cards;
     bool m_showing = false;
+    // Whether the keyboard focus is on one of the cards; a card focused from outside is an entry.
+    bool m_focusInside = false;
 };
 
 } // namespace widgets

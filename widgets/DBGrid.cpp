@@ -61,6 +61,9 @@ DBGrid::DBGrid(QWidget* parent)
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setWordWrap(true);
+    // Tab leaves the grid for the next control, so that a page can be walked on the keyboard; the arrows
+    // move between rows.
+    setTabKeyNavigation(false);
     setSortingEnabled(true);
     sortByColumn(-1, Qt::AscendingOrder);
     verticalHeader()->hide();

@@ -12,7 +12,7 @@ namespace widgets {
 // current row kept as one (selecting a row moves the dataset; moving the dataset selects the row), optional
 // sorting by a column (a lookup column by its shown text; clicking a header sorts too), rows as high as
 // their multi-line text (measured as they come into view), and column widths either fitted to the grid's
-// width (in proportion to the given widths) or fixed, scrolling sideways.
+// width (in proportion to the given widths) or fixed, scrolling sideways. Tab leaves the grid.
 class DBGrid : public QTableView
 {
     Q_OBJECT

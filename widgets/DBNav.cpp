@@ -5,6 +5,8 @@
 #include "db/Dataset.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QStyle>
 #include <QToolButton>
 
 namespace {
@@ -34,6 +36,8 @@ const ButtonDef kButtons[DBNav::ButtonCount] = {
 DBNav::DBNav(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("DBNav"));
+    setFocusPolicy(Qt::TabFocus);
+    setStyleSheet(QStringLiteral("QToolButton[navFocus=\"true\"] { border: 1px dotted black; }"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -49,6 +53,67 @@ DBNav::DBNav(QWidget* parent) : QWidget(parent)
         m_buttons[i] = b;
     }
     updateButtons();
+}
+
+void DBNav::keyPressEvent(QKeyEvent* event)
+{
+    if (event->modifiers() & ~Qt::KeypadModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Left:
+        setFocusedButton(static_cast<Button>(qMax(0, m_focused - 1)));
+        break;
+    case Qt::Key_Right:
+        setFocusedButton(static_cast<Button>(qMin(ButtonCount - 1, m_focused + 1)));
+        break;
+    case Qt::Key_Home:
+        setFocusedButton(First);
+        break;
+    case Qt::Key_End:
+        setFocusedButton(Refresh);
+        break;
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        click(m_focused);
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void DBNav::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    showFocusFrame();
+}
+
+void DBNav::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    showFocusFrame();
+}
+
+void DBNav::setFocusedButton(Button which)
+{
+    m_focused = which;
+    showFocusFrame();
+}
+
+void DBNav::showFocusFrame()
+{
+    for (int i = 0; i < ButtonCount; ++i) {
+        const bool framed = i == m_focused && hasFocus();
+        if (m_buttons[i]->property("navFocus").toBool() == framed)
+            continue;
+        m_buttons[i]->setProperty("navFocus", framed);
+        m_buttons[i]->style()->unpolish(m_buttons[i]);
+        m_buttons[i]->style()->polish(m_buttons[i]);
+    }
 }
 
 void DBNav::setDataSource(db::Dataset* dataset)

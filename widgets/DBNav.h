@@ -11,6 +11,8 @@ class QToolButton;
 // cancel and refresh over the dataset it is bound to, one at a time. Its buttons follow the dataset's
 // state and position; with no dataset (or a closed one) every button is disabled. Errors of an operation
 // (a post refused, a delete forbidden by a rule) reach the standard error box.
+// The navigator is one tab stop, so that rows can be added and removed without a mouse: while it has the
+// focus, Left, Right, Home and End pick a button (shown with a frame) and Space or Enter presses it.
 class DBNav : public QWidget
 {
     Q_OBJECT
@@ -41,10 +43,21 @@ public:
     // What a button does; Delete asks for confirmation first.
     void click(Button which);
 
+    // The button that Space or Enter presses while the navigator has the focus.
+    Button focusedButton() const { return m_focused; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
 private:
     void updateButtons();
+    void setFocusedButton(Button which);
+    void showFocusFrame();
 
     QPointer<db::Dataset> m_dataset;
     QList<QMetaObject::Connection> m_watch;
     QToolButton* m_buttons[ButtonCount];
+    Button m_focused = First;
 };

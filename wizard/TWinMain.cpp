@@ -1,6 +1,15 @@
 #include "TWinMain.h"
 
+#include "AssignmentPage.h"
+#include "CompanyPage.h"
+#include "ConnectivityPage.h"
+#include "HelpIcon.h"
 #include "HelpView.h"
+#include "MeasurePage.h"
+#include "PCPage.h"
+#include "ProcessingPage.h"
+#include "StaffPage.h"
+#include "StructurePage.h"
 
 #include "core/Error.h"
 #include "core/ErrorReport.h"
@@ -8,7 +17,9 @@
 #include "core/ProgramFolder.h"
 #include "core/SettingsFile.h"
 #include "data/TDMMain.h"
+#include "widgets/DBLookupComboBox.h"
 #include "widgets/DBNav.h"
+#include "widgets/DataSource.h"
 
 #include <QAction>
 #include <QApplication>
@@ -89,6 +100,34 @@ const PageDef kPages[TWinMain::PageCount] = {
      "automaticamente."},
 };
 
+// The measure pages, in page order: the kind each one lists, the list's colour and the note under it.
+struct MeasureDef
+{
+    const char* tipo;
+    QColor color;
+    const char* note;
+    QSize noteSize;
+};
+
+const MeasureDef kMeasures[5] = {
+    {"ELETTRONICA", QColor(0xFF, 0x80, 0x00),
+     "Le misure di carattere elettronico/informatico sono quelle in grado di segnalare gli accessi agli "
+     "elaboratori, agli applicativi, ai dati e alla rete, di gestire le copie di salvataggio dei dati e "
+     "degli "
+     "applicativi, di assicurare l'integrità dei dati, di proteggere gli elaboratori da programmi "
+     "volutamente "
+     "o involontariamente ritenuti dannosi.",
+     QSize(553, 42)},
+    {"PASSWORD", QColor(0x7A, 0x96, 0xDF),
+     "La password è un elemento fondamentale per la sicurezza delle informazioni. La robustezza delle "
+     "password è il meccanismo più importante per proteggere i dati; un corretto utilizzo della password è a "
+     "garanzia dell'utente.",
+     QSize(557, 30)},
+    {"STRUMENTI", QColor(0x1C, 0x8E, 0x0F), "", QSize()},
+    {"CONTROMISUREFISICO", QColor(0xEF, 0xEE, 0xB8), "", QSize()},
+    {"CONTROMISUREPROCEDURE", QColor(0xB7, 0xF0, 0xF0), "", QSize()},
+};
+
 QAction* action(QWidget* owner, const char* name, const QString& text, const QString& category,
                 bool available = true)
 {
@@ -112,11 +151,17 @@ void paintOwnBackground(QWidget* widget, const QColor& color)
 } // namespace
 
 TWinMain::TWinMain(TDMMain& dm, QWidget* parent)
-    : QMainWindow(parent), dsAnagrafica(&dm.Anagrafica), dsFigure(&dm.Figure), dsTitolari(&dm.titolari),
-      dsIncarichi(&dm.Incarichi), dsStruttura(&dm.Struttura), dsPersone(&dm.Persone),
-      dsTrattamento(&dm.Trattamento), dsNatura(&dm.Natura), dsPC(&dm.PC), dsConnessioni(&dm.Connessioni),
-      dsMisure(&dm.Misure), FS(this, QStringLiteral("WinMain"), true, {QStringLiteral("NavBar.Width")}),
-      m_dm(dm)
+    : QMainWindow(parent), dsAnagrafica(new widgets::DataSource(&dm.Anagrafica, this)),
+      dsFigure(new widgets::DataSource(&dm.Figure, this)),
+      dsTitolari(new widgets::DataSource(&dm.titolari, this)),
+      dsIncarichi(new widgets::DataSource(&dm.Incarichi, this)),
+      dsStruttura(new widgets::DataSource(&dm.Struttura, this)),
+      dsPersone(new widgets::DataSource(&dm.Persone, this)),
+      dsTrattamento(new widgets::DataSource(&dm.Trattamento, this)),
+      dsNatura(new widgets::DataSource(&dm.Natura, this)), dsPC(new widgets::DataSource(&dm.PC, this)),
+      dsConnessioni(new widgets::DataSource(&dm.Connessioni, this)),
+      dsMisure(new widgets::DataSource(&dm.Misure, this)),
+      FS(this, QStringLiteral("WinMain"), true, {QStringLiteral("NavBar.Width")}), m_dm(dm)
 {
     setObjectName(QStringLiteral("WinMain"));
     setWindowTitle(kTitle);
@@ -487,6 +532,15 @@ void TWinMain::createPages()
                                "%1</span><span style=\"font-family:Tahoma; font-size:11pt\">%2</span>")
                     .arg(QString::fromUtf8(def.initial), QString::fromUtf8(def.intro)));
             bodyLayout->addWidget(intro);
+            if (PageForm* form = createForm(i)) {
+                form->setObjectName(form->objectName() + QString::number(i));
+                bodyLayout->addWidget(form);
+                m_forms[i] = form;
+                connect(form, &PageForm::tabChainChanged, this, [this, form] {
+                    if (NB->currentIndex() >= 0 && m_forms[NB->currentIndex()] == form)
+                        chainTabs(form);
+                });
+            }
             bodyLayout->addStretch(1);
             scroll->setWidget(body);
             layout->addWidget(scroll, 1);
@@ -497,13 +551,84 @@ void TWinMain::createPages()
     PM.showPage = [this](int index) { showPage(index); };
 }
 
+PageForm* TWinMain::createForm(int index)
+{
+    switch (index) {
+    case PageDatiPrincipali:
+        DatiPrincipali = new CompanyPage(dsAnagrafica, dsTitolari);
+        DatiPrincipali->cxDBLookupComboBox1->setPopupHandler(
+            [this] { cxDBLookupComboBox1PropertiesInitPopup(); });
+        return DatiPrincipali;
+    case PagePersonale:
+        PersonaleIncaricato = new StaffPage(dsFigure, dsIncarichi);
+        PersonaleIncaricato->cxDBLookupComboBox7->setPopupHandler(
+            [this] { cxDBLookupComboBox7PropertiesInitPopup(); });
+        connect(PersonaleIncaricato->Image1, &HelpIcon::clicked, this,
+                [this] { core::runCommand([this] { Image1Click(); }); });
+        return PersonaleIncaricato;
+    case PageStruttura:
+        DefinizioneStruttura = new StructurePage(dsStruttura);
+        return DefinizioneStruttura;
+    case PageAssegnazione:
+        AssegnazioneCompiti = new AssignmentPage(dsPersone, dsFigure, dsStruttura);
+        AssegnazioneCompiti->cxDBLookupComboBox2->setPopupHandler(
+            [this] { cxDBLookupComboBox2PropertiesInitPopup(); });
+        AssegnazioneCompiti->cxDBLookupComboBox3->setPopupHandler(
+            [this] { cxDBLookupComboBox3PropertiesInitPopup(); });
+        return AssegnazioneCompiti;
+    case PageTrattamenti:
+        ElencoTrattamenti = new ProcessingPage(dsTrattamento, dsNatura, dsStruttura);
+        ElencoTrattamenti->cxDBLookupComboBox4->setPopupHandler(
+            [this] { cxDBLookupComboBox4PropertiesInitPopup(); });
+        ElencoTrattamenti->cxDBLookupComboBox6->setPopupHandler(
+            [this] { cxDBLookupComboBox6PropertiesInitPopup(); });
+        return ElencoTrattamenti;
+    case PagePC:
+        InventarioPC = new PCPage(dsPC);
+        return InventarioPC;
+    case PageConnettivita:
+        Connettivita = new ConnectivityPage(dsConnessioni);
+        return Connettivita;
+    case PageMisureElettroniche:
+    case PageMisurePassword:
+    case PageMisureInformatiche:
+    case PageContromisureFisiche:
+    case PageContromisureProcedurali: {
+        const MeasureDef& def = kMeasures[index - PageMisureElettroniche];
+        MeasurePage* page = new MeasurePage(dsMisure, def.color, QString::fromUtf8(def.note), def.noteSize);
+        Misure[index - PageMisureElettroniche] = page;
+        return page;
+    }
+    default:
+        return nullptr;
+    }
+}
+
 void TWinMain::showPage(int index)
 {
     NB->setCurrentIndex(index);
+    // The page's first editor takes the focus, so that the page can be filled on the keyboard at once.
+    if (const PageForm* form = m_forms[index]) {
+        chainTabs(form);
+        if (QWidget* first = form->firstControl())
+            first->setFocus(Qt::TabFocusReason);
+    }
     PrevBtn->setEnabled(index > 0);
     NextBtn->setEnabled(index < PageCount - 1);
     PrevActUpdate();
     NextActUpdate();
+}
+
+void TWinMain::chainTabs(const PageForm* form)
+{
+    // Tab walks the navigator, the page's editors in their order, then the buttons.
+    QWidget* previous = DBNav;
+    for (QWidget* control : form->tabChain()) {
+        QWidget::setTabOrder(previous, control);
+        previous = control;
+    }
+    QWidget::setTabOrder(previous, PrevBtn);
+    QWidget::setTabOrder(PrevBtn, NextBtn);
 }
 
 void TWinMain::showEvent(QShowEvent* event)
@@ -574,9 +699,9 @@ void TWinMain::StartupMessage()
     ShowIntro(QStringLiteral("INTRO"));
 }
 
-void TWinMain::bindNav(db::Dataset* dataSource)
+void TWinMain::bindNav(widgets::DataSource* dataSource)
 {
-    DBNav->setDataSource(dataSource);
+    DBNav->setDataSource(dataSource->dataset());
     DBNav->setVisible(true);
 }
 
@@ -708,6 +833,8 @@ void TWinMain::enterMeasurePage(const QString& tipo)
     // Generation shares the dataset with its own kind: the new parameter needs a fresh open.
     m_dm.Misure.close();
     m_dm.Misure.setParameter(QStringLiteral("TIPO"), tipo);
+    for (int i = 0; i < 5; ++i)
+        Misure[i]->setActive(QLatin1String(kMeasures[i].tipo) == tipo);
     bindNav(dsMisure);
     m_dm.Misure.open();
     m_currentTipo = tipo;
@@ -742,6 +869,8 @@ void TWinMain::PageProxy9Leave(bool)
 {
     // No post: a card the user has not saved is dropped.
     m_dm.Misure.close();
+    for (MeasurePage* page : Misure)
+        page->setActive(false);
     unbindNav();
 }
 
@@ -762,6 +891,46 @@ void TWinMain::PageProxy14Leave(bool)
 void TWinMain::Image1Click()
 {
     ShowHelp(QStringLiteral("UID"));
+}
+
+void TWinMain::cxDBLookupComboBox1PropertiesInitPopup()
+{
+    // Persons added on page 2 since the list was read.
+    m_dm.Figure.close();
+    m_dm.Figure.open();
+    m_dm.titolari.close();
+    m_dm.titolari.open();
+}
+
+void TWinMain::cxDBLookupComboBox7PropertiesInitPopup()
+{
+    m_dm.Incarichi.close();
+    m_dm.Incarichi.open();
+}
+
+void TWinMain::cxDBLookupComboBox2PropertiesInitPopup()
+{
+    m_dm.Figure.close();
+    m_dm.Figure.open();
+}
+
+void TWinMain::cxDBLookupComboBox3PropertiesInitPopup()
+{
+    m_dm.Struttura.close();
+    m_dm.Struttura.open();
+}
+
+void TWinMain::cxDBLookupComboBox4PropertiesInitPopup()
+{
+    m_dm.Natura.close();
+    m_dm.Natura.open();
+}
+
+void TWinMain::cxDBLookupComboBox6PropertiesInitPopup()
+{
+    // Also refreshes the list of the "Struttura di riferimento" box, which shares the data source.
+    m_dm.Struttura.close();
+    m_dm.Struttura.open();
 }
 
 void TWinMain::NextActExecute()

@@ -21,9 +21,18 @@ class QToolButton;
 class DBNav;
 class HelpView;
 class TDMMain;
+class PageForm;
+class CompanyPage;
+class StaffPage;
+class StructurePage;
+class AssignmentPage;
+class ProcessingPage;
+class PCPage;
+class ConnectivityPage;
+class MeasurePage;
 
-namespace db {
-class Dataset;
+namespace widgets {
+class DataSource;
 }
 
 // The main window: the fourteen wizard pages walked with "< I&ndietro" and "&Avanti >", the help pane at
@@ -88,18 +97,30 @@ public:
     QLabel* SBPanels[4];
     QTimer* MainTimer;
 
-    // The window's data sources: the data module's datasets that its pages show.
-    db::Dataset* const dsAnagrafica;
-    db::Dataset* const dsFigure;
-    db::Dataset* const dsTitolari;
-    db::Dataset* const dsIncarichi;
-    db::Dataset* const dsStruttura;
-    db::Dataset* const dsPersone;
-    db::Dataset* const dsTrattamento;
-    db::Dataset* const dsNatura;
-    db::Dataset* const dsPC;
-    db::Dataset* const dsConnessioni;
-    db::Dataset* const dsMisure;
+    // The window's data sources over the data module's datasets that its pages show.
+    widgets::DataSource* const dsAnagrafica;
+    widgets::DataSource* const dsFigure;
+    widgets::DataSource* const dsTitolari;
+    widgets::DataSource* const dsIncarichi;
+    widgets::DataSource* const dsStruttura;
+    widgets::DataSource* const dsPersone;
+    widgets::DataSource* const dsTrattamento;
+    widgets::DataSource* const dsNatura;
+    widgets::DataSource* const dsPC;
+    widgets::DataSource* const dsConnessioni;
+    widgets::DataSource* const dsMisure;
+
+    // The bodies of the data pages, each mounted in its page's Body<n> under the introduction.
+    CompanyPage* DatiPrincipali;
+    StaffPage* PersonaleIncaricato;
+    StructurePage* DefinizioneStruttura;
+    AssignmentPage* AssegnazioneCompiti;
+    ProcessingPage* ElencoTrattamenti;
+    PCPage* InventarioPC;
+    ConnectivityPage* Connettivita;
+    MeasurePage* Misure[5];
+    // The body of page `index`, null for the welcome and the final page.
+    PageForm* pageForm(int index) const { return m_forms[index]; }
 
     PageManager PM;
 
@@ -143,6 +164,14 @@ public:
     void PageProxy14Enter(bool forward);
     void PageProxy14Leave(bool forward);
     void Image1Click();
+    // Run before a drop-down list appears: the list's dataset is read again so that it shows what is
+    // stored now.
+    void cxDBLookupComboBox1PropertiesInitPopup();
+    void cxDBLookupComboBox7PropertiesInitPopup();
+    void cxDBLookupComboBox2PropertiesInitPopup();
+    void cxDBLookupComboBox3PropertiesInitPopup();
+    void cxDBLookupComboBox4PropertiesInitPopup();
+    void cxDBLookupComboBox6PropertiesInitPopup();
     void NextActExecute();
     void PrevActExecute();
     void GeneraActExecute();
@@ -174,8 +203,10 @@ private:
     void createMenus();
     void createStatusBar();
     void createPages();
+    PageForm* createForm(int index);
     void showPage(int index);
-    void bindNav(db::Dataset* dataSource);
+    void chainTabs(const PageForm* form);
+    void bindNav(widgets::DataSource* dataSource);
     void unbindNav();
     void enterMeasurePage(const QString& tipo);
 
@@ -184,6 +215,7 @@ public:
 
 private:
     TDMMain& m_dm;
+    PageForm* m_forms[PageCount] = {};
     QString m_currentTipo;
     int m_navBarWidth = 177;
     bool m_overwrite = false;

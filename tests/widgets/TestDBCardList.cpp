@@ -2,7 +2,9 @@
 #include "widgets/DBCardList.h"
 #include "widgets/DataSource.h"
 
+#include "db/Query.h"
 #include <QApplication>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextCursor>
@@ -134,6 +136,98 @@ private slots:
         misure.remove();
         QCOMPARE(page.list.cardCount(), count);
         QCOMPARE(page.numbers().mid(0, 3), QStringList({"1", "3", "4"}));
+    }
+
+    // A card inserted while the focus is elsewhere (on the navigator) is where Tab enters the list, so the
+    // new row is filled, not posted half-empty by entering another card.
+    void tabEntersTheCurrentCard()
+    {
+        WidgetFixture f;
+        db::Dataset& misure = f.dm.Misure;
+        misure.close();
+        misure.setParameter("TIPO", "ELETTRONICA");
+        misure.open();
+        DataSource source(&misure);
+        QWidget window;
+        auto* before = new QLineEdit(&window);
+        auto* list = new DBCardList(&window);
+        list->move(0, 30);
+        list->resize(557, 322);
+        list->setDataSource(&source);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        before->setFocus();
+        misure.append();
+        const int row = misure.currentRow();
+        QVERIFY(row > 0);
+        QTest::keyClick(before, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), list->cardEditor(row));
+        QCOMPARE(misure.state(), db::Dataset::Insert);
+        QTest::keyClicks(list->cardEditor(row), "Nuova");
+        QCOMPARE(misure.fieldByName("MISURA").asString(), QString("Nuova"));
+        QVERIFY(core::MessageBox::history().isEmpty());
+        // Within the list Tab and Shift+Tab walk the cards in order; with only the first card threaded into
+        // the window's chain, Tab on the last card leaves for what follows it there.
+        misure.cancel();
+        auto* after = new QLineEdit(&window);
+        after->show();
+        QWidget::setTabOrder(before, list->cardEditor(0));
+        QWidget::setTabOrder(list->cardEditor(0), after);
+        list->cardEditor(0)->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(list->cardEditor(0), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), list->cardEditor(1));
+        QCOMPARE(misure.currentRow(), 1);
+        QTest::keyClick(list->cardEditor(1), Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), list->cardEditor(0));
+        const int last = list->cardCount() - 1;
+        list->cardEditor(last)->setFocus(Qt::MouseFocusReason);
+        QCOMPARE(misure.currentRow(), last);
+        QTest::keyClick(list->cardEditor(last), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), after);
+        list->cardEditor(0)->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(list->cardEditor(0), Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), before);
+    }
+
+    // Only the cards in view are made: a long list opens as fast as a short one, and scrolling makes the
+    // cards that come into view, in their places.
+    void cardsAreMadeAsTheyComeIntoView()
+    {
+        WidgetFixture f;
+        {
+            db::Query q(&f.dm.DefTR);
+            q.setVerbatimSql("execute block as declare i integer = 0; begin while (i < 300) do begin "
+                             "insert into MISURE_ELETTRONICHE (ORDINE, MISURA, TIPO) values (100 + :i, "
+                             "'Misura ' || :i, 'ELETTRONICA'); i = i + 1; end end");
+            q.execute();
+        }
+        MeasurePage page(f);
+        db::Dataset& misure = f.dm.Misure;
+        const int rows = misure.recordCount();
+        QVERIFY(rows >= 300);
+        QCOMPARE(page.list.cardCount(), rows);
+        QVERIFY2(page.list.madeCards() <= 5, qPrintable(QString::number(page.list.madeCards())));
+        QCOMPARE(page.list.cardNumber(rows - 1), QString::number(399));
+        QCOMPARE(page.list.widget()->height(), rows * 107);
+
+        page.list.verticalScrollBar()->setValue(page.list.verticalScrollBar()->maximum());
+        const int made = page.list.madeCards();
+        QVERIFY(made <= 10);
+        QPlainTextEdit* last = page.list.cardEditor(rows - 1);
+        QCOMPARE(page.list.madeCards(), made); // already in view
+        QCOMPARE(last->parentWidget()->y(), (rows - 1) * 107);
+        QCOMPARE(last->toPlainText(), QString("Misura 299"));
+
+        // The current row moved far away brings its card into view.
+        misure.moveTo(150);
+        QPlainTextEdit* middle = page.list.cardEditor(150);
+        QVERIFY(middle->parentWidget()->visibleRegion().boundingRect().height() > 0);
+        // A new row grows the list by one card; cancelled, the made cards keep their places.
+        misure.append();
+        QCOMPARE(page.list.cardCount(), rows + 1);
+        QCOMPARE(page.list.widget()->height(), (rows + 1) * 107);
+        misure.cancel();
+        QCOMPARE(last->parentWidget()->y(), (rows - 1) * 107);
     }
 
     void aCancelledNewCardGoesWithoutBeingPosted()

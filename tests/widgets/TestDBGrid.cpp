@@ -2,7 +2,9 @@
 #include "widgets/DBGrid.h"
 #include "widgets/DataSource.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QSortFilterProxyModel>
 
@@ -181,6 +183,28 @@ private slots:
         clickRow(s.grid, 0);
         QCOMPARE(f.dm.titolari.currentRow(), s.grid.datasetRow(0));
         QCOMPARE(f.dm.Figure.currentRow(), 0);
+    }
+
+    // Tab leaves the grid (a page is walked on the keyboard) without moving the current row.
+    void tabLeavesTheGrid()
+    {
+        WidgetFixture f;
+        DataSource figure(&f.dm.Figure);
+        QWidget page;
+        auto* grid = new DBGrid(&page);
+        grid->setDataSource(&figure);
+        grid->setColumns({{.field = "RAGSOC"}, {.field = "LUOGO_NASCITA"}});
+        auto* after = new QLineEdit(&page);
+        after->move(0, 200);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Down);
+        const int row = f.dm.Figure.currentRow();
+        QCOMPARE(row, 1);
+        QTest::keyClick(grid, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), after);
+        QCOMPARE(f.dm.Figure.currentRow(), row);
     }
 
     void aRefusedPostKeepsTheEditedRowSelected()

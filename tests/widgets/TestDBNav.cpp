@@ -151,6 +151,44 @@ private slots:
         QCOMPARE(f.data.recordCount(), 3);
     }
 
+    // On the keyboard: arrows pick a button within the ends, Space and Enter press it; a disabled button
+    // does nothing.
+    void keyboard_data()
+    {
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<int>("focused");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<int>("current");
+        QTest::addRow("insert") << QList<int>{Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right,
+                                              Qt::Key_Space}
+                                << int(DBNav::Insert) << int(db::Dataset::Insert) << 3;
+        QTest::addRow("last by enter")
+            << QList<int>{Qt::Key_Left, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Return}
+            << int(DBNav::Last) << int(db::Dataset::Browse) << 2;
+        QTest::addRow("end then disabled post")
+            << QList<int>{Qt::Key_End, Qt::Key_Right, Qt::Key_Left, Qt::Key_Left, Qt::Key_Space}
+            << int(DBNav::Post) << int(db::Dataset::Browse) << 0;
+        QTest::addRow("home then next")
+            << QList<int>{Qt::Key_End, Qt::Key_Home, Qt::Key_Right, Qt::Key_Right, Qt::Key_Enter}
+            << int(DBNav::Next) << int(db::Dataset::Browse) << 1;
+    }
+    void keyboard()
+    {
+        QFETCH(QList<int>, keys);
+        QFETCH(int, focused);
+        QFETCH(int, state);
+        QFETCH(int, current);
+        Fixture f;
+        f.data.open();
+        QCOMPARE(f.nav.focusPolicy(), Qt::TabFocus);
+        for (int key : keys)
+            QTest::keyClick(&f.nav, Qt::Key(key));
+        QCOMPARE(int(f.nav.focusedButton()), focused);
+        QCOMPARE(int(f.data.state()), state);
+        QCOMPARE(f.data.currentRow(), current);
+        QVERIFY(MessageBox::history().isEmpty());
+    }
+
     // Unbound, the navigator neither acts on nor follows its former dataset.
     void unbinding()
     {

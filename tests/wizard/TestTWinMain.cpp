@@ -1,3 +1,4 @@
+#include "WizardProgram.h"
 #include "core/ErrorReport.h"
 #include "core/MessageBox.h"
 #include "core/Resources.h"
@@ -24,42 +25,6 @@
 using core::MessageBox;
 
 namespace {
-
-// A started program: settings as after the first run, the database open, the main window shown and active.
-struct Program
-{
-    explicit Program(const QString& file = QStringLiteral("db/esempio.fdb"),
-                     std::function<void(ProgramFixture&)> prepare = {})
-    {
-        MessageBox::clearHistory();
-        core::ProgramEnd::reset();
-        fixture.writeFirstRunData(QStringLiteral("True"));
-        fixture.set("DBUpdate", "Version", "220905");
-        if (prepare)
-            prepare(fixture);
-        if (!dm.OpenDatabase(file))
-            qFatal("OpenDatabase: %s", qPrintable(dm.lastError()));
-        window = std::make_unique<TWinMain>(dm);
-        window->show();
-        if (!QTest::qWaitForWindowActive(window.get()))
-            qFatal("the main window did not become active");
-        // The queued start-up call.
-        QCoreApplication::processEvents();
-    }
-    ~Program() { window.reset(); }
-
-    TWinMain& w() { return *window; }
-    void key(Qt::Key key) { QTest::keyClick(window.get(), key); }
-
-    QString lastMessage() const
-    {
-        return MessageBox::history().isEmpty() ? QString() : MessageBox::history().constLast().text;
-    }
-
-    ProgramFixture fixture;
-    TDMMain dm;
-    std::unique_ptr<TWinMain> window;
-};
 
 // Receives the addresses that the program hands to the desktop's browser.
 class UrlCatcher : public QObject

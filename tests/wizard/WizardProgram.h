@@ -1,0 +1,86 @@
+#pragma once
+
+#include "core/ErrorReport.h"
+#include "core/MessageBox.h"
+#include "data/TDMMain.h"
+#include "db/Query.h"
+#include "support/ProgramFixture.h"
+#include "support/TempDatabase.h"
+#include "wizard/TWinMain.h"
+
+#include <QApplication>
+#include <QTest>
+#include <functional>
+#include <memory>
+
+// A started program: settings as after the first run, the database open, the main window shown and active.
+struct Program
+{
+    explicit Program(const QString& databaseFile = QStringLiteral("db/esempio.fdb"),
+                     std::function<void(ProgramFixture&)> prepare = {})
+        : file(databaseFile)
+    {
+        core::MessageBox::clearHistory();
+        core::ProgramEnd::reset();
+        fixture.writeFirstRunData(QStringLiteral("True"));
+        fixture.set("DBUpdate", "Version", "220905");
+        if (prepare)
+            prepare(fixture);
+        if (!dm.OpenDatabase(file))
+            qFatal("OpenDatabase: %s", qPrintable(dm.lastError()));
+        window = std::make_unique<TWinMain>(dm);
+        window->show();
+        if (!QTest::qWaitForWindowActive(window.get()))
+            qFatal("the main window did not become active");
+        // The queued start-up call.
+        QCoreApplication::processEvents();
+    }
+    ~Program() { window.reset(); }
+
+    TWinMain& w() { return *window; }
+    void key(Qt::Key key) { QTest::keyClick(window.get(), key); }
+
+    QString lastMessage() const
+    {
+        return core::MessageBox::history().isEmpty() ? QString()
+                                                     : core::MessageBox::history().constLast().text;
+    }
+
+    // Typing goes where the keyboard focus is, as it would for the user.
+    static QWidget* focus() { return QApplication::focusWidget(); }
+    static void type(const QString& text) { QTest::keyClicks(focus(), text); }
+    static void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(focus(), key, modifiers);
+    }
+
+    // What another attachment reads from the file: only committed data.
+    QList<db::Row> committed(const QString& sql) const
+    {
+        OpenDatabase other(fixture.file(file));
+        db::Query q(&other.transaction);
+        q.setSql(sql);
+        q.execute();
+        return q.rows();
+    }
+    QVariant committedValue(const QString& sql) const
+    {
+        const QList<db::Row> rows = committed(sql);
+        return rows.isEmpty() ? QVariant() : rows.first().value(0);
+    }
+    // Runs statements on the program's own connection and commits them.
+    void execute(const QStringList& statements)
+    {
+        for (const QString& sql : statements) {
+            db::Query q(&dm.DefTR);
+            q.setSql(sql);
+            q.execute();
+        }
+        dm.DefTR.commitRetaining();
+    }
+
+    QString file;
+    ProgramFixture fixture;
+    TDMMain dm;
+    std::unique_ptr<TWinMain> window;
+};

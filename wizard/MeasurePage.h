@@ -1,0 +1,36 @@
+#pragma once
+
+#include "PageForm.h"
+
+#include <QColor>
+
+class QLabel;
+
+namespace widgets {
+class DBCardList;
+}
+
+// One of the five measure pages: the measures of one kind as numbered cards, edited in place and added or
+// removed with the record navigator, with an optional note under the list.
+class MeasurePage : public PageForm
+{
+    Q_OBJECT
+public:
+    // An empty note leaves the space under the list empty; the note wraps within its size, growing in
+    // height when its font needs more.
+    MeasurePage(widgets::DataSource* misure, const QColor& listColor, const QString& note,
+                const QSize& noteSize = QSize(), QWidget* parent = nullptr);
+
+    // The first card: the list itself moves Tab from card to card.
+    QList<QWidget*> tabChain() const override;
+
+    // The five pages share one dataset: only the page shown follows it, so that opening it makes one
+    // page's cards, not five.
+    void setActive(bool active);
+
+    widgets::DBCardList* Cards;
+    QLabel* Note = nullptr;
+
+private:
+    widgets::DataSource* m_source;
+};
