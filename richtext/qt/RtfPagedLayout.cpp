@@ -1,43 +1,238 @@
 #include "RtfPagedLayout.h"
 
+#include "RtfTextFormat.h"
+#include "core/Error.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QPageLayout>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextFragment>
 
 namespace richtext {
+
+namespace {
+
+using namespace RtfTextFormat;
+
+struct PageField
+{
+    int position = 0;
+    int length = 0;
+    bool total = false; // NUMPAGES rather than PAGE
+};
+
+// The PAGE and NUMPAGES results of a header or footer, from the end so that replacing one leaves the
+// positions of the others valid.
+std::vector<PageField> pageFields(const QTextDocument& document)
+{
+    std::vector<PageField> out;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QString instruction = fragment.charFormat().stringProperty(FieldInstruction);
+            if (instruction.isEmpty())
+                continue;
+            const QString kind = instruction.section(QLatin1Char(' '), 0, 0).toUpper();
+            if (kind != QLatin1String("PAGE") && kind != QLatin1String("NUMPAGES"))
+                continue;
+            const int id = fragment.charFormat().intProperty(FieldId);
+            if (!out.empty() && out.back().position + out.back().length == fragment.position() &&
+                !out.empty() && id != 0 && out.back().total == (kind == QLatin1String("NUMPAGES"))) {
+                out.back().length += fragment.length();
+                continue;
+            }
+            out.push_back({fragment.position(), fragment.length(), kind == QLatin1String("NUMPAGES")});
+        }
+    }
+    std::reverse(out.begin(), out.end());
+    return out;
+}
+
+} // namespace
 
 struct RtfPagedLayout::Private
 {
     RtfRendering r;
+    int pages = 1;
+    QRectF body; // see RtfRendering::bodyArea
+    // The header and footer as they stand for the page last painted: their page fields are rewritten for
+    // every page, which lays out only these small documents again.
+    int headerPage = -1;
+    int footerPage = -1;
+
+    // Rewrites the page fields of `document` for page `page` (0-based); only NUMPAGES when `totalOnly`.
+    void setPageNumbers(QTextDocument& document, int& shownFor, int page, bool totalOnly = false)
+    {
+        if (shownFor == page)
+            return;
+        shownFor = page;
+        for (const PageField& field : pageFields(document)) {
+            if (totalOnly && !field.total)
+                continue;
+            const QString text = QString::number(field.total ? pages : page + 1);
+            if (document.characterCount() > field.position + field.length && [&] {
+                    QTextCursor probe(&document);
+                    probe.setPosition(field.position);
+                    probe.setPosition(field.position + field.length, QTextCursor::KeepAnchor);
+                    return probe.selectedText() == text;
+                }())
+                continue;
+            QTextCursor cursor(&document);
+            cursor.setPosition(field.position);
+            cursor.setPosition(field.position + field.length, QTextCursor::KeepAnchor);
+            QTextCursor first(&document);
+            first.setPosition(field.position + 1);
+            const QTextCharFormat format = first.charFormat();
+            cursor.insertText(text, format);
+        }
+    }
+
+    void paintBottomRules(QPainter& painter, const QRectF& visible) const
+    {
+        QAbstractTextDocumentLayout* layout = r.body->documentLayout();
+        for (QTextBlock block = r.body->begin(); block.isValid(); block = block.next()) {
+            const QTextBlockFormat format = block.blockFormat();
+            if (!format.hasProperty(BottomRuleWidth))
+                continue;
+            const QRectF box = layout->blockBoundingRect(block);
+            if (!box.intersects(visible))
+                continue;
+            const qreal width = format.doubleProperty(BottomRuleWidth);
+            const qreal y =
+                box.bottom() - format.bottomMargin() + format.doubleProperty(BottomRuleSpace) + width / 2;
+            QPen pen(format.colorProperty(BottomRuleColor));
+            pen.setWidthF(width);
+            pen.setCapStyle(Qt::FlatCap);
+            painter.setPen(pen);
+            const qreal left = box.left() + format.leftMargin();
+            const qreal right = r.body->pageSize().width() - format.rightMargin();
+            painter.drawLine(QPointF(left, y), QPointF(right, y));
+        }
+    }
 };
 
-RtfPagedLayout::RtfPagedLayout(RtfRendering rendering) : d(std::make_unique<Private>(std::move(rendering))) {}
+RtfPagedLayout::RtfPagedLayout(RtfRendering rendering) : d(std::make_unique<Private>())
+{
+    d->r = std::move(rendering);
+    if (!d->r.body)
+        d->r.body = std::make_unique<QTextDocument>();
+    if (!d->r.header)
+        d->r.header = std::make_unique<QTextDocument>();
+    if (!d->r.footer)
+        d->r.footer = std::make_unique<QTextDocument>();
+    relayout();
+}
+
 RtfPagedLayout::~RtfPagedLayout() = default;
+
 QTextDocument* RtfPagedLayout::body() const
 {
     return d->r.body.get();
 }
+
 QTextDocument* RtfPagedLayout::header() const
 {
     return d->r.header.get();
 }
+
 QTextDocument* RtfPagedLayout::footer() const
 {
     return d->r.footer.get();
 }
+
 const RtfPageSetup& RtfPagedLayout::pageSetup() const
 {
     return d->r.page;
 }
+
 int RtfPagedLayout::pageCount() const
 {
-    return 1;
+    return d->pages;
 }
+
 QSizeF RtfPagedLayout::pageSize() const
 {
     return d->r.page.paperSize();
 }
-void RtfPagedLayout::paintPage(QPainter&, int, qreal) const {}
-void RtfPagedLayout::print(QPagedPaintDevice&) const {}
-void RtfPagedLayout::relayout() {}
+
+void RtfPagedLayout::relayout()
+{
+    d->body = d->r.bodyArea();
+    if (d->r.body->pageSize() != d->body.size())
+        d->r.body->setPageSize(d->body.size());
+    d->pages = qMax(1, d->r.body->pageCount());
+    // NUMPAGES in the body (a cover page that says how many pages follow) shows the count; a count that
+    // changes the count again is settled by a second pass at most.
+    for (int pass = 0; pass < 2; ++pass) {
+        int shown = -1;
+        d->setPageNumbers(*d->r.body, shown, 0, true);
+        const int pages = qMax(1, d->r.body->pageCount());
+        if (pages == d->pages)
+            break;
+        d->pages = pages;
+    }
+    d->headerPage = d->footerPage = -1;
+}
+
+void RtfPagedLayout::paintPage(QPainter& painter, int index, qreal scale) const
+{
+    const RtfPageSetup& page = d->r.page;
+    const QRectF body = d->body;
+    painter.save();
+    painter.scale(scale, scale);
+    painter.fillRect(QRectF(QPointF(0, 0), page.paperSize()), Qt::white);
+
+    painter.save();
+    painter.translate(body.left(), body.top() - index * body.height());
+    const QRectF visible(0, index * body.height(), body.width(), body.height());
+    painter.setClipRect(visible);
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.clip = visible;
+    context.palette.setColor(QPalette::Text, Qt::black);
+    d->r.body->documentLayout()->draw(&painter, context);
+    d->paintBottomRules(painter, visible);
+    painter.restore();
+
+    auto side = [&](QTextDocument& document, int& shownFor, bool top) {
+        if (document.isEmpty())
+            return;
+        d->setPageNumbers(document, shownFor, index);
+        const qreal height = document.size().height();
+        const qreal y = top ? RtfPageSetup::toUnits(page.headerY)
+                            : page.paperSize().height() - RtfPageSetup::toUnits(page.footerY) - height;
+        painter.save();
+        painter.translate(body.left(), y);
+        QAbstractTextDocumentLayout::PaintContext sideContext;
+        sideContext.palette.setColor(QPalette::Text, Qt::black);
+        sideContext.clip = QRectF(0, 0, body.width(), height);
+        document.documentLayout()->draw(&painter, sideContext);
+        painter.restore();
+    };
+    side(*d->r.header, d->headerPage, true);
+    side(*d->r.footer, d->footerPage, false);
+    painter.restore();
+}
+
+void RtfPagedLayout::print(QPagedPaintDevice& device) const
+{
+    const RtfPageSetup& page = d->r.page;
+    const QPageSize size(QSizeF(page.paperWidth / 20.0, page.paperHeight / 20.0), QPageSize::Point, QString(),
+                         QPageSize::ExactMatch);
+    device.setPageLayout(QPageLayout(size, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point));
+    QPainter painter;
+    if (!painter.begin(&device))
+        throw core::Error(QStringLiteral("Impossibile iniziare la stampa del documento."));
+    const qreal scale = device.logicalDpiX() / 96.0;
+    for (int i = 0; i < d->pages; ++i) {
+        if (i > 0 && !device.newPage())
+            throw core::Error(QStringLiteral("Impossibile aggiungere la pagina %1 alla stampa.").arg(i + 1));
+        paintPage(painter, i, scale);
+    }
+    if (!painter.end())
+        throw core::Error(QStringLiteral("La stampa del documento non è riuscita."));
+}
 
 } // namespace richtext

@@ -16,6 +16,25 @@ struct RtfRendering
     std::unique_ptr<QTextDocument> header;
     std::unique_ptr<QTextDocument> footer;
     RtfPageSetup page;
+
+    // The body's area on every page, in layout units: the page's margins, pushed inwards where the header
+    // or footer reaches past them (as word processors do, rather than printing over the text).
+    QRectF bodyArea() const
+    {
+        QRectF area = page.bodyRect();
+        if (header && !header->isEmpty()) {
+            const qreal headerBottom = RtfPageSetup::toUnits(page.headerY) + header->size().height();
+            if (headerBottom > area.top())
+                area.setTop(headerBottom);
+        }
+        if (footer && !footer->isEmpty()) {
+            const qreal footerTop =
+                page.paperSize().height() - RtfPageSetup::toUnits(page.footerY) - footer->size().height();
+            if (footerTop < area.bottom())
+                area.setBottom(footerTop);
+        }
+        return area;
+    }
 };
 
 } // namespace richtext
