@@ -1,0 +1,444 @@
+// The bridge between the RTF model and Qt text documents: what a rendering shows, and what an edited
+// rendering writes back.
+#include "richtext/RtfDocument.h"
+#include "richtext/qt/RtfPagedLayout.h"
+#include "richtext/qt/RtfTextFormat.h"
+#include "richtext/qt/RtfTextRenderer.h"
+#include "richtext/qt/RtfTextWriter.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocumentFragment>
+#include <QTextFrame>
+#include <QTextList>
+#include <QTextTable>
+
+using namespace richtext;
+namespace F = RtfTextFormat;
+
+namespace {
+
+const QByteArray kHead =
+    "{\\rtf1\\ansi\\ansicpg1252\\deff0"
+    "{\\fonttbl{\\f0\\froman Times New Roman;}{\\f1\\fswiss Verdana;}{\\f2\\fnil\\fcharset2 "
+    "Wingdings;}}"
+    "{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;\\red250\\green249\\blue225;}"
+    "{\\*\\listtable{\\list\\listtemplateid1\\listsimple{\\listlevel\\levelnfc23\\levelstartat1"
+    "{\\leveltext\\'01l;}{\\levelnumbers;}\\f2\\fi-360\\li360}\\listid1}"
+    "{\\list\\listtemplateid2\\listsimple{\\listlevel\\levelnfc0\\levelstartat1"
+    "{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\fi-360\\li360}\\listid2}}"
+    "{\\*\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}"
+    "{\\listoverride\\listid2\\listoverridecount0\\ls2}}\n"
+    "\\paperw11906\\paperh16838\\margl1134\\margr1134\\margt1417\\margb1134\n"
+    "\\sectd\\pgwsxn11906\\pghsxn16838\\headery500\\footery400\n"
+    "{\\header\\pard\\qc\\f1\\fs18 Intestazione\\par}\n"
+    "{\\footer\\pard\\qr\\f1\\fs16 Pagina {\\field{\\*\\fldinst PAGE}{\\fldrslt 1}} di "
+    "{\\field{\\*\\fldinst NUMPAGES}{\\fldrslt 1}}\\par}\n";
+
+QByteArray rtf(const QByteArray& body)
+{
+    return kHead + body + "}";
+}
+
+// Blocks of the root frame and of its tables, in document order.
+QList<QTextBlock> blocks(const QTextDocument& document)
+{
+    QList<QTextBlock> out;
+    for (QTextBlock b = document.begin(); b.isValid(); b = b.next())
+        out.append(b);
+    return out;
+}
+
+QTextBlock blockWith(const QTextDocument& document, const QString& text)
+{
+    for (const QTextBlock& b : blocks(document))
+        if (b.text().contains(text))
+            return b;
+    return {};
+}
+
+QTextCharFormat formatOf(const QTextDocument& document, const QString& text)
+{
+    const QTextCursor found = document.find(text);
+    if (found.isNull())
+        return {};
+    QTextCursor c(found);
+    c.setPosition(found.selectionStart() + 1);
+    return c.charFormat();
+}
+
+QList<QTextTable*> tables(const QTextDocument& document)
+{
+    QList<QTextTable*> out;
+    for (QTextFrame* frame : document.rootFrame()->childFrames())
+        if (auto* table = qobject_cast<QTextTable*>(frame))
+            out.append(table);
+    return out;
+}
+
+QByteArray pngHex()
+{
+    QImage image(4, 2, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png.toHex();
+}
+
+} // namespace
+
+class TestRtfBridge : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void characterFormat_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<qreal>("points");
+        QTest::addColumn<bool>("bold");
+        QTest::addColumn<bool>("italic");
+        QTest::addColumn<bool>("underline");
+        QTest::addColumn<QColor>("color");
+        QTest::addRow("plain") << QByteArray("\\pard\\plain Parola\\par") << "Times New Roman" << 12.0
+                               << false << false << false << QColor();
+        QTest::addRow("all set") << QByteArray("\\pard\\plain\\f1\\fs28\\b\\i\\ul\\cf1 Parola\\par")
+                                 << "Verdana" << 14.0 << true << true << true << QColor(255, 0, 0);
+        QTest::addRow("group ends the formatting")
+            << QByteArray("\\pard\\plain\\f1\\fs20 {\\b\\cf2 altro} Parola\\par") << "Verdana" << 10.0
+            << false << false << false << QColor();
+        QTest::addRow("switched off") << QByteArray("\\pard\\plain\\b\\i\\ul x \\b0\\i0\\ulnone Parola\\par")
+                                      << "Times New Roman" << 12.0 << false << false << false << QColor();
+    }
+
+    void characterFormat()
+    {
+        QFETCH(QByteArray, body);
+        const RtfRendering r = RtfTextRenderer::render(rtf(body));
+        const QTextCharFormat f = formatOf(*r.body, "Parola");
+        QVERIFY(f.isValid());
+        QFETCH(QString, family);
+        QFETCH(qreal, points);
+        QFETCH(bool, bold);
+        QFETCH(bool, italic);
+        QFETCH(bool, underline);
+        QFETCH(QColor, color);
+        QCOMPARE(f.fontFamilies().toStringList().value(0), family);
+        QCOMPARE(f.fontPointSize(), points);
+        QCOMPARE(f.fontWeight() >= QFont::Bold, bold);
+        QCOMPARE(f.fontItalic(), italic);
+        QCOMPARE(f.fontUnderline(), underline);
+        QCOMPARE(f.hasProperty(QTextFormat::ForegroundBrush) ? f.foreground().color() : QColor(), color);
+    }
+
+    void paragraphFormat_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("alignment");
+        QTest::addColumn<qreal>("left");
+        QTest::addColumn<qreal>("indent");
+        QTest::addColumn<qreal>("above");
+        QTest::addColumn<qreal>("below");
+        QTest::addRow("defaults") << QByteArray("\\pard Testo\\par") << int(Qt::AlignLeft) << 0.0 << 0.0
+                                  << 0.0 << 0.0;
+        // 15 twips to a layout unit
+        QTest::addRow("justified, indented, spaced")
+            << QByteArray("\\pard\\qj\\li720\\fi-360\\sb120\\sa60 Testo\\par") << int(Qt::AlignJustify)
+            << 48.0 << -24.0 << 8.0 << 4.0;
+        QTest::addRow("centred") << QByteArray("\\pard\\qc Testo\\par") << int(Qt::AlignHCenter) << 0.0 << 0.0
+                                 << 0.0 << 0.0;
+        QTest::addRow("pard resets") << QByteArray("\\pard\\qr\\li300 x\\par\\pard Testo\\par")
+                                     << int(Qt::AlignLeft) << 0.0 << 0.0 << 0.0 << 0.0;
+    }
+
+    void paragraphFormat()
+    {
+        QFETCH(QByteArray, body);
+        const RtfRendering r = RtfTextRenderer::render(rtf(body));
+        const QTextBlockFormat f = blockWith(*r.body, "Testo").blockFormat();
+        QFETCH(int, alignment);
+        QFETCH(qreal, left);
+        QFETCH(qreal, indent);
+        QFETCH(qreal, above);
+        QFETCH(qreal, below);
+        QCOMPARE(int(f.alignment() & Qt::AlignHorizontal_Mask), alignment);
+        QCOMPARE(f.leftMargin(), left);
+        QCOMPARE(f.textIndent(), indent);
+        QCOMPARE(f.topMargin(), above);
+        QCOMPARE(f.bottomMargin(), below);
+    }
+
+    void headingRuleBelow()
+    {
+        const RtfRendering r =
+            RtfTextRenderer::render(rtf("\\pard\\sa40\\brdrb\\brdrs\\brdrw30\\brsp15\\brdrcf2 Titolo\\par"));
+        const QTextBlockFormat f = blockWith(*r.body, "Titolo").blockFormat();
+        QCOMPARE(f.doubleProperty(F::BottomRuleWidth), 2.0);
+        QCOMPARE(f.colorProperty(F::BottomRuleColor), QColor(0, 0, 255));
+        QCOMPARE(f.doubleProperty(F::BottomRuleSpace), 1.0);
+    }
+
+    // Wingdings "l" is the bullet of the lists the model makes: it must come out as a bullet, in a list
+    // and in the text.
+    void bulletsAreBullets()
+    {
+        const RtfRendering r =
+            RtfTextRenderer::render(rtf("\\pard\\ls1\\fi-360\\li360{\\listtext\\f2 l\\tab}Primo\\par"
+                                        "{\\listtext\\f2 l\\tab}Secondo\\par"
+                                        "\\pard\\ls2{\\listtext 1.\\tab}Uno\\par{\\listtext 2.\\tab}Due\\par"
+                                        "\\pard Segno {\\f2 l} qui\\par"));
+        const QTextBlock first = blockWith(*r.body, "Primo");
+        QVERIFY(first.textList());
+        QCOMPARE(first.text(), "Primo");
+        QCOMPARE(first.textList()->format().style(), QTextListFormat::ListDisc);
+        QCOMPARE(first.textList(), blockWith(*r.body, "Secondo").textList());
+        QCOMPARE(first.blockFormat().leftMargin(), 24.0);
+        const QTextBlock numbered = blockWith(*r.body, "Due");
+        QCOMPARE(numbered.textList()->format().style(), QTextListFormat::ListDecimal);
+        QCOMPARE(numbered.textList()->itemText(numbered), "2.");
+        QCOMPARE(blockWith(*r.body, "Segno").text(), QString("Segno ") + QChar(0x25CF) + " qui");
+    }
+
+    void table()
+    {
+        const RtfRendering r = RtfTextRenderer::render(rtf(
+            "\\pard Prima\\par"
+            "\\trowd\\trgaph60\\trhdr\\clvertalc\\clbrdrt\\brdrs\\brdrw15\\clbrdrb\\brdrs\\brdrw30\\brdrcf1"
+            "\\clcbpat3\\cellx1500\\clbrdrl\\brdrs\\cellx4500"
+            "\\pard\\intbl Nome\\cell\\qc Ruolo\\cell\\row"
+            "\\trowd\\trgaph60\\cellx1500\\cellx4500"
+            "\\pard\\intbl Anna\\par riga 2\\cell Titolare\\cell\\row"
+            "\\pard Dopo\\par"));
+        const QList<QTextTable*> found = tables(*r.body);
+        QCOMPARE(found.size(), 1);
+        QTextTable* t = found.first();
+        QCOMPARE(t->rows(), 2);
+        QCOMPARE(t->columns(), 2);
+        QCOMPARE(t->format().headerRowCount(), 1);
+        const QList<QTextLength> widths = t->format().columnWidthConstraints();
+        QCOMPARE(widths.value(0).rawValue(), 100.0);
+        QCOMPARE(widths.value(1).rawValue(), 200.0);
+        const QTextTableCellFormat head = t->cellAt(0, 0).format().toTableCellFormat();
+        QCOMPARE(head.verticalAlignment(), QTextCharFormat::AlignMiddle);
+        QCOMPARE(head.topBorder(), 1.0);
+        QCOMPARE(head.bottomBorder(), 2.0);
+        QCOMPARE(head.bottomBorderBrush().color(), QColor(255, 0, 0));
+        QCOMPARE(head.leftBorderStyle(), QTextFrameFormat::BorderStyle_None);
+        QCOMPARE(head.background().color(), QColor(250, 249, 225));
+        QCOMPARE(head.leftPadding(), 4.0);
+        const QTextTableCellFormat second = t->cellAt(0, 1).format().toTableCellFormat();
+        QVERIFY(second.leftBorder() > 0);
+        QVERIFY(!second.hasProperty(QTextFormat::BackgroundBrush));
+        QTextCursor cell = t->cellAt(1, 0).firstCursorPosition();
+        cell.setPosition(t->cellAt(1, 0).lastCursorPosition().position(), QTextCursor::KeepAnchor);
+        QCOMPARE(cell.selection().toPlainText(), "Anna\nriga 2");
+        QCOMPARE(t->cellAt(0, 1).firstCursorPosition().blockFormat().alignment() & Qt::AlignHorizontal_Mask,
+                 Qt::AlignHCenter);
+        QCOMPARE(r.body->toPlainText().section('\n', -1), "Dopo");
+    }
+
+    void breaks_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("breaksBefore");
+        QTest::addRow("page") << QByteArray("\\pard Uno\\par\\page\\pard Due\\par") << true;
+        QTest::addRow("page break before") << QByteArray("\\pard Uno\\par\\pard\\pagebb Due\\par") << true;
+        QTest::addRow("new section on a new page")
+            << QByteArray("\\pard Uno\\sect\\sectd\\sbkpage\\pard Due\\par") << true;
+        QTest::addRow("continuous section")
+            << QByteArray("\\pard Uno\\sect\\sectd\\sbknone\\pard Due\\par") << false;
+        QTest::addRow("paragraph") << QByteArray("\\pard Uno\\par\\pard Due\\par") << false;
+    }
+
+    void breaks()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, breaksBefore);
+        RtfPagedLayout layout(RtfTextRenderer::render(rtf(body)));
+        const QTextBlock due = blockWith(*layout.body(), "Due");
+        QCOMPARE(bool(due.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore),
+                 breaksBefore);
+        QCOMPARE(layout.pageCount(), breaksBefore ? 2 : 1);
+    }
+
+    void pictures()
+    {
+        const RtfRendering r = RtfTextRenderer::render(
+            rtf("\\pard Foto {\\*\\shppict{\\pict\\pngblip\\picw4\\pich2\\picwgoal1500\\pichgoal750 " +
+                pngHex() + "}}{\\nonshppict{\\pict\\wmetafile8 0000}}\\par"));
+        QTextCursor c(r.body.get());
+        c.setPosition(blockWith(*r.body, "Foto").position() + 6);
+        const QTextCharFormat f = c.charFormat();
+        QVERIFY(f.isImageFormat());
+        QCOMPARE(f.toImageFormat().width(), 100.0);
+        QCOMPARE(f.toImageFormat().height(), 50.0);
+        const QImage image =
+            r.body->resource(QTextDocument::ImageResource, QUrl(f.toImageFormat().name())).value<QImage>();
+        QCOMPARE(image.size(), QSize(4, 2));
+        QCOMPARE(blockWith(*r.body, "Foto").text(), QString("Foto ") + QChar::ObjectReplacementCharacter);
+    }
+
+    void fieldsAndBookmarks()
+    {
+        const RtfRendering r = RtfTextRenderer::render(
+            rtf("\\pard Ditta: {\\field{\\*\\fldinst { MERGEFIELD ragsoc }}{\\fldrslt {\\b Rossi S.r.l.}}}"
+                "{\\*\\bkmkstart misure}{\\*\\bkmkend misure}\\par"));
+        const QTextCharFormat field = formatOf(*r.body, "Rossi");
+        QCOMPARE(field.stringProperty(F::FieldInstruction), "MERGEFIELD ragsoc");
+        QVERIFY(field.fontWeight() >= QFont::Bold);
+        const QTextBlock block = blockWith(*r.body, "Ditta");
+        QList<QTextCharFormat> markers;
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().objectType() == F::BookmarkObject)
+                markers.append(it.fragment().charFormat());
+        QCOMPARE(markers.size(), 2);
+        QCOMPARE(markers[0].stringProperty(F::BookmarkName), "misure");
+        QVERIFY(markers[0].boolProperty(F::BookmarkStart));
+        QCOMPARE(markers[0].anchorNames(), QStringList("misure"));
+        QVERIFY(!markers[1].boolProperty(F::BookmarkStart));
+    }
+
+    void pageSetupAndHeaderFooter()
+    {
+        const RtfRendering r = RtfTextRenderer::render(rtf("\\pard Testo\\par"));
+        QCOMPARE(r.page.paperWidth, 11906);
+        QCOMPARE(r.page.paperHeight, 16838);
+        QCOMPARE(r.page.marginTop, 1417);
+        QCOMPARE(r.page.headerY, 500);
+        QCOMPARE(r.page.footerY, 400);
+        QCOMPARE(r.header->toPlainText(), "Intestazione");
+        QCOMPARE(r.footer->toPlainText(), "Pagina 1 di 1");
+        QVERIFY(!r.body->toPlainText().contains("Intestazione"));
+    }
+
+    // The footer shows each page's own number and the count, page after page.
+    void pageNumbersOnEveryPage()
+    {
+        RtfPagedLayout layout(RtfTextRenderer::render(rtf("\\pard Uno\\page Due\\page Tre\\par")));
+        QCOMPARE(layout.pageCount(), 3);
+        QImage page(layout.pageSize().toSize(), QImage::Format_RGB32);
+        for (int i : {2, 0, 1}) {
+            QPainter painter(&page);
+            layout.paintPage(painter, i, 1.0);
+            QCOMPARE(layout.footer()->toPlainText(), QString("Pagina %1 di 3").arg(i + 1));
+        }
+    }
+
+    // Render, write back, read with the model: what the composition and the window rely on is kept.
+    void roundTrip()
+    {
+        const QByteArray source = rtf(
+            "\\pard\\plain\\s2\\qj\\f1\\fs22 Ditta: {\\field{\\*\\fldinst { MERGEFIELD ragsoc }}{\\fldrslt "
+            "{\\b ragsoc}}} fine.\\par"
+            "\\pard\\plain\\s2 {\\*\\bkmkstart misure1}{\\*\\bkmkend misure1}\\par"
+            "\\pard\\ls1\\fi-360\\li360{\\listtext\\f2 l\\tab}Primo\\par{\\listtext\\f2 l\\tab}Secondo\\par"
+            "\\pard\\plain\\brdrb\\brdrs\\brdrw10\\brsp20\\brdrcf2\\b Titolo\\par"
+            "\\pard {\\*\\bkmkstart tabella1}{\\*\\bkmkend tabella1}\\par"
+            "\\trowd\\trgaph108\\trhdr\\clbrdrt\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10\\clcbpat3\\cellx3000"
+            "\\clbrdrt\\brdrs\\brdrw10\\cellx6000\\pard\\intbl A\\cell B\\cell\\row"
+            "\\trowd\\trgaph108\\cellx3000\\cellx6000\\pard\\intbl C\\cell D\\cell\\row"
+            "\\pard Nuova sezione\\sect\\sectd\\sbknone\\pgwsxn11906\\pard Seconda\\par"
+            "\\pard\\pagebb Ultima\\par");
+        const RtfDocument original = RtfDocument::fromRtf(source);
+        const RtfRendering r = RtfTextRenderer::render(original);
+        const QByteArray written = RtfTextWriter::write(*r.body, original);
+        const RtfDocument back = RtfDocument::fromRtf(written);
+
+        QCOMPARE(back.mergeFields().size(), 1);
+        QCOMPARE(back.mergeFields().first().name(), "ragsoc");
+        QCOMPARE(back.mergeFields().first().result(), "ragsoc");
+        QVERIFY(back.mergeFields().first().format().bold);
+        QStringList names;
+        for (const RtfBookmark& b : back.bookmarks())
+            names << b.name();
+        QCOMPARE(names, QStringList({"misure1", "tabella1"}));
+        QVERIFY(back.findBookmark(u"misure1").isEmpty());
+
+        QList<RtfParagraph> listed;
+        for (const RtfParagraph& p : back.paragraphs())
+            if (p.inList)
+                listed.append(p);
+        QCOMPARE(listed.size(), 2);
+        QCOMPARE(listed[0].listOverride, 1);
+        QCOMPARE(listed[1].text, "Secondo");
+
+        QCOMPARE(back.tables().size(), 1);
+        const RtfTable table = back.tables().first();
+        QCOMPARE(table.rows.size(), 2);
+        QVERIFY(table.rows[0].isHeader);
+        QCOMPARE(table.rows[1].cells[1].text, "D");
+        QCOMPARE(table.rows[0].cells[0].right, 3000);
+        QVERIFY(table.rows[0].cells[0].top.isSet());
+        QVERIFY(!table.rows[0].cells[0].leftBorder.isSet());
+        QVERIFY(table.rows[0].cells[0].shading.has_value());
+        QCOMPARE(table.rows[0].cells[0].shading->blue, 225);
+
+        // the document's head (tables, page, header and footer) comes through byte for byte
+        const QByteArray head = source.left(source.indexOf("\\pard\\plain\\s2\\qj"));
+        QVERIFY(written.startsWith(head.trimmed()));
+
+        // and a second rendering shows the same text, breaks and page setup
+        const RtfRendering again = RtfTextRenderer::render(back);
+        QCOMPARE(again.body->toPlainText(), r.body->toPlainText());
+        QCOMPARE(again.page, r.page);
+        QCOMPARE(again.footer->toPlainText(), r.footer->toPlainText());
+        for (const char* text : {"Seconda", "Ultima", "Titolo"}) {
+            const QTextBlockFormat before = blockWith(*r.body, text).blockFormat();
+            const QTextBlockFormat after = blockWith(*again.body, text).blockFormat();
+            QCOMPARE(after.pageBreakPolicy(), before.pageBreakPolicy());
+            QCOMPARE(after.hasProperty(F::BottomRuleWidth), before.hasProperty(F::BottomRuleWidth));
+        }
+        QVERIFY(blockWith(*again.body, "Seconda").blockFormat().hasProperty(F::SectionDefinition));
+    }
+
+    // An edit: a word typed inside a field's result stays in the field; new fonts and colours and a new
+    // list are added to the tables.
+    void editedDocument()
+    {
+        const RtfDocument original = RtfDocument::fromRtf(
+            rtf("\\pard Ditta: {\\field{\\*\\fldinst MERGEFIELD ragsoc}{\\fldrslt ragsoc}} fine.\\par"
+                "\\pard Elenco\\par"));
+        RtfRendering r = RtfTextRenderer::render(original);
+        QTextCursor c = r.body->find("ragsoc");
+        c.setPosition(c.selectionStart() + 3);
+        c.insertText("X");
+        QTextCursor end(r.body.get());
+        end.movePosition(QTextCursor::End);
+        QTextCharFormat added;
+        added.setFontFamilies({"Courier New"});
+        added.setFontPointSize(9);
+        added.setForeground(QColor(1, 2, 3));
+        end.insertText(" aggiunto", added);
+        QTextCursor list = r.body->find("Elenco");
+        list.createList(QTextListFormat::ListDecimal);
+
+        const RtfDocument back = RtfDocument::fromRtf(RtfTextWriter::write(*r.body, original));
+        QCOMPARE(back.mergeFields().size(), 1);
+        QCOMPARE(back.mergeFields().first().result(), "ragXsoc");
+        QVERIFY(back.plainText().contains("Elenco aggiunto"));
+        const RtfParagraph last = back.paragraphs().last();
+        QVERIFY(last.inList);
+        QVERIFY(last.listOverride > 0);
+        const RtfRendering again = RtfTextRenderer::render(back);
+        const QTextCharFormat f = formatOf(*again.body, "aggiunto");
+        QCOMPARE(f.fontFamilies().toStringList().value(0), "Courier New");
+        QCOMPARE(f.fontPointSize(), 9.0);
+        QCOMPARE(f.foreground().color(), QColor(1, 2, 3));
+        QCOMPARE(blockWith(*again.body, "Elenco").textList()->format().style(), QTextListFormat::ListDecimal);
+    }
+
+    void brokenRtfIsAnError()
+    {
+        QVERIFY_THROWS_EXCEPTION(core::Error, RtfTextRenderer::render(QByteArray("{\\rtf1 {")));
+    }
+};
+
+QTEST_MAIN(TestRtfBridge)
+#include "TestRtfBridge.moc"
