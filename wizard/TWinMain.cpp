@@ -2,18 +2,22 @@
 
 #include "HelpView.h"
 
+#include "compose/DpsComposer.h"
 #include "core/Error.h"
 #include "core/ErrorReport.h"
 #include "core/MessageBox.h"
 #include "core/ProgramFolder.h"
 #include "core/SettingsFile.h"
 #include "data/TDMMain.h"
+#include "documents/TWord.h"
+#include "documents/TemplateEditor.h"
 #include "widgets/DBNav.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -29,6 +33,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace {
 
@@ -208,17 +213,16 @@ void TWinMain::createActions()
     Action1->setCheckable(true);
     ChangeDB = action(this, "ChangeDB", QStringLiteral("Dati di esempio"), tools);
     ChangeDB->setCheckable(true);
-    // Their windows come with the generation, the letters, the appointments, the user list, the template
-    // editing, the update check and the about dialog.
-    GeneraDPS = action(this, "GeneraDPS", QStringLiteral("&Genera"), tools, false);
+    GeneraDPS = action(this, "GeneraDPS", QStringLiteral("&Genera"), tools);
     GeneraDPS->setVisible(false);
+    // Their windows come with the letters, the appointments, the user list, the update check and the
+    // about dialog.
     actLettere = action(this, "actLettere", QStringLiteral("Stampa lettere di incarico"), tools, false);
     actIncarichi =
         action(this, "actIncarichi", QStringLiteral("Inserimento - Modifica Incarichi"), tools, false);
     PrintUsers = action(this, "PrintUsers", QStringLiteral("Stampa lista utenti e password"), tools, false);
-    dxBarButton2 = action(this, "dxBarButton2", QStringLiteral("Modifica DPS"), tools, false);
-    actRipristinaDPS =
-        action(this, "actRipristinaDPS", QStringLiteral("Ripristina DPS originale"), tools, false);
+    dxBarButton2 = action(this, "dxBarButton2", QStringLiteral("Modifica DPS"), tools);
+    actRipristinaDPS = action(this, "actRipristinaDPS", QStringLiteral("Ripristina DPS originale"), tools);
     CheckUpdate = action(this, "CheckUpdate", QStringLiteral("Controlla aggiornamenti..."), tools, false);
     Info = action(this, "Info", QStringLiteral("Informazioni sul prodotto..."),
                   QStringLiteral("Informazioni"), false);
@@ -233,6 +237,9 @@ void TWinMain::createActions()
     command(Action1, &TWinMain::Action1Execute);
     command(ChangeDB, &TWinMain::ChangeDBExecute);
     command(BrowseURL1, &TWinMain::BrowseURL1Execute);
+    command(GeneraDPS, &TWinMain::GeneraDPSExecute);
+    command(dxBarButton2, &TWinMain::dxBarButton2Click);
+    command(actRipristinaDPS, &TWinMain::actRipristinaDPSExecute);
     connect(FileExit1, &QAction::triggered, this, &QWidget::close);
     connect(GeneraDPS, &QAction::changed, this, [this] { GeneraActUpdate(); });
     GeneraActUpdate();
@@ -777,6 +784,56 @@ void TWinMain::PrevActExecute()
 void TWinMain::GeneraActExecute()
 {
     GeneraDPS->trigger();
+}
+
+void TWinMain::GeneraDPSExecute()
+{
+    // The window goes with the command, also when loading or composing fails.
+    const auto word = std::make_unique<TWord>(m_dm, this);
+    const QString path = DpsComposer::templatePath();
+    if (QFile::exists(path))
+        DpsComposer::LoadDPSFile(path, word->document());
+    else
+        DpsComposer::LoadDPSResource(QStringLiteral("DPS"), word->document());
+    word->ComposeDPS();
+    word->exec();
+}
+
+void TWinMain::dxBarButton2Click()
+{
+    core::MessageBox::show(
+        core::MessageBox::Information, QStringLiteral("Attenzione"),
+        QStringLiteral(
+            "La modifca del modello di DPS può portare a conseguenze indesiderate e al non "
+            "funzionamento\r\ngenerale del programma.\r\n\r\nPrestare molta attenzione a non "
+            "modificare il contenuto degli allegati e limitarsi solo a ciò che è visibile.\r\n"
+            "Esistono dei dati che non sono visibili, e nel caso vengano eliminati, molto "
+            "probabilmente il risultato \r\nsarà quellodi una non funzionalità di stampa del DPS."));
+    // No fallback to the shipped template: without the file the command ends with the error, and
+    // "Ripristina DPS originale" creates it.
+    const QString path = DpsComposer::templatePath();
+    TemplateEditor editor;
+    editor.setWindowTitle(QStringLiteral("Tutelio - Modifica documento programmatico"));
+    editor.load(path);
+    // "OK" and "Cancel" alike lead to the question.
+    editor.exec();
+    if (core::MessageBox::show(core::MessageBox::Question, QStringLiteral("Conferma"),
+                               QStringLiteral("Salvare le modifiche effettuare al DPS"),
+                               core::MessageBox::Yes | core::MessageBox::No,
+                               core::MessageBox::Yes) == core::MessageBox::Yes)
+        editor.save(path);
+}
+
+void TWinMain::actRipristinaDPSExecute()
+{
+    if (core::MessageBox::show(core::MessageBox::Question, QStringLiteral("Conferma"),
+                               QStringLiteral("Questa procedura ripristinerà il DPS originale, continuare?"),
+                               core::MessageBox::Yes | core::MessageBox::No,
+                               core::MessageBox::Yes) != core::MessageBox::Yes)
+        return;
+    m_dm.RestoreDPS();
+    core::MessageBox::show(core::MessageBox::Information, QStringLiteral("Informazione"),
+                           QStringLiteral("DPS ripristinato regolarmente."));
 }
 
 void TWinMain::NextActUpdate()

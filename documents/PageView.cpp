@@ -1,0 +1,397 @@
+#include "PageView.h"
+
+#include "richtext/qt/RtfPagedLayout.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTextLayout>
+#include <QtMath>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QSizeF paperSize(const richtext::RtfPagedLayout* layout)
+{
+    return layout ? layout->pageSize() : QSizeF();
+}
+
+} // namespace
+
+PageView::PageView(QWidget* parent) : QAbstractScrollArea(parent)
+{
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_InputMethodEnabled);
+    viewport()->setCursor(Qt::IBeamCursor);
+    QPalette desk = viewport()->palette();
+    desk.setColor(QPalette::Window, QColor(128, 128, 128));
+    viewport()->setPalette(desk);
+    viewport()->setAutoFillBackground(true);
+}
+
+void PageView::setPagedLayout(richtext::RtfPagedLayout* layout)
+{
+    m_layout = layout;
+    m_cursor = layout ? QTextCursor(layout->body()) : QTextCursor();
+    updateScrollBars();
+    viewport()->update();
+}
+
+void PageView::setZoom(qreal zoom)
+{
+    zoom = std::clamp(zoom, kMinZoom, kMaxZoom);
+    if (qFuzzyCompare(zoom, m_zoom))
+        return;
+    // The point at the top of the view stays there.
+    const qreal ratio = zoom / m_zoom;
+    const int top = verticalScrollBar()->value();
+    m_zoom = zoom;
+    updateScrollBars();
+    verticalScrollBar()->setValue(qRound(top * ratio));
+    viewport()->update();
+    emit zoomChanged(m_zoom);
+}
+
+void PageView::fitWidth()
+{
+    const QSizeF paper = paperSize(m_layout);
+    if (paper.isEmpty())
+        return;
+    setZoom((viewport()->width() - 2 * kGap) / paper.width());
+}
+
+void PageView::fitHeight()
+{
+    const QSizeF paper = paperSize(m_layout);
+    if (paper.isEmpty())
+        return;
+    setZoom((viewport()->height() - 2 * kGap) / paper.height());
+}
+
+void PageView::zoomIn()
+{
+    setZoom(m_zoom * kZoomStep);
+}
+
+void PageView::zoomOut()
+{
+    setZoom(m_zoom / kZoomStep);
+}
+
+void PageView::setTextCursor(const QTextCursor& cursor)
+{
+    m_cursor = cursor;
+    ensureCaretVisible();
+    viewport()->update();
+}
+
+QRectF PageView::pageRect(int index) const
+{
+    const QSizeF paper = paperSize(m_layout) * m_zoom;
+    const qreal deskWidth = std::max<qreal>(viewport()->width(), paper.width() + 2 * kGap);
+    const qreal x = (deskWidth - paper.width()) / 2 - horizontalScrollBar()->value();
+    const qreal y = kGap + index * (paper.height() + kGap) - verticalScrollBar()->value();
+    return {QPointF(x, y), paper};
+}
+
+void PageView::updateScrollBars()
+{
+    const QSizeF paper = paperSize(m_layout) * m_zoom;
+    const int pages = m_layout ? m_layout->pageCount() : 0;
+    const int width = qCeil(paper.width()) + 2 * kGap;
+    const int height = qCeil(pages * (paper.height() + kGap)) + kGap;
+    horizontalScrollBar()->setRange(0, std::max(0, width - viewport()->width()));
+    horizontalScrollBar()->setPageStep(viewport()->width());
+    verticalScrollBar()->setRange(0, std::max(0, height - viewport()->height()));
+    verticalScrollBar()->setPageStep(viewport()->height());
+    verticalScrollBar()->setSingleStep(20);
+}
+
+// The body is cut into pages of the body area: body y in [i * h, (i + 1) * h) is page i, shown at the
+// body area's top left corner.
+QPointF PageView::bodyToViewport(const QPointF& body) const
+{
+    const QRectF area = m_layout->pageSetup().bodyRect();
+    const int page = std::max(0, static_cast<int>(std::floor(body.y() / area.height())));
+    const QPointF onPage = area.topLeft() + QPointF(body.x(), body.y() - page * area.height());
+    return pageRect(page).topLeft() + onPage * m_zoom;
+}
+
+int PageView::cursorPositionAt(const QPointF& point) const
+{
+    const qreal step = paperSize(m_layout).height() * m_zoom + kGap;
+    const qreal top = pageRect(0).top();
+    const int page = std::clamp(static_cast<int>(std::floor((point.y() - top) / step)), 0,
+                                std::max(0, m_layout->pageCount() - 1));
+    const QRectF area = m_layout->pageSetup().bodyRect();
+    QPointF onPage = (point - pageRect(page).topLeft()) / m_zoom - area.topLeft();
+    onPage.setY(std::clamp(onPage.y(), 0.0, area.height() - 1));
+    const QPointF body(onPage.x(), onPage.y() + page * area.height());
+    const int position = m_layout->body()->documentLayout()->hitTest(body, Qt::FuzzyHit);
+    return position < 0 ? m_cursor.position() : position;
+}
+
+QRectF PageView::caretRect() const
+{
+    const QTextBlock block = m_cursor.block();
+    const QTextLayout* text = block.layout();
+    if (!block.isValid() || !text || text->lineCount() == 0)
+        return {};
+    const int inBlock = m_cursor.position() - block.position();
+    QTextLine line = text->lineForTextPosition(inBlock);
+    if (!line.isValid())
+        line = text->lineAt(text->lineCount() - 1);
+    const QRectF blockRect = m_layout->body()->documentLayout()->blockBoundingRect(block);
+    const QPointF top = bodyToViewport(blockRect.topLeft() + QPointF(line.cursorToX(inBlock), line.y()));
+    return {top, QSizeF(1, line.height() * m_zoom)};
+}
+
+void PageView::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(viewport());
+    if (!m_layout)
+        return;
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const QRectF exposed = event->rect();
+    for (int page = 0; page < m_layout->pageCount(); ++page) {
+        const QRectF sheet = pageRect(page);
+        if (sheet.bottom() < exposed.top())
+            continue;
+        if (sheet.top() > exposed.bottom())
+            break;
+        painter.fillRect(sheet.translated(3, 3), QColor(64, 64, 64));
+        painter.save();
+        painter.translate(sheet.topLeft());
+        painter.setClipRect(QRectF(QPointF(0, 0), sheet.size()));
+        m_layout->paintPage(painter, page, m_zoom);
+        painter.restore();
+    }
+
+    // The selection as translucent bands over its lines.
+    if (m_cursor.hasSelection()) {
+        const int start = m_cursor.selectionStart();
+        const int end = m_cursor.selectionEnd();
+        QColor band = palette().color(QPalette::Highlight);
+        band.setAlpha(90);
+        QAbstractTextDocumentLayout* layout = m_layout->body()->documentLayout();
+        for (QTextBlock block = m_layout->body()->findBlock(start); block.isValid() && block.position() < end;
+             block = block.next()) {
+            const QTextLayout* text = block.layout();
+            const QRectF blockRect = layout->blockBoundingRect(block);
+            for (int i = 0; text && i < text->lineCount(); ++i) {
+                const QTextLine line = text->lineAt(i);
+                const int from = std::max(start - block.position(), line.textStart());
+                const int to = std::min(end - block.position(), line.textStart() + line.textLength());
+                if (from > to)
+                    continue;
+                const QPointF a =
+                    bodyToViewport(blockRect.topLeft() + QPointF(line.cursorToX(from), line.y()));
+                const qreal width = (line.cursorToX(to) - line.cursorToX(from)) * m_zoom;
+                painter.fillRect(QRectF(a, QSizeF(std::max<qreal>(width, 3), line.height() * m_zoom)), band);
+            }
+        }
+    }
+    if (hasFocus())
+        painter.fillRect(caretRect(), palette().color(QPalette::Text));
+}
+
+void PageView::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    updateScrollBars();
+}
+
+void PageView::scrollContentsBy(int, int)
+{
+    viewport()->update();
+}
+
+void PageView::mousePressEvent(QMouseEvent* event)
+{
+    if (!m_layout || event->button() != Qt::LeftButton)
+        return QAbstractScrollArea::mousePressEvent(event);
+    const int position = cursorPositionAt(event->position());
+    m_cursor.setPosition(position, event->modifiers() & Qt::ShiftModifier ? QTextCursor::KeepAnchor
+                                                                          : QTextCursor::MoveAnchor);
+    viewport()->update();
+}
+
+void PageView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_layout || !(event->buttons() & Qt::LeftButton))
+        return QAbstractScrollArea::mouseMoveEvent(event);
+    m_cursor.setPosition(cursorPositionAt(event->position()), QTextCursor::KeepAnchor);
+    viewport()->update();
+}
+
+bool PageView::moveCursor(QKeyEvent* event)
+{
+    const bool word = event->modifiers() & Qt::ControlModifier;
+    const QTextCursor::MoveMode mode =
+        event->modifiers() & Qt::ShiftModifier ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor;
+    QTextCursor::MoveOperation op = QTextCursor::NoMove;
+    switch (event->key()) {
+    case Qt::Key_Left:
+        op = word ? QTextCursor::PreviousWord : QTextCursor::Left;
+        break;
+    case Qt::Key_Right:
+        op = word ? QTextCursor::NextWord : QTextCursor::Right;
+        break;
+    case Qt::Key_Up:
+        op = QTextCursor::Up;
+        break;
+    case Qt::Key_Down:
+        op = QTextCursor::Down;
+        break;
+    case Qt::Key_Home:
+        op = word ? QTextCursor::Start : QTextCursor::StartOfLine;
+        break;
+    case Qt::Key_End:
+        op = word ? QTextCursor::End : QTextCursor::EndOfLine;
+        break;
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown: {
+        // The caret moves by one screen, like the view.
+        const QRectF caret = caretRect();
+        const qreal step = event->key() == Qt::Key_PageUp ? -viewport()->height() : viewport()->height();
+        m_cursor.setPosition(cursorPositionAt(caret.center() + QPointF(0, step)), mode);
+        return true;
+    }
+    default:
+        return false;
+    }
+    m_cursor.movePosition(op, mode);
+    return true;
+}
+
+bool PageView::editText(QKeyEvent* event)
+{
+    QTextDocument* body = m_layout->body();
+    if (event == QKeySequence::SelectAll) {
+        m_cursor.select(QTextCursor::Document);
+        return true;
+    }
+    if (event == QKeySequence::Copy || event == QKeySequence::Cut) {
+        if (m_cursor.hasSelection()) {
+            auto* mime = new QMimeData;
+            const QTextDocumentFragment fragment = m_cursor.selection();
+            mime->setHtml(fragment.toHtml());
+            mime->setText(fragment.toPlainText());
+            QGuiApplication::clipboard()->setMimeData(mime);
+            if (event == QKeySequence::Cut)
+                m_cursor.removeSelectedText();
+        }
+        return true;
+    }
+    if (event == QKeySequence::Paste) {
+        const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+        if (mime && mime->hasHtml())
+            m_cursor.insertFragment(QTextDocumentFragment::fromHtml(mime->html(), body));
+        else if (mime && mime->hasText())
+            m_cursor.insertText(mime->text());
+        return true;
+    }
+    if (event == QKeySequence::Undo) {
+        body->undo(&m_cursor);
+        return true;
+    }
+    if (event == QKeySequence::Redo) {
+        body->redo(&m_cursor);
+        return true;
+    }
+    switch (event->key()) {
+    case Qt::Key_Backspace:
+        m_cursor.deletePreviousChar();
+        return true;
+    case Qt::Key_Delete:
+        m_cursor.deleteChar();
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (event->modifiers() & Qt::ShiftModifier)
+            m_cursor.insertText(QString(QChar::LineSeparator));
+        else
+            m_cursor.insertBlock();
+        return true;
+    default:
+        break;
+    }
+    const QString text = event->text();
+    if (text.isEmpty() || !text.at(0).isPrint() || (event->modifiers() & Qt::ControlModifier))
+        return false;
+    m_cursor.insertText(text);
+    return true;
+}
+
+void PageView::keyPressEvent(QKeyEvent* event)
+{
+    if (!m_layout)
+        return QAbstractScrollArea::keyPressEvent(event);
+    const int revision = m_layout->body()->revision();
+    if (moveCursor(event) || editText(event)) {
+        if (m_layout->body()->revision() != revision)
+            edited();
+        ensureCaretVisible();
+        viewport()->update();
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
+void PageView::inputMethodEvent(QInputMethodEvent* event)
+{
+    if (!m_layout || event->commitString().isEmpty())
+        return QAbstractScrollArea::inputMethodEvent(event);
+    m_cursor.insertText(event->commitString());
+    edited();
+    ensureCaretVisible();
+    viewport()->update();
+}
+
+void PageView::focusInEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();
+}
+
+void PageView::focusOutEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
+}
+
+void PageView::edited()
+{
+    m_layout->relayout();
+    updateScrollBars();
+}
+
+void PageView::ensureCaretVisible()
+{
+    if (!m_layout)
+        return;
+    const QRectF caret = caretRect();
+    if (caret.isNull())
+        return;
+    QScrollBar* v = verticalScrollBar();
+    if (caret.top() < 0)
+        v->setValue(v->value() + qFloor(caret.top()) - kGap);
+    else if (caret.bottom() > viewport()->height())
+        v->setValue(v->value() + qCeil(caret.bottom() - viewport()->height()) + kGap);
+    QScrollBar* h = horizontalScrollBar();
+    if (caret.left() < 0)
+        h->setValue(h->value() + qFloor(caret.left()) - kGap);
+    else if (caret.right() > viewport()->width())
+        h->setValue(h->value() + qCeil(caret.right() - viewport()->width()) + kGap);
+}
