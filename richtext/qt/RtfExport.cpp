@@ -3,6 +3,7 @@
 #include "RtfPagedLayout.h"
 #include "core/Error.h"
 
+#include <QBuffer>
 #include <QPdfWriter>
 #include <QSaveFile>
 #include <QTextDocumentWriter>
@@ -36,13 +37,15 @@ void RtfExport::toPdf(const RtfPagedLayout& layout, const QString& path)
 
 void RtfExport::toOdt(const RtfPagedLayout& layout, const QString& path)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw cannotWrite(path, file.errorString());
-    QTextDocumentWriter writer(&file, "odf");
+    // The writer closes the device it writes to, which a QSaveFile does not allow: through memory.
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QTextDocumentWriter writer(&buffer, "odf");
     if (!writer.write(layout.body()))
         throw cannotWrite(path, QStringLiteral("formato OpenDocument non disponibile"));
-    if (!file.commit())
+    const QByteArray odt = buffer.data();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(odt) != odt.size() || !file.commit())
         throw cannotWrite(path, file.errorString());
 }
 

@@ -190,7 +190,10 @@ void RtfPagedLayout::paintPage(QPainter& painter, int index, qreal scale) const
     const QRectF visible(0, index * body.height(), body.width(), body.height());
     painter.setClipRect(visible);
     QAbstractTextDocumentLayout::PaintContext context;
-    context.clip = visible;
+    // Lines are skipped by the layout when outside this rectangle; kept a hair inside the page so that a line
+    // of the page before or after, which may touch the page edge, is not drawn (clipped, but still in a
+    // PDF's text) here too. No line of this page starts or ends that close to the edge without crossing it.
+    context.clip = visible.adjusted(0, 1.5, 0, -1.5);
     context.palette.setColor(QPalette::Text, Qt::black);
     d->r.body->documentLayout()->draw(&painter, context);
     d->paintBottomRules(painter, visible);
