@@ -61,6 +61,10 @@ QTextCharFormat formatOfCharAt(const QTextDocument* document, int position)
 {
     if (position < 0 || position >= document->characterCount() - 1)
         return {};
+    // A paragraph mark carries the next paragraph's format: it is never part of a field.
+    const QChar mark = document->characterAt(position);
+    if (mark == QChar::ParagraphSeparator || mark == QChar(0xfdd0) || mark == QChar(0xfdd1))
+        return {};
     QTextCursor c(const_cast<QTextDocument*>(document));
     c.setPosition(position + 1);
     return c.charFormat();

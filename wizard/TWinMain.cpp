@@ -214,7 +214,8 @@ void TWinMain::createActions()
     ChangeDB = action(this, "ChangeDB", QStringLiteral("Dati di esempio"), tools);
     ChangeDB->setCheckable(true);
     GeneraDPS = action(this, "GeneraDPS", QStringLiteral("&Genera"), tools);
-    GeneraDPS->setVisible(false);
+    // The action itself stays visible: a hidden QAction is disabled as well, and F5 must work from every
+    // page. Only its button, EndBtn, is shown on the final page alone.
     // Their windows come with the letters, the appointments, the user list, the update check and the
     // about dialog.
     actLettere = action(this, "actLettere", QStringLiteral("Stampa lettere di incarico"), tools, false);
@@ -383,12 +384,12 @@ QWidget* TWinMain::createClient()
     connect(LettereBtn, &QToolButton::clicked, actLettere, &QAction::trigger);
     const auto mirror = [this] {
         EndBtn->setEnabled(GeneraDPS->isEnabled());
-        EndBtn->setVisible(GeneraDPS->isVisible());
         LettereBtn->setEnabled(actLettere->isEnabled());
     };
     connect(GeneraDPS, &QAction::changed, this, mirror);
     connect(actLettere, &QAction::changed, this, mirror);
     mirror();
+    EndBtn->setVisible(false);
     layout->addWidget(buttons);
     return client;
 }
@@ -754,7 +755,7 @@ void TWinMain::PageProxy9Leave(bool)
 
 void TWinMain::PageProxy14Enter(bool)
 {
-    GeneraDPS->setVisible(true);
+    EndBtn->setVisible(true);
     EndBtn->raise();
     LettereBtn->setVisible(true);
     LettereBtn->raise();
@@ -763,7 +764,7 @@ void TWinMain::PageProxy14Enter(bool)
 void TWinMain::PageProxy14Leave(bool)
 {
     LettereBtn->setVisible(false);
-    GeneraDPS->setVisible(false);
+    EndBtn->setVisible(false);
 }
 
 void TWinMain::Image1Click()

@@ -28,7 +28,7 @@ QStringList shown()
 {
     QStringList out;
     for (const MessageBox::Shown& s : MessageBox::history())
-        out << s.caption + QStringLiteral(": ") + s.text.left(40);
+        out << s.caption + QStringLiteral(": ") + s.text;
     return out;
 }
 
@@ -87,7 +87,7 @@ private slots:
         MessageBox::setNextAnswer(yes ? MessageBox::Yes : MessageBox::No);
         program.window().actRipristinaDPS->trigger();
 
-        QStringList expected{"Conferma: Questa procedura ripristinerà il DPS originale, con"};
+        QStringList expected{"Conferma: Questa procedura ripristinerà il DPS originale, continuare?"};
         if (yes)
             expected << "Informazione: DPS ripristinato regolarmente.";
         QCOMPARE(shown(), expected);
@@ -165,11 +165,12 @@ private slots:
             QTest::keyClicks(e.Editor, QStringLiteral("Introduzione"));
             (ok ? e.OkBtn : e.CancelBtn)->click();
         });
+        MessageBox::setNextAnswer(MessageBox::Ok); // the warning
         MessageBox::setNextAnswer(yes ? MessageBox::Yes : MessageBox::No);
         program.window().dxBarButton2->trigger();
 
         QVERIFY(editor.seen());
-        QCOMPARE(shown(), (QStringList{"Attenzione: " + kWarning.left(40),
+        QCOMPARE(shown(), (QStringList{"Attenzione: " + kWarning,
                                        "Conferma: Salvare le modifiche effettuare al DPS"}));
         QCOMPARE(bookmarks, (QStringList{"contromisure1", "contromisure2", "tabella1", "tabella2", "tabella3",
                                          "tabella31", "tabella32", "misure1", "password", "strumenti"}));
@@ -194,9 +195,11 @@ private slots:
         e.load(program.templatePath());
         QTextCursor field = e.document()->find(QStringLiteral("ragsoc2"));
         QVERIFY(!field.isNull());
-        const int start = field.selectionStart();
-        const int end = field.selectionEnd();
-        QCOMPARE(e.Editor->fieldAt(start + 2), qMakePair(start, end));
+        // The field's result is its name, in whatever the template puts around it.
+        const auto [start, end] = e.Editor->fieldAt(field.selectionStart());
+        QVERIFY(start <= field.selectionStart() && field.selectionEnd() <= end);
+        QCOMPARE(e.Editor->fieldAt(end - 1), qMakePair(start, end));
+        QCOMPARE(e.Editor->fieldAt(start - 1), qMakePair(0, 0));
 
         QTextCursor inside(e.document());
         inside.setPosition(start + 3);
