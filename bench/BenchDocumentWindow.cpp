@@ -28,13 +28,19 @@ void BM_F5ToDocumentWindow(benchmark::State& state)
     }
     TWinMain main(dm);
     main.show();
-    if (!QTest::qWaitForWindowExposed(&main)) {
+    if (!QTest::qWaitForWindowActive(&main)) {
         state.SkipWithError("the main window did not appear");
         return;
     }
     QCoreApplication::processEvents();
 
     for (auto _ : state) {
+        // The closed document window leaves no active window behind; a shortcut needs one.
+        main.activateWindow();
+        if (!QTest::qWaitForWindowActive(&main)) {
+            state.SkipWithError("the main window is not active");
+            break;
+        }
         QElapsedTimer clock;
         qint64 shown = -1;
         QTimer poll;
