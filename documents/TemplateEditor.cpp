@@ -34,6 +34,7 @@ TemplateEditor::TemplateEditor(QWidget* parent) : QDialog(parent)
     Editor->setObjectName(QStringLiteral("Editor"));
     createToolBar();
     layout->addWidget(FormatBar);
+    layout->addWidget(EditBar);
     layout->addWidget(Editor, 1);
 
     auto* buttons = new QDialogButtonBox(this);
@@ -128,8 +129,12 @@ void TemplateEditor::createToolBar()
         mergeFormat(format);
     });
 
-    const auto add = [this](const char* name, const QString& text, const QKeySequence& key = {}) {
-        QAction* action = FormatBar->addAction(text);
+    // Two rows: character and paragraph formats above, lists, editing and search below.
+    EditBar = new QToolBar(this);
+    EditBar->setObjectName(QStringLiteral("EditBar"));
+    QToolBar* bar = FormatBar;
+    const auto add = [&bar](const char* name, const QString& text, const QKeySequence& key = {}) {
+        QAction* action = bar->addAction(text);
         action->setObjectName(QString::fromLatin1(name));
         action->setToolTip(text);
         action->setShortcut(key);
@@ -179,7 +184,7 @@ void TemplateEditor::createToolBar()
         action->setCheckable(true);
         connect(action, &QAction::triggered, this, [this, a = alignment] { Editor->setAlignment(a); });
     }
-    FormatBar->addSeparator();
+    bar = EditBar;
     BulletsAct = add("BulletsAct", QStringLiteral("Elenco puntato"));
     NumberingAct = add("NumberingAct", QStringLiteral("Elenco numerato"));
     IndentAct = add("IndentAct", QStringLiteral("Aumenta rientro"));
@@ -188,7 +193,7 @@ void TemplateEditor::createToolBar()
     connect(NumberingAct, &QAction::triggered, this, [this] { setList(QTextListFormat::ListDecimal); });
     connect(IndentAct, &QAction::triggered, this, [this] { indent(1); });
     connect(OutdentAct, &QAction::triggered, this, [this] { indent(-1); });
-    FormatBar->addSeparator();
+    EditBar->addSeparator();
     UndoAct = add("UndoAct", QStringLiteral("Annulla"));
     RedoAct = add("RedoAct", QStringLiteral("Ripristina"));
     CutAct = add("CutAct", QStringLiteral("Taglia"));
@@ -202,7 +207,7 @@ void TemplateEditor::createToolBar()
     });
     connect(CopyAct, &QAction::triggered, Editor, &QTextEdit::copy);
     connect(PasteAct, &QAction::triggered, Editor, &QTextEdit::paste);
-    FormatBar->addSeparator();
+    EditBar->addSeparator();
     FindAct = add("FindAct", QStringLiteral("Trova"), QKeySequence::Find);
     ReplaceAct = add("ReplaceAct", QStringLiteral("Sostituisci"), QKeySequence::Replace);
     connect(FindAct, &QAction::triggered, this, [this] { findDialog(false); });

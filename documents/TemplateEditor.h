@@ -35,6 +35,7 @@ public:
 
     FieldTextEdit* Editor;
     QToolBar* FormatBar;
+    QToolBar* EditBar;
     QFontComboBox* FontName;
     QComboBox* FontSize;
     QAction* ColorAct;

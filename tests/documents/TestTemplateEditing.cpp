@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextList>
 
 using core::MessageBox;
 using richtext::RtfDocument;
@@ -213,6 +214,90 @@ private slots:
         QTest::keyClick(e.Editor, Qt::Key_Backspace); // the whole field
         QVERIFY(e.document()->find(QStringLiteral("ragsoc2")).isNull());
         QCOMPARE(e.Editor->textCursor().position(), start);
+    }
+
+    // Replacing text leaves merge fields alone; finding wraps to the start once.
+    void findAndReplace()
+    {
+        DocumentProgram program;
+        program.writeTemplate(
+            "{\\rtf1\\ansi Ditta {\\field{\\*\\fldinst MERGEFIELD ditta}{\\fldrslt ditta}} e "
+            "ditta\\par}");
+        TemplateEditor e;
+        e.load(program.templatePath());
+        QTextCursor end(e.document());
+        end.movePosition(QTextCursor::End);
+        e.Editor->setTextCursor(end);
+        QVERIFY(e.findNext(QStringLiteral("ditta")));
+        QCOMPARE(e.Editor->textCursor().selectionStart(), 0);
+        QVERIFY(!e.findNext(QStringLiteral("assente")));
+
+        QCOMPARE(e.replaceAll(QStringLiteral("ditta"), QStringLiteral("Società")), 2);
+        QCOMPARE(e.document()->toPlainText(), QStringLiteral("Società ditta e Società"));
+        const QTextCursor field = e.document()->find(QStringLiteral("ditta"));
+        QCOMPARE(e.Editor->fieldAt(field.selectionStart()),
+                 qMakePair(field.selectionStart(), field.selectionEnd()));
+    }
+
+    // The formatting buttons act on the selected paragraph of "Premessa"'s first sentence, and a second
+    // press of a list button ends the list.
+    void formatBar_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("presses");
+        QTest::addColumn<QString>("expected");
+        QTest::addRow("bold") << "BoldAct" << 1 << "bold";
+        QTest::addRow("italic") << "ItalicAct" << 1 << "italic";
+        QTest::addRow("underline") << "UnderlineAct" << 1 << "underline";
+        QTest::addRow("centred") << "AlignCenterAct" << 1 << "centre";
+        QTest::addRow("right") << "AlignRightAct" << 1 << "right";
+        QTest::addRow("bullets") << "BulletsAct" << 1 << "list 1";
+        QTest::addRow("numbering") << "NumberingAct" << 1 << "list 4";
+        QTest::addRow("bullets twice") << "BulletsAct" << 2 << "no list";
+        QTest::addRow("indent") << "IndentAct" << 2 << "indent 2";
+        QTest::addRow("outdent below zero") << "OutdentAct" << 1 << "indent 0";
+    }
+    void formatBar()
+    {
+        QFETCH(QString, action);
+        QFETCH(int, presses);
+        QFETCH(QString, expected);
+        DocumentProgram program;
+        program.writeTemplate("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Prima riga\\par Seconda riga\\par}");
+        TemplateEditor e;
+        e.load(program.templatePath());
+        QTextCursor line = e.document()->find(QStringLiteral("Seconda riga"));
+        QVERIFY(!line.isNull());
+        e.Editor->setTextCursor(line);
+        for (int i = 0; i < presses; ++i)
+            e.findChild<QAction*>(action)->trigger();
+
+        QTextCursor at(e.document()->findBlockByNumber(1));
+        at.movePosition(QTextCursor::NextCharacter);
+        const QTextCharFormat chars = at.charFormat();
+        const QTextBlockFormat block = at.blockFormat();
+        QString got;
+        if (expected == "bold")
+            got = chars.fontWeight() == QFont::Bold ? "bold" : "not bold";
+        else if (expected == "italic")
+            got = chars.fontItalic() ? "italic" : "upright";
+        else if (expected == "underline")
+            got = chars.fontUnderline() ? "underline" : "plain";
+        else if (expected == "centre" || expected == "right")
+            got = block.alignment() & Qt::AlignHCenter ? "centre"
+                  : block.alignment() & Qt::AlignRight ? "right"
+                                                       : "left";
+        else if (expected.contains("list"))
+            got = at.currentList() ? QStringLiteral("list %1").arg(-at.currentList()->format().style())
+                                   : "no list";
+        else
+            got = QStringLiteral("indent %1").arg(block.indent());
+        QCOMPARE(got, expected);
+        // The first line is left as it was.
+        QTextCursor first(e.document()->findBlockByNumber(0));
+        first.movePosition(QTextCursor::NextCharacter);
+        QVERIFY(first.charFormat().fontWeight() != QFont::Bold && !first.currentList());
+        QVERIFY(e.isModified() || expected == "indent 0");
     }
 };
 
