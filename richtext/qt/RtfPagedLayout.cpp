@@ -10,6 +10,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextFragment>
+#include <cmath>
 
 namespace richtext {
 
@@ -177,7 +178,34 @@ void RtfPagedLayout::relayout()
     d->headerPage = d->footerPage = -1;
 }
 
-void RtfPagedLayout::paintPage(QPainter& painter, int index, qreal scale) const
+QRectF RtfPagedLayout::bodyArea() const
+{
+    return d->body;
+}
+
+int RtfPagedLayout::pageOfBody(qreal bodyY) const
+{
+    const qreal height = d->body.height();
+    if (height <= 0)
+        return 0;
+    return qBound(0, int(std::floor(bodyY / height)), d->pages - 1);
+}
+
+QPointF RtfPagedLayout::bodyToPage(QPointF bodyPoint, int* page) const
+{
+    const int index = pageOfBody(bodyPoint.y());
+    if (page)
+        *page = index;
+    return {bodyPoint.x() + d->body.left(), bodyPoint.y() - index * d->body.height() + d->body.top()};
+}
+
+QPointF RtfPagedLayout::pageToBody(int index, QPointF pagePoint) const
+{
+    return {pagePoint.x() - d->body.left(), pagePoint.y() - d->body.top() + index * d->body.height()};
+}
+
+void RtfPagedLayout::paintPage(QPainter& painter, int index, qreal scale,
+                               const QAbstractTextDocumentLayout::PaintContext* editing) const
 {
     const RtfPageSetup& page = d->r.page;
     const QRectF body = d->body;
@@ -190,11 +218,14 @@ void RtfPagedLayout::paintPage(QPainter& painter, int index, qreal scale) const
     const QRectF visible(0, index * body.height(), body.width(), body.height());
     painter.setClipRect(visible);
     QAbstractTextDocumentLayout::PaintContext context;
+    if (editing)
+        context = *editing;
+    else
+        context.palette.setColor(QPalette::Text, Qt::black);
     // Lines are skipped by the layout when outside this rectangle; kept a hair inside the page so that a line
     // of the page before or after, which may touch the page edge, is not drawn (clipped, but still in a
     // PDF's text) here too. No line of this page starts or ends that close to the edge without crossing it.
     context.clip = visible.adjusted(0, 1.5, 0, -1.5);
-    context.palette.setColor(QPalette::Text, Qt::black);
     d->r.body->documentLayout()->draw(&painter, context);
     d->paintBottomRules(painter, visible);
     painter.restore();

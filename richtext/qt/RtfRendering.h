@@ -3,6 +3,7 @@
 #include "RtfPageSetup.h"
 
 #include <QTextDocument>
+#include <cmath>
 #include <memory>
 
 namespace richtext {
@@ -33,6 +34,9 @@ struct RtfRendering
             if (footerTop < area.bottom())
                 area.setBottom(footerTop);
         }
+        // Qt lays pages out in 1/64 units: a height it can represent exactly puts its page boundaries where
+        // the pages are cut for painting.
+        area.setHeight(std::floor(area.height() * 64) / 64);
         return area;
     }
 };

@@ -1291,11 +1291,12 @@ std::unique_ptr<QTextDocument> newDocument()
 
 void finish(QTextDocument& document, qreal width, qreal pageHeight)
 {
-    document.documentLayout()->setPaintDevice(layoutDevice());
+    // The page first: the layout, created by documentLayout(), then runs once, on the right device.
     if (pageHeight > 0)
         document.setPageSize(QSizeF(width, pageHeight));
     else
         document.setTextWidth(width);
+    document.documentLayout()->setPaintDevice(layoutDevice());
     document.setUndoRedoEnabled(true);
 }
 

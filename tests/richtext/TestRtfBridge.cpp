@@ -14,6 +14,7 @@
 #include <QTextCursor>
 #include <QTextDocumentFragment>
 #include <QTextFrame>
+#include <QTextLayout>
 #include <QTextList>
 #include <QTextTable>
 
@@ -329,6 +330,32 @@ private slots:
             layout.paintPage(painter, i, 1.0);
             QCOMPARE(layout.footer()->toPlainText(), QString("Pagina %1 di 3").arg(i + 1));
         }
+    }
+
+    // Where body text lands on the pages: what a page view hit-tests and draws the caret with.
+    void bodyOnPages()
+    {
+        RtfPagedLayout layout(RtfTextRenderer::render(rtf("\\pard Uno\\page Due\\par")));
+        const QRectF area = layout.bodyArea();
+        QCOMPARE(area.left(), 1134 / 15.0);
+        QCOMPARE(area.top(), 1417 / 15.0); // the one-line header ends above the top margin
+        const QTextBlock block = blockWith(*layout.body(), "Due");
+        const QTextLine line = block.layout()->lineAt(0);
+        const QRectF due(block.layout()->position() + line.position(), line.rect().size());
+        QCOMPARE(layout.pageOfBody(due.top()), 1);
+        int page = -1;
+        const QPointF onPage = layout.bodyToPage(due.topLeft(), &page);
+        QCOMPARE(page, 1);
+        QCOMPARE(onPage, area.topLeft());
+        QCOMPARE(layout.pageToBody(page, onPage), due.topLeft());
+        QCOMPARE(layout.pageOfBody(1e9), 1);
+
+        // a header taller than the top margin pushes the body down rather than being overprinted
+        RtfPagedLayout tall(
+            RtfTextRenderer::render(kHead.left(kHead.indexOf("{\\header")) +
+                                    "{\\header\\pard\\fs72 A\\par B\\par C\\par}\\pard Testo\\par}"));
+        QVERIFY(tall.bodyArea().top() > 1417 / 15.0);
+        QCOMPARE(tall.bodyArea().top(), 500 / 15.0 + tall.header()->size().height());
     }
 
     // Render, write back, read with the model: what the composition and the window rely on is kept.
