@@ -180,13 +180,17 @@ void TWord::Save()
         QStringLiteral("Salva il documento"), suggested, {kRtfFilter, kOdtFilter, kPdfFilter}, kRtfFilter);
     if (!choice)
         return;
-    // The filter decides the format; a name typed without the filter's extension gets it.
-    const QString extension = choice->filter == kPdfFilter   ? QStringLiteral("pdf")
-                              : choice->filter == kOdtFilter ? QStringLiteral("odt")
-                                                             : QStringLiteral("rtf");
+    // A name typed with one of the three extensions says the format; any other name takes the filter's
+    // format and extension.
     QString path = choice->path;
-    if (QFileInfo(path).suffix().compare(extension, Qt::CaseInsensitive) != 0)
+    QString extension = QFileInfo(path).suffix().toLower();
+    if (extension != QLatin1String("rtf") && extension != QLatin1String("odt") &&
+        extension != QLatin1String("pdf")) {
+        extension = choice->filter == kPdfFilter   ? QStringLiteral("pdf")
+                    : choice->filter == kOdtFilter ? QStringLiteral("odt")
+                                                   : QStringLiteral("rtf");
         path += QLatin1Char('.') + extension;
+    }
 
     const WaitCursor wait;
     if (extension == QLatin1String("pdf"))
