@@ -117,27 +117,24 @@ void PageView::updateScrollBars()
     verticalScrollBar()->setSingleStep(20);
 }
 
-// The body is cut into pages of the body area: body y in [i * h, (i + 1) * h) is page i, shown at the
-// body area's top left corner.
 QPointF PageView::bodyToViewport(const QPointF& body) const
 {
-    const QRectF area = m_layout->pageSetup().bodyRect();
-    const int page = std::max(0, static_cast<int>(std::floor(body.y() / area.height())));
-    const QPointF onPage = area.topLeft() + QPointF(body.x(), body.y() - page * area.height());
+    int page = 0;
+    const QPointF onPage = m_layout->bodyToPage(body, &page);
     return pageRect(page).topLeft() + onPage * m_zoom;
 }
 
 int PageView::cursorPositionAt(const QPointF& point) const
 {
     const qreal step = paperSize(m_layout).height() * m_zoom + kGap;
-    const qreal top = pageRect(0).top();
-    const int page = std::clamp(static_cast<int>(std::floor((point.y() - top) / step)), 0,
+    const int page = std::clamp(static_cast<int>(std::floor((point.y() - pageRect(0).top()) / step)), 0,
                                 std::max(0, m_layout->pageCount() - 1));
-    const QRectF area = m_layout->pageSetup().bodyRect();
-    QPointF onPage = (point - pageRect(page).topLeft()) / m_zoom - area.topLeft();
-    onPage.setY(std::clamp(onPage.y(), 0.0, area.height() - 1));
-    const QPointF body(onPage.x(), onPage.y() + page * area.height());
-    const int position = m_layout->body()->documentLayout()->hitTest(body, Qt::FuzzyHit);
+    // A click in a margin counts as a click at the nearest line of the page's own text.
+    const QRectF area = m_layout->bodyArea();
+    QPointF onPage = (point - pageRect(page).topLeft()) / m_zoom;
+    onPage.setY(std::clamp(onPage.y(), area.top(), area.bottom() - 1));
+    const int position =
+        m_layout->body()->documentLayout()->hitTest(m_layout->pageToBody(page, onPage), Qt::FuzzyHit);
     return position < 0 ? m_cursor.position() : position;
 }
 
@@ -164,6 +161,17 @@ void PageView::paintEvent(QPaintEvent* event)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     const QRectF exposed = event->rect();
+    // The caret and the selection are drawn by the text layout itself, on the page that holds them.
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.palette = palette();
+    context.cursorPosition = hasFocus() ? m_cursor.position() : -1;
+    if (m_cursor.hasSelection()) {
+        QAbstractTextDocumentLayout::Selection selection;
+        selection.cursor = m_cursor;
+        selection.format.setBackground(palette().brush(QPalette::Highlight));
+        selection.format.setForeground(palette().brush(QPalette::HighlightedText));
+        context.selections.append(selection);
+    }
     for (int page = 0; page < m_layout->pageCount(); ++page) {
         const QRectF sheet = pageRect(page);
         if (sheet.bottom() < exposed.top())
@@ -174,36 +182,9 @@ void PageView::paintEvent(QPaintEvent* event)
         painter.save();
         painter.translate(sheet.topLeft());
         painter.setClipRect(QRectF(QPointF(0, 0), sheet.size()));
-        m_layout->paintPage(painter, page, m_zoom);
+        m_layout->paintPage(painter, page, m_zoom, &context);
         painter.restore();
     }
-
-    // The selection as translucent bands over its lines.
-    if (m_cursor.hasSelection()) {
-        const int start = m_cursor.selectionStart();
-        const int end = m_cursor.selectionEnd();
-        QColor band = palette().color(QPalette::Highlight);
-        band.setAlpha(90);
-        QAbstractTextDocumentLayout* layout = m_layout->body()->documentLayout();
-        for (QTextBlock block = m_layout->body()->findBlock(start); block.isValid() && block.position() < end;
-             block = block.next()) {
-            const QTextLayout* text = block.layout();
-            const QRectF blockRect = layout->blockBoundingRect(block);
-            for (int i = 0; text && i < text->lineCount(); ++i) {
-                const QTextLine line = text->lineAt(i);
-                const int from = std::max(start - block.position(), line.textStart());
-                const int to = std::min(end - block.position(), line.textStart() + line.textLength());
-                if (from > to)
-                    continue;
-                const QPointF a =
-                    bodyToViewport(blockRect.topLeft() + QPointF(line.cursorToX(from), line.y()));
-                const qreal width = (line.cursorToX(to) - line.cursorToX(from)) * m_zoom;
-                painter.fillRect(QRectF(a, QSizeF(std::max<qreal>(width, 3), line.height() * m_zoom)), band);
-            }
-        }
-    }
-    if (hasFocus())
-        painter.fillRect(caretRect(), palette().color(QPalette::Text));
 }
 
 void PageView::resizeEvent(QResizeEvent* event)
@@ -233,6 +214,26 @@ void PageView::mouseMoveEvent(QMouseEvent* event)
         return QAbstractScrollArea::mouseMoveEvent(event);
     m_cursor.setPosition(cursorPositionAt(event->position()), QTextCursor::KeepAnchor);
     viewport()->update();
+}
+
+void PageView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (!m_layout || event->button() != Qt::LeftButton)
+        return QAbstractScrollArea::mouseDoubleClickEvent(event);
+    m_cursor.setPosition(cursorPositionAt(event->position()));
+    m_cursor.select(QTextCursor::WordUnderCursor);
+    viewport()->update();
+}
+
+void PageView::wheelEvent(QWheelEvent* event)
+{
+    if (!(event->modifiers() & Qt::ControlModifier))
+        return QAbstractScrollArea::wheelEvent(event);
+    if (event->angleDelta().y() > 0)
+        zoomIn();
+    else if (event->angleDelta().y() < 0)
+        zoomOut();
+    event->accept();
 }
 
 bool PageView::moveCursor(QKeyEvent* event)

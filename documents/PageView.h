@@ -10,7 +10,7 @@ class RtfPagedLayout;
 // The document window's page-layout view: every sheet of a paged layout with its margins, header and footer,
 // one under the other on a grey desk, both scroll bars, zoom. The body can be edited in place: click or
 // the arrow keys place the caret, typing, deleting, undo and the clipboard work on the layout's body; after
-// an edit the layout is paged again.
+// an edit the layout is paged again. Ctrl with the wheel zooms.
 class PageView : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -51,6 +51,8 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
@@ -70,5 +72,4 @@ private:
     richtext::RtfPagedLayout* m_layout = nullptr;
     QTextCursor m_cursor;
     qreal m_zoom = 1.0;
-    bool m_caretShown = false;
 };

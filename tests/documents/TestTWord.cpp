@@ -6,10 +6,12 @@
 #include "richtext/RtfDocument.h"
 #include "richtext/qt/RtfPagedLayout.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QPointer>
 #include <QPrinter>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <algorithm>
 #include <cmath>
@@ -72,13 +74,16 @@ private slots:
         QTest::addColumn<QByteArray>("templateFile"); // empty: none
         QTest::addColumn<QString>("expected");        // a text of the body, or the error's beginning
         QTest::addColumn<bool>("shown");
+        QTest::addColumn<QString>("unposted"); // a company name typed on page 1 and not saved
         const QByteArray edited = DocumentProgram::shippedTemplate().replace("Premessa", "Preambolo");
         QTest::addRow("resource, first page")
-            << 0 << QByteArray() << "Sartorelli Ferrandi Ricambi S.r.l." << true;
-        QTest::addRow("resource, data page") << 6 << QByteArray() << "Premessa" << true;
-        QTest::addRow("template file wins") << 0 << edited << "Preambolo" << true;
+            << 0 << QByteArray() << "Sartorelli Ferrandi Ricambi S.r.l." << true << "";
+        QTest::addRow("resource, data page") << 6 << QByteArray() << "Premessa" << true << "";
+        QTest::addRow("template file wins") << 0 << edited << "Preambolo" << true << "";
         QTest::addRow("broken template file")
-            << 0 << QByteArray("{\\rtf1 {\\b unclosed") << "Il modello" << false;
+            << 0 << QByteArray("{\\rtf1 {\\b unclosed") << "Il modello" << false << "";
+        QTest::addRow("unposted company name")
+            << 1 << QByteArray() << "Officina Nuova S.p.A." << true << "Officina Nuova S.p.A.";
     }
     void f5()
     {
@@ -86,12 +91,15 @@ private slots:
         QFETCH(QByteArray, templateFile);
         QFETCH(QString, expected);
         QFETCH(bool, shown);
+        QFETCH(QString, unposted);
         DocumentProgram program;
         if (!templateFile.isEmpty())
             program.writeTemplate(templateFile);
         TWinMain& main = program.window();
         if (page != 0)
             QVERIFY(main.PM.goTo(page, true));
+        if (!unposted.isEmpty())
+            program.dm.Anagrafica.fieldByName("RAGSOC").setAsString(unposted);
 
         QPointer<TWord> opened;
         QString body;
@@ -113,6 +121,8 @@ private slots:
         QCOMPARE(answer.seen(), shown);
         QVERIFY(opened.isNull());
         QCOMPARE(main.PM.current(), page);
+        // F5 leaves the page as it is: no leave handler posted the edit.
+        QCOMPARE(program.dm.Anagrafica.state() != db::Dataset::Browse, !unposted.isEmpty());
         if (shown) {
             QVERIFY(MessageBox::history().isEmpty());
             QVERIFY2(body.contains(expected), qPrintable(expected));
@@ -167,6 +177,12 @@ private slots:
         QTest::addRow("pdf, bare name") << "dps"
                                         << "Documento PDF (*.pdf)"
                                         << "dps.pdf" << QByteArray("%PDF");
+        QTest::addRow("typed extension wins") << "dps.PDF"
+                                              << ""
+                                              << "dps.PDF" << QByteArray("%PDF");
+        QTest::addRow("other extension kept") << "dps.doc"
+                                              << ""
+                                              << "dps.doc.rtf" << QByteArray("{\\rtf1");
         QTest::addRow("cancelled") << ""
                                    << ""
                                    << "dps.rtf" << QByteArray();
@@ -191,7 +207,7 @@ private slots:
         QVERIFY(bytes.startsWith(magic));
         if (magic.isEmpty())
             QVERIFY(!QFile::exists(folder + written));
-        if (written.endsWith(".rtf") && !magic.isEmpty())
+        if (magic.startsWith("{"))
             QCOMPARE(bytes, window.word.document().toRtf());
     }
 
@@ -214,6 +230,51 @@ private slots:
         const RtfDocument saved = RtfDocument::fromRtf(readFile(path));
         QVERIFY(saved.plainText().startsWith("BOZZA "));
         QCOMPARE(shape(saved), shape(window.word.document()));
+    }
+
+    // A click on a sheet puts the caret in the text drawn there, on whichever page and at whatever zoom;
+    // what is typed goes there.
+    void clickAndType_data()
+    {
+        QTest::addColumn<QString>("paragraph");
+        QTest::addColumn<qreal>("zoom");
+        QTest::addRow("title page") << "DISPOSIZIONI MINIME SULLA SICUREZZA" << 1.0;
+        QTest::addRow("a later page, zoomed out") << "Individuazione delle contromisure" << 0.6;
+        QTest::addRow("an annex, zoomed in") << "Regole per la gestione delle password" << 1.5;
+    }
+    void clickAndType()
+    {
+        QFETCH(QString, paragraph);
+        QFETCH(qreal, zoom);
+        DocumentProgram program;
+        ComposedWindow window(program);
+        window.word.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window.word));
+        PageView& view = *window.word.WP;
+        view.setZoom(zoom);
+        QTextDocument* body = window.word.pagedLayout()->body();
+        QTextBlock target;
+        for (QTextBlock b = body->begin(); b.isValid() && !target.isValid(); b = b.next())
+            if (b.text() == paragraph)
+                target = b;
+        QVERIFY(target.isValid());
+
+        // Scroll the paragraph into view, then click a little inside its first letter.
+        const QRectF rect = body->documentLayout()->blockBoundingRect(target);
+        int page = 0;
+        const QPointF onPage = window.word.pagedLayout()->bodyToPage(rect.topLeft() + QPointF(1, 4), &page);
+        view.verticalScrollBar()->setValue(qRound(view.pageRect(page).top() + onPage.y() * zoom) +
+                                           view.verticalScrollBar()->value() - 50);
+        view.horizontalScrollBar()->setValue(0);
+        const QPointF click = view.pageRect(page).topLeft() + onPage * zoom;
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, click.toPoint());
+        QCOMPARE(view.textCursor().block().text(), paragraph);
+        QCOMPARE(view.textCursor().positionInBlock(), 0);
+
+        QTest::keyClicks(&view, QStringLiteral("Nuovo "));
+        QCOMPARE(target.text(), "Nuovo " + paragraph);
+        QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(target.text().size() < ("Nuovo " + paragraph).size());
     }
 
     // Print goes through the system's dialog under the job name of the program; a refused dialog prints
