@@ -260,6 +260,10 @@ void RtfPagedLayout::print(QPagedPaintDevice& device) const
     if (!painter.begin(&device))
         throw core::Error(QStringLiteral("Impossibile iniziare la stampa del documento."));
     const qreal scale = device.logicalDpiX() / 96.0;
+    // A printer that refuses zero margins puts the origin at its printable area: pages still go where the
+    // paper's corner is (a full-page printer reports its whole page as paint rectangle).
+    const QRect paintRect = device.pageLayout().paintRectPixels(device.logicalDpiX());
+    painter.translate(-paintRect.topLeft());
     for (int i = 0; i < d->pages; ++i) {
         if (i > 0 && !device.newPage())
             throw core::Error(QStringLiteral("Impossibile aggiungere la pagina %1 alla stampa.").arg(i + 1));

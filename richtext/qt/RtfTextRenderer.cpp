@@ -286,27 +286,6 @@ private:
             else if (head->letters() == "fldrslt")
                 result = child;
         }
-        // starred fldinst: textOf skips starred groups, so read the children after the word
-        if (instruction.isEmpty()) {
-            for (const RtfNode* child : group->children) {
-                if (child->isGroup() && child->isStarred()) {
-                    bool seen = false;
-                    QString text;
-                    for (const RtfNode* n : child->children) {
-                        if (is(n, "fldinst")) {
-                            seen = true;
-                            continue;
-                        }
-                        if (seen && n->type == RtfNodeType::Text)
-                            text += QString::fromLatin1(n->raw);
-                        else if (seen && n->isGroup())
-                            text += RtfTextCodec::textOf(n);
-                    }
-                    if (seen)
-                        instruction = text.simplified();
-                }
-            }
-        }
         const bool outer = m_fieldInstruction.isEmpty();
         if (outer) {
             m_fieldInstruction = instruction;
@@ -1359,6 +1338,14 @@ RtfRendering RtfTextRenderer::render(const QByteArray& rtf)
     const Builder::Tables tables = readTables(root);
     int fields = 0;
 
+    for (const RtfNode* node : root->children) {
+        if (node->isGroup() && node->head() && node->head()->letters() == "info") {
+            for (const RtfNode* entry : node->children)
+                if (entry->isGroup() && entry->head() && entry->head()->letters() == "title")
+                    out.body->setMetaInformation(QTextDocument::DocumentTitle,
+                                                 RtfTextCodec::textOf(entry).trimmed());
+        }
+    }
     Builder body(tables, *out.body, &fields);
     body.run(root, 0);
     out.page = body.page;
