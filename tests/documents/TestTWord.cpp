@@ -140,6 +140,24 @@ private slots:
         QCOMPARE(main.findChildren<TWord*>().size(), 0);
     }
 
+    // A database error while composing: the error box, no window, the cursor and the dataset restored.
+    void compositionError()
+    {
+        DocumentProgram program;
+        TWinMain& main = program.window();
+        program.dm.tabella11.setSelectSql(QStringLiteral("select * from NON_ESISTE"));
+        WhenModal<TWord> answer([](TWord& word) { word.reject(); });
+        QTest::keyClick(&main, Qt::Key_F5);
+        QVERIFY(!answer.seen());
+        QCOMPARE(MessageBox::history().size(), 1);
+        QCOMPARE(MessageBox::history().front().icon, MessageBox::Critical);
+        QVERIFY2(MessageBox::history().front().text.contains("NON_ESISTE"),
+                 qPrintable(MessageBox::history().front().text));
+        QVERIFY(!QGuiApplication::overrideCursor());
+        QVERIFY(!program.dm.tabella11.isActive());
+        QCOMPARE(main.findChildren<TWord*>().size(), 0);
+    }
+
     // The placement the user gave the window is there at the next generation.
     void placementKept()
     {
