@@ -10,6 +10,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextFragment>
+#include <QTextLayout>
 #include <cmath>
 
 namespace richtext {
@@ -91,6 +92,70 @@ struct RtfPagedLayout::Private
         }
     }
 
+    // The page on which a line of a block of the root frame or of a table starts.
+    int pageOf(const QTextBlock& block, int line) const
+    {
+        const QRectF box = r.body->documentLayout()->blockBoundingRect(block);
+        const QTextLayout* layout = block.layout();
+        const qreal y = box.top() + (layout && layout->lineCount() > line ? layout->lineAt(line).y() : 0);
+        return int(std::floor(y / body.height()));
+    }
+
+    void dropKeepBreaks()
+    {
+        QTextCursor cursor(r.body.get());
+        bool editing = false;
+        for (QTextBlock block = r.body->begin(); block.isValid(); block = block.next()) {
+            QTextBlockFormat format = block.blockFormat();
+            if (!format.boolProperty(KeepBreak))
+                continue;
+            if (!editing) {
+                cursor.beginEditBlock();
+                editing = true;
+            }
+            format.clearProperty(KeepBreak);
+            format.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
+            cursor.setPosition(block.position());
+            cursor.setBlockFormat(format);
+        }
+        if (editing)
+            cursor.endEditBlock();
+    }
+
+    // Moves every run of keep-with-next paragraphs that ends a page apart from the paragraph it belongs to
+    // onto the next page. Each move lays out again from there on, so only what the document really has is
+    // paid for; a run longer than a page is left as it is.
+    void keepWithNext()
+    {
+        for (QTextBlock block = r.body->begin(); block.isValid(); block = block.next()) {
+            if (!block.blockFormat().boolProperty(KeepWithNext))
+                continue;
+            QTextBlock last = block;
+            while (last.next().isValid() && last.next().blockFormat().boolProperty(KeepWithNext))
+                last = last.next();
+            const QTextBlock next = last.next();
+            if (!next.isValid())
+                break;
+            const QTextLayout* layout = last.layout();
+            const int lastLine = layout ? qMax(0, layout->lineCount() - 1) : 0;
+            const int page = pageOf(last, lastLine);
+            // moved only when something else stands before it on its page: a run that starts a page is as
+            // far up as it can go
+            const QTextBlock before = block.previous();
+            if (pageOf(next, 0) > page && pageOf(block, 0) == page && before.isValid() &&
+                pageOf(before, 0) == page &&
+                !(block.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)) {
+                QTextBlockFormat format = block.blockFormat();
+                format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+                format.setProperty(KeepBreak, true);
+                QTextCursor cursor(block);
+                cursor.setBlockFormat(format);
+                pages = qMax(1, r.body->pageCount());
+            }
+            block = last;
+        }
+    }
+
     void paintBottomRules(QPainter& painter, const QRectF& visible) const
     {
         QAbstractTextDocumentLayout* layout = r.body->documentLayout();
@@ -124,7 +189,11 @@ RtfPagedLayout::RtfPagedLayout(RtfRendering rendering) : d(std::make_unique<Priv
         d->r.header = std::make_unique<QTextDocument>();
     if (!d->r.footer)
         d->r.footer = std::make_unique<QTextDocument>();
+    // the first layout's page breaks are no edit to undo (switching undo off clears only an empty history)
+    const bool undo = d->r.body->isUndoRedoEnabled();
+    d->r.body->setUndoRedoEnabled(false);
     relayout();
+    d->r.body->setUndoRedoEnabled(undo);
 }
 
 RtfPagedLayout::~RtfPagedLayout() = default;
@@ -162,9 +231,11 @@ QSizeF RtfPagedLayout::pageSize() const
 void RtfPagedLayout::relayout()
 {
     d->body = d->r.bodyArea();
+    d->dropKeepBreaks();
     if (d->r.body->pageSize() != d->body.size())
         d->r.body->setPageSize(d->body.size());
     d->pages = qMax(1, d->r.body->pageCount());
+    d->keepWithNext();
     // NUMPAGES in the body (a cover page that says how many pages follow) shows the count; a count that
     // changes the count again is settled by a second pass at most.
     for (int pass = 0; pass < 2; ++pass) {

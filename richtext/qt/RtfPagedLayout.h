@@ -56,6 +56,8 @@ public:
     // first. Throws core::Error when the device cannot be painted on.
     void print(QPagedPaintDevice& device) const;
 
+    // Lays the body out again on the pages (after edits, or after a view changed its page size), moving
+    // keep-with-next paragraphs as needed; those moves are edits of the body and join its undo history.
     void relayout();
 
 private:

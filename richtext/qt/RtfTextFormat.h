@@ -28,6 +28,11 @@ enum Property : int
     SectionDefinition,
     // QTextBlockFormat: the paragraph's style number (\s), written back so that styles survive.
     StyleNumber,
+    // QTextBlockFormat: keep the paragraph on the page of the next one (RTF \keepn), which Qt's layout does
+    // not know: RtfPagedLayout moves a paragraph left alone at a page's foot to the next page with a page
+    // break marked KeepBreak, which it takes back before every new layout and the writer never writes.
+    KeepWithNext,
+    KeepBreak,
     // QTextListFormat: the list override number (\ls) the list came from; 0 for a list made in the editor.
     ListOverride,
 };

@@ -770,6 +770,8 @@ private:
         }
         if (p.pageBreakBefore)
             b.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        if (p.keepNext && !p.inTable)
+            b.setProperty(KeepWithNext, true);
         if (!p.tabs.isEmpty()) {
             QList<QTextOption::Tab> tabs;
             for (int t : p.tabs)

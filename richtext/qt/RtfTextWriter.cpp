@@ -283,8 +283,11 @@ private:
             out += "\\ql";
             break;
         }
-        if (f.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore && !f.hasProperty(SectionDefinition))
+        if (f.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore && !f.hasProperty(SectionDefinition) &&
+            !f.boolProperty(KeepBreak))
             out += "\\pagebb";
+        if (f.boolProperty(KeepWithNext))
+            out += "\\keepn";
         qreal bottom = f.bottomMargin();
         if (f.hasProperty(BottomRuleWidth)) {
             const qreal width = f.doubleProperty(BottomRuleWidth);

@@ -358,6 +358,46 @@ private slots:
         QCOMPARE(tall.bodyArea().top(), 500 / 15.0 + tall.header()->size().height());
     }
 
+    // A heading that would end a page alone goes with its paragraph to the next page; the page break that
+    // does it is the layout's, never written.
+    void keepWithNext_data()
+    {
+        QTest::addColumn<QByteArray>("headingWords");
+        QTest::addColumn<int>("headingPage");
+        QTest::addRow("kept with the next") << QByteArray("\\keepn") << 1;
+        QTest::addRow("free") << QByteArray() << 0;
+    }
+
+    void keepWithNext()
+    {
+        QFETCH(QByteArray, headingWords);
+        QFETCH(int, headingPage);
+        // 23 lines of 40 units fill 920 of the page's 952; the heading's 20 still fit, the paragraph does not
+        QByteArray body;
+        for (int i = 0; i < 23; ++i)
+            body += "\\pard\\sl-600 Riga\\par";
+        body += "\\pard\\sl-300" + headingWords + " Titolo\\par\\pard\\sl-600 Paragrafo\\par";
+        const RtfDocument original = RtfDocument::fromRtf(rtf(body));
+        RtfPagedLayout layout(RtfTextRenderer::render(original));
+        auto pageOf = [&](const char* text) {
+            const QTextBlock block = blockWith(*layout.body(), text);
+            return layout.pageOfBody(layout.body()->documentLayout()->blockBoundingRect(block).top() +
+                                     block.layout()->lineAt(0).y());
+        };
+        QCOMPARE(pageOf("Paragrafo"), 1);
+        QCOMPARE(pageOf("Titolo"), headingPage);
+        QCOMPARE(layout.pageCount(), 2);
+        const QByteArray written = RtfTextWriter::write(*layout.body(), original);
+        QVERIFY(!written.contains("\\pagebb"));
+        QCOMPARE(written.contains("\\keepn"), !headingWords.isEmpty());
+        // once the text before it shrinks, the heading goes back
+        QTextCursor cursor(layout.body());
+        cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, 2);
+        cursor.removeSelectedText();
+        layout.relayout();
+        QCOMPARE(pageOf("Titolo"), 0);
+    }
+
     // Render, write back, read with the model: what the composition and the window rely on is kept.
     void roundTrip()
     {
