@@ -33,6 +33,9 @@ enum Property : int
     // break marked KeepBreak, which it takes back before every new layout and the writer never writes.
     KeepWithNext,
     KeepBreak,
+    // QTextBlockFormat: how much of the top margin is the space after of the paragraph before (Qt keeps the
+    // larger of two adjacent margins where RTF adds them); the writer subtracts it.
+    TopMarginAdded,
     // QTextListFormat: the list override number (\ls) the list came from; 0 for a list made in the editor.
     ListOverride,
 };

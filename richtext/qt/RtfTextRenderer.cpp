@@ -868,8 +868,22 @@ private:
         return created;
     }
 
+    // Word processors add one paragraph's space after to the next one's space before; Qt lays out the
+    // larger of the two. The difference goes into the space before, marked so that it is not written.
+    static void addSpaceAfter(QTextBlockFormat& block, qreal previousBottom)
+    {
+        const qreal top = block.topMargin();
+        if (previousBottom <= 0 || top <= 0)
+            return; // the larger of the two is the sum already
+        block.setTopMargin(top + previousBottom);
+        block.setProperty(TopMarginAdded, previousBottom);
+    }
+
     void emitParagraph(Paragraph& p)
     {
+        if (!m_first)
+            addSpaceAfter(p.block, m_previousBottom);
+        m_previousBottom = p.block.bottomMargin();
         if (m_first) {
             m_cursor.setBlockFormat(p.block);
             m_cursor.setBlockCharFormat(p.mark);
@@ -1047,7 +1061,11 @@ private:
             QTextCursor c = cell.firstCursorPosition();
             bool firstInCell = true;
             if (size_t(column) < cells.size()) {
+                qreal previousBottom = 0;
                 for (Paragraph& p : cells[size_t(column)]) {
+                    if (!firstInCell)
+                        addSpaceAfter(p.block, previousBottom);
+                    previousBottom = p.block.bottomMargin();
                     if (firstInCell) {
                         c.setBlockFormat(p.block);
                         c.setBlockCharFormat(p.mark);
@@ -1097,6 +1115,7 @@ private:
     int m_skip = 0;
     qsizetype m_chars = 0;
     bool m_first = true;
+    qreal m_previousBottom = 0; // space after the paragraph before, in the flow of the body
     bool m_pageBreak = false;
     bool m_sectionPending = false;
     bool m_sectionBreak = true;

@@ -296,8 +296,8 @@ private:
             out += "\\brdrb\\brdrs" + word("brdrw", twips(width)) + word("brsp", twips(space)) +
                    word("brdrcf", color(f.colorProperty(BottomRuleColor)));
         }
-        if (f.topMargin() > 0)
-            out += word("sb", twips(f.topMargin()));
+        if (const qreal top = f.topMargin() - f.doubleProperty(TopMarginAdded); top > 0)
+            out += word("sb", twips(top));
         if (bottom > 0)
             out += word("sa", twips(bottom));
         switch (f.lineHeightType()) {

@@ -155,6 +155,9 @@ private slots:
             << 48.0 << -24.0 << 8.0 << 4.0;
         QTest::addRow("centred") << QByteArray("\\pard\\qc Testo\\par") << int(Qt::AlignHCenter) << 0.0 << 0.0
                                  << 0.0 << 0.0;
+        // RTF adds the space after of the paragraph before to the space before
+        QTest::addRow("spaces add up") << QByteArray("\\pard\\sa120 x\\par\\pard\\sb60 Testo\\par")
+                                       << int(Qt::AlignLeft) << 0.0 << 0.0 << 12.0 << 0.0;
         QTest::addRow("pard resets") << QByteArray("\\pard\\qr\\li300 x\\par\\pard Testo\\par")
                                      << int(Qt::AlignLeft) << 0.0 << 0.0 << 0.0 << 0.0;
     }
@@ -412,6 +415,7 @@ private slots:
             "\\clbrdrt\\brdrs\\brdrw10\\cellx6000\\pard\\intbl A\\cell B\\cell\\row"
             "\\trowd\\trgaph108\\cellx3000\\cellx6000\\pard\\intbl C\\cell D\\cell\\row"
             "\\pard Nuova sezione\\sect\\sectd\\sbknone\\pgwsxn11906\\pard Seconda\\par"
+            "\\pard\\sa120 Spazio\\par\\pard\\sb60 Dopo lo spazio\\par"
             "\\pard\\pagebb Ultima\\par");
         const RtfDocument original = RtfDocument::fromRtf(source);
         const RtfRendering r = RtfTextRenderer::render(original);
@@ -448,6 +452,9 @@ private slots:
         QCOMPARE(table.rows[0].cells[0].shading->blue, 225);
 
         // the document's head (tables, page, header and footer) comes through byte for byte
+        // spacing is written as read, not as laid out
+        QVERIFY(written.contains("\\sb60"));
+        QVERIFY(!written.contains("\\sb180"));
         const QByteArray head = source.left(source.indexOf("\\pard\\plain\\s2\\qj"));
         QVERIFY(written.startsWith(head.trimmed()));
 
