@@ -528,7 +528,7 @@ private:
         } else if (w == "ls") {
             para.ls = p;
         } else if (w == "ilvl") {
-            para.ilvl = p;
+            para.ilvl = qBound(0, p, 8);
         } else if (w == "tx" || w == "tb") {
             para.tabs.append(p);
         } else if (w == "brdrb") {
@@ -829,13 +829,13 @@ private:
 
     QTextList* list(int ls, int level)
     {
-        const int key = ls * 16 + level;
+        const qint64 key = qint64(ls) * 16 + level;
         if (QTextList* existing = m_lists.value(key))
             return existing;
         const int id = m_tables.overrides.value(ls, -1);
         ListLevel def;
         const QList<ListLevel> levels = m_tables.levels.value(id);
-        if (level < levels.size())
+        if (level >= 0 && level < levels.size())
             def = levels[level];
         QTextListFormat format;
         switch (def.nfc) {
@@ -899,7 +899,7 @@ private:
     {
         if (p.ls <= 0)
             return;
-        const int key = p.ls * 16 + p.ilvl;
+        const qint64 key = qint64(p.ls) * 16 + p.ilvl;
         if (QTextList* existing = m_lists.value(key)) {
             existing->add(m_cursor.block());
         } else {
@@ -1133,7 +1133,7 @@ private:
     CellDef m_pendingCell;
     QTextTable* m_table = nullptr;
     int m_tableRows = 0, m_headerRows = 0, m_tableHadBody = 0;
-    QHash<int, QTextList*> m_lists;
+    QHash<qint64, QTextList*> m_lists;
     bool m_formatCacheValid = false;
     CharState m_cachedState;
     int m_cachedField = 0;
