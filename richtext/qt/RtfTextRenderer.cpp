@@ -395,12 +395,8 @@ private:
         }
     }
 
-    CellDef& cellDef()
-    {
-        if (m_pendingCell.right < 0)
-            m_pendingCell = CellDef{};
-        return m_pendingCell;
-    }
+    // The definition of the cell whose \cellx is still to come.
+    CellDef& cellDef() { return m_pendingCell; }
 
     void controlWord(const RtfNode* node)
     {
@@ -532,7 +528,7 @@ private:
         } else if (w == "tx" || w == "tb") {
             para.tabs.append(p);
         } else if (w == "brdrb") {
-            s.target = para.inTable && false ? NoTarget : ParaBottom;
+            s.target = ParaBottom;
             para.bottom = Border{true, 1, -1, 0};
         } else if (w == "brdrt" || w == "brdrl" || w == "brdrr" || w == "box" || w == "brdrbtw") {
             s.target = ParaOther;
@@ -951,7 +947,7 @@ private:
             def.cells.push_back(extra);
         }
         const int columns = int(cells.size());
-        if (m_table && (m_table->columns() != columns || m_tableHadBody < 0)) {
+        if (m_table && m_table->columns() != columns) {
             finishTable();
         }
         if (!m_table) {
