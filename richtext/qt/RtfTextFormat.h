@@ -36,6 +36,8 @@ enum Property : int
     // QTextBlockFormat: how much of the top margin is the space after of the paragraph before (Qt keeps the
     // larger of two adjacent margins where RTF adds them); the writer subtracts it.
     TopMarginAdded,
+    // QTextBlockFormat: the empty paragraph Qt keeps before a table that starts the document; not written.
+    TableLead,
     // QTextListFormat: the list override number (\ls) the list came from; 0 for a list made in the editor.
     ListOverride,
 };

@@ -951,10 +951,13 @@ private:
             finishTable();
         }
         if (!m_table) {
-            if (m_first) {
+            if (m_first && m_cursor.block() == m_doc.begin() && m_cursor.block().length() == 1 && !m_table) {
                 // a document that starts with a table keeps an empty first block before it
-                m_first = false;
+                QTextBlockFormat lead;
+                lead.setProperty(TableLead, true);
+                m_cursor.setBlockFormat(lead);
             }
+            m_first = false;
             QTextTableFormat format;
             format.setBorderCollapse(true);
             format.setBorder(0);

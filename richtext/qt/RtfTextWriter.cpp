@@ -518,6 +518,8 @@ private:
                 continue;
             }
             const QTextBlock block = it.currentBlock();
+            if (block.blockFormat().boolProperty(TableLead) && block.length() <= 1)
+                continue;
             const QTextBlock next = i + 1 < items.size() ? items[i + 1].currentBlock() : QTextBlock();
             const bool sectionNext = next.isValid() && next.blockFormat().hasProperty(SectionDefinition);
             if (sectionNext) {

@@ -7,6 +7,8 @@
 #include "richtext/qt/RtfTextWriter.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QTest>
@@ -470,6 +472,54 @@ private slots:
             QCOMPARE(after.hasProperty(F::BottomRuleWidth), before.hasProperty(F::BottomRuleWidth));
         }
         QVERIFY(blockWith(*again.body, "Seconda").blockFormat().hasProperty(F::SectionDefinition));
+    }
+
+    // Whole documents: the shipped template and the reader's seed files keep their text, fields, bookmarks,
+    // lists and tables through rendering and writing back.
+    void roundTripFiles_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addRow("template") << QStringLiteral(TUTELIO_SOURCE_DIR "/resources/dps/dps_template.rtf");
+        const QDir corpus(QStringLiteral(TUTELIO_SOURCE_DIR "/fuzz/corpus"));
+        for (const QString& name : corpus.entryList({"*.rtf"}, QDir::Files))
+            QTest::addRow("%s", qPrintable(name)) << corpus.filePath(name);
+    }
+
+    void roundTripFiles()
+    {
+        QFETCH(QString, path);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const RtfDocument original = RtfDocument::fromRtf(file.readAll());
+        const RtfRendering r = RtfTextRenderer::render(original);
+        const RtfDocument back = RtfDocument::fromRtf(RtfTextWriter::write(*r.body, original));
+        QCOMPARE(RtfTextRenderer::render(back).body->toPlainText(), r.body->toPlainText());
+        QCOMPARE(back.plainText(), original.plainText());
+        auto fields = [](const RtfDocument& d) {
+            QStringList out;
+            for (const RtfMergeField& f : d.mergeFields())
+                out << f.instruction() + " = " + f.result();
+            return out;
+        };
+        QCOMPARE(fields(back), fields(original));
+        auto bookmarks = [](const RtfDocument& d) {
+            QStringList out;
+            for (const RtfBookmark& b : d.bookmarks())
+                out << b.name() + (b.isEmpty() ? " (empty)" : "");
+            return out;
+        };
+        QCOMPARE(bookmarks(back), bookmarks(original));
+        auto listed = [](const RtfDocument& d) {
+            QStringList out;
+            for (const RtfParagraph& p : d.paragraphs())
+                if (p.inList)
+                    out << QString::number(p.listOverride) + ": " + p.text;
+            return out;
+        };
+        QCOMPARE(listed(back), listed(original));
+        QCOMPARE(back.tables().size(), original.tables().size());
+        for (qsizetype i = 0; i < original.tables().size(); ++i)
+            QCOMPARE(back.tables()[i].rows.size(), original.tables()[i].rows.size());
     }
 
     // An edit: a word typed inside a field's result stays in the field; new fonts and colours and a new
