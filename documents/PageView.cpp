@@ -303,12 +303,8 @@ bool PageView::editText(QKeyEvent* event)
             m_cursor.insertText(mime->text());
         return true;
     }
-    if (event == QKeySequence::Undo) {
-        body->undo(&m_cursor);
-        return true;
-    }
-    if (event == QKeySequence::Redo) {
-        body->redo(&m_cursor);
+    if (event == QKeySequence::Undo || event == QKeySequence::Redo) {
+        undoText(event == QKeySequence::Undo);
         return true;
     }
     switch (event->key()) {
@@ -333,6 +329,24 @@ bool PageView::editText(QKeyEvent* event)
         return false;
     m_cursor.insertText(text);
     return true;
+}
+
+// Paging adjusts paragraph formats of the body (where pages break), and the document keeps those
+// adjustments on its undo stack like any edit. The window edits text only, so one Undo goes back over the
+// steps that leave the text as it is up to the step that changes it; Redo likewise. Paging again after an
+// undo may push new adjustments, which ends what could be redone.
+void PageView::undoText(bool undo)
+{
+    QTextDocument* body = m_layout->body();
+    const QString before = body->toRawText();
+    while (undo ? body->isUndoAvailable() : body->isRedoAvailable()) {
+        if (undo)
+            body->undo(&m_cursor);
+        else
+            body->redo(&m_cursor);
+        if (body->toRawText() != before)
+            break;
+    }
 }
 
 void PageView::keyPressEvent(QKeyEvent* event)

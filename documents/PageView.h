@@ -68,6 +68,7 @@ private:
     void ensureCaretVisible();
     bool moveCursor(QKeyEvent* event);
     bool editText(QKeyEvent* event);
+    void undoText(bool undo);
 
     richtext::RtfPagedLayout* m_layout = nullptr;
     QTextCursor m_cursor;

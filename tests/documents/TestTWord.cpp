@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 
@@ -291,8 +292,12 @@ private slots:
 
         QTest::keyClicks(&view, QStringLiteral("Nuovo "));
         QCOMPARE(target.text(), "Nuovo " + paragraph);
+        // Undo takes the typing back, whatever paging did to the formats in between.
         QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);
         QVERIFY(target.text().size() < ("Nuovo " + paragraph).size());
+        for (int i = 0; i < 6 && target.text() != paragraph; ++i)
+            QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(target.text(), paragraph);
     }
 
     // Print goes through the system's dialog under the job name of the program; a refused dialog prints
@@ -332,6 +337,7 @@ private slots:
         QTest::addRow("in to the limit") << "ZoomInAct" << 30;
         QTest::addRow("fit width") << "FitWidthAct" << 1;
         QTest::addRow("fit height") << "FitHeightAct" << 1;
+        QTest::addRow("ctrl+wheel forward") << "wheel" << 2;
     }
     void zoom()
     {
@@ -343,8 +349,16 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window.word));
         PageView& view = *window.word.WP;
         QCOMPARE(view.zoom(), 1.0);
-        for (int i = 0; i < times; ++i)
-            window.word.findChild<QAction*>(action)->trigger();
+        for (int i = 0; i < times; ++i) {
+            if (action == "wheel") {
+                const QPointF at(view.viewport()->rect().center());
+                QWheelEvent wheel(at, view.viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120),
+                                  Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(view.viewport(), &wheel);
+            } else {
+                window.word.findChild<QAction*>(action)->trigger();
+            }
+        }
         const QSizeF paper = window.word.pagedLayout()->pageSize() * view.zoom();
         if (action == "FitWidthAct")
             QCOMPARE(qRound(paper.width()), view.viewport()->width() - 2 * PageView::kGap);
@@ -352,7 +366,7 @@ private slots:
             QCOMPARE(qRound(paper.height()), view.viewport()->height() - 2 * PageView::kGap);
         else {
             const qreal expected = std::clamp(
-                std::pow(action == "ZoomInAct" ? PageView::kZoomStep : 1 / PageView::kZoomStep, times),
+                std::pow(action != "ZoomOutAct" ? PageView::kZoomStep : 1 / PageView::kZoomStep, times),
                 PageView::kMinZoom, PageView::kMaxZoom);
             QVERIFY(qFuzzyCompare(view.zoom(), expected));
         }
