@@ -37,10 +37,15 @@ PageView::PageView(QWidget* parent) : QAbstractScrollArea(parent)
     desk.setColor(QPalette::Window, QColor(128, 128, 128));
     viewport()->setPalette(desk);
     viewport()->setAutoFillBackground(true);
+    // Paging the whole body again costs tens of milliseconds: done once the typing pauses, not per key.
+    m_repage.setSingleShot(true);
+    m_repage.setInterval(250);
+    connect(&m_repage, &QTimer::timeout, this, &PageView::repage);
 }
 
 void PageView::setPagedLayout(richtext::RtfPagedLayout* layout)
 {
+    m_repage.stop();
     m_layout = layout;
     m_cursor = layout ? QTextCursor(layout->body()) : QTextCursor();
     updateScrollBars();
@@ -388,8 +393,23 @@ void PageView::focusOutEvent(QFocusEvent* event)
 
 void PageView::edited()
 {
+    m_repage.start();
+}
+
+void PageView::flushLayout()
+{
+    if (m_repage.isActive())
+        repage();
+}
+
+void PageView::repage()
+{
+    m_repage.stop();
+    if (!m_layout)
+        return;
     m_layout->relayout();
     updateScrollBars();
+    viewport()->update();
 }
 
 void PageView::ensureCaretVisible()

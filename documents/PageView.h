@@ -2,6 +2,7 @@
 
 #include <QAbstractScrollArea>
 #include <QTextCursor>
+#include <QTimer>
 
 namespace richtext {
 class RtfPagedLayout;
@@ -39,6 +40,10 @@ public:
     QTextCursor textCursor() const { return m_cursor; }
     void setTextCursor(const QTextCursor& cursor);
 
+    // Pages the body again now if an edit left that pending. Edits are paged once the typing pauses; print
+    // and export call this first.
+    void flushLayout();
+
     // The sheet of page `index` in viewport coordinates.
     QRectF pageRect(int index) const;
 
@@ -70,7 +75,10 @@ private:
     bool editText(QKeyEvent* event);
     void undoText(bool undo);
 
+    void repage();
+
     richtext::RtfPagedLayout* m_layout = nullptr;
+    QTimer m_repage;
     QTextCursor m_cursor;
     qreal m_zoom = 1.0;
 };

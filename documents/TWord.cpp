@@ -193,6 +193,7 @@ void TWord::Save()
     }
 
     const WaitCursor wait;
+    WP->flushLayout();
     if (extension == QLatin1String("pdf"))
         richtext::RtfExport::toPdf(*m_layout, path);
     else if (extension == QLatin1String("odt"))
@@ -220,6 +221,7 @@ void TWord::Print()
         return;
     p.setDocName(printTitle());
     const WaitCursor wait;
+    WP->flushLayout();
     m_layout->print(p);
 }
 

@@ -242,6 +242,15 @@ private slots:
         window.word.WP->setFocus();
         QTest::keyClicks(window.word.WP, QStringLiteral("BOZZA "));
         QVERIFY(window.word.isEdited());
+        // Empty paragraphs enough for a page more: the pages follow once the typing pauses.
+        const int pages = window.word.pagedLayout()->pageCount();
+        for (int i = 0; i < 60; ++i)
+            QTest::keyClick(window.word.WP, Qt::Key_Return);
+        QTRY_VERIFY(window.word.pagedLayout()->pageCount() > pages);
+        for (int i = 0; i < 60; ++i)
+            QTest::keyClick(window.word.WP, Qt::Key_Backspace);
+        window.word.WP->flushLayout();
+        QCOMPARE(window.word.pagedLayout()->pageCount(), pages);
 
         const QString path = program.fixture.file("edited.rtf");
         FileDialog::setNextAnswer(path);
