@@ -423,6 +423,7 @@ private:
             flushParagraph(false);
             pageFrozen = true;
             m_sectionPending = true;
+            m_sectionCapture = true;
             m_sectionBreak = true;
             m_sectionDef.clear();
         } else if (w == "cell" || w == "nestcell") {
@@ -619,7 +620,10 @@ private:
         } else if (w == "sbkpage" || w == "sbkodd" || w == "sbkeven") {
             m_sectionBreak = true;
         }
-        if (m_sectionPending && w != "sect")
+        // the section's own words: from \sect up to the first paragraph or row definition
+        if (w == "pard" || w == "plain" || w == "trowd")
+            m_sectionCapture = false;
+        if (m_sectionPending && m_sectionCapture && w != "sect")
             m_sectionDef += node->raw.toByteArray().trimmed();
     }
 
@@ -1117,6 +1121,7 @@ private:
     qreal m_previousBottom = 0; // space after the paragraph before, in the flow of the body
     bool m_pageBreak = false;
     bool m_sectionPending = false;
+    bool m_sectionCapture = false;
     bool m_sectionBreak = true;
     bool m_sectionStarted = false;
     bool m_sectionBreakOut = false;

@@ -421,8 +421,13 @@ private:
     {
         m_out += paragraphFormat(block, inTable);
         writeBlockText(block);
-        // the mark carries the paragraph's character format (the height of an empty paragraph)
-        m_out += "{" + charFormat(block.charFormat()) + terminator + "}\n";
+        // the mark carries the paragraph's character format (the height of an empty paragraph); a section
+        // break stays outside the group, where its section's properties are not undone by the closing brace
+        const QByteArrayView end(terminator);
+        if (end.startsWith("\\sect"))
+            m_out += "{" + charFormat(block.charFormat()) + "}" + end.toByteArray() + "\n";
+        else
+            m_out += "{" + charFormat(block.charFormat()) + terminator + "}\n";
     }
 
     void writeTable(QTextTable* table)

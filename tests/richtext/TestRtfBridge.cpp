@@ -471,7 +471,8 @@ private slots:
             QCOMPARE(after.pageBreakPolicy(), before.pageBreakPolicy());
             QCOMPARE(after.hasProperty(F::BottomRuleWidth), before.hasProperty(F::BottomRuleWidth));
         }
-        QVERIFY(blockWith(*again.body, "Seconda").blockFormat().hasProperty(F::SectionDefinition));
+        QCOMPARE(blockWith(*again.body, "Seconda").blockFormat().stringProperty(F::SectionDefinition),
+                 "\\sectd\\sbknone\\pgwsxn11906");
     }
 
     // Whole documents: the shipped template and the reader's seed files keep their text, fields, bookmarks,
