@@ -50,17 +50,26 @@ bool startsBody(const RtfNode* node)
     case RtfNodeType::ControlSymbol:
         return true;
     case RtfNodeType::Group: {
-        if (!node->isDestination())
-            return true;
+        // the head holds tables, document information and the first section's header and footer; a
+        // starred group there is something readers may skip, unless the renderer shows it
         const RtfNode* head = node->head();
         if (!head)
+            return true;
+        const QByteArrayView w = head->letters();
+        if (node->isStarred()) {
+            static const QByteArrayView shown[] = {"bkmkstart", "bkmkend", "shppict", "fldinst"};
+            for (QByteArrayView s : shown)
+                if (w == s)
+                    return true;
             return false;
-        static const QByteArrayView body[] = {"field",   "bkmkstart",  "bkmkend", "pict",     "shp",
-                                              "shppict", "nonshppict", "object",  "listtext", "pntext"};
-        for (QByteArrayView w : body)
-            if (head->letters() == w)
-                return true;
-        return false;
+        }
+        static const QByteArrayView head_[] = {"fonttbl", "filetbl", "colortbl", "stylesheet", "info",
+                                               "revtbl",  "header",  "headerl",  "headerr",    "headerf",
+                                               "footer",  "footerl", "footerr",  "footerf"};
+        for (QByteArrayView h : head_)
+            if (w == h)
+                return false;
+        return true;
     }
     case RtfNodeType::ControlWord: {
         static const QByteArrayView body[] = {
