@@ -542,9 +542,9 @@ private:
                 m_terminator = terminator;
                 writeBlock(block, inTable, m_terminator.constData());
             } else {
-                // the last paragraph of a document ends without a mark of its own
+                // the empty block Qt keeps after a table that ends the document is no paragraph
                 const bool last = i + 1 == items.size() && frame == m_doc.rootFrame();
-                if (last && block.length() <= 1 && !block.textList() && i > 0)
+                if (last && block.length() <= 1 && !block.textList() && i > 0 && items[i - 1].currentFrame())
                     continue;
                 writeBlock(block, inTable, "\\par");
             }
