@@ -1,5 +1,6 @@
 #include "RtfTextRenderer.h"
 
+#include "RtfBodyStart.h"
 #include "RtfTextFormat.h"
 #include "richtext/RtfDocument.h"
 #include "richtext/RtfNode.h"
@@ -187,8 +188,12 @@ public:
     const RtfNode* header = nullptr;
     const RtfNode* footer = nullptr;
 
-    void run(const RtfNode* group, qsizetype from)
+    void run(const RtfNode* group, qsizetype from, qsizetype bodyStart = 0)
     {
+        // blanks between the head's groups are not text (the writer keeps the head as it is)
+        for (qsizetype i = from; i < bodyStart; ++i)
+            if (group->children[size_t(i)]->type == RtfNodeType::Text)
+                m_blanks.insert(group->children[size_t(i)]);
         walkChildren(group, from);
         if (!m_para.items.empty())
             flushParagraph(false);
@@ -239,7 +244,8 @@ private:
                 controlSymbol(node);
                 break;
             case RtfNodeType::Text:
-                text(node->raw);
+                if (!m_blanks.contains(node))
+                    text(node->raw);
                 break;
             default:
                 break;
@@ -1118,6 +1124,7 @@ private:
     int m_skip = 0;
     qsizetype m_chars = 0;
     bool m_first = true;
+    QSet<const RtfNode*> m_blanks;
     qreal m_previousBottom = 0; // space after the paragraph before, in the flow of the body
     bool m_pageBreak = false;
     bool m_sectionPending = false;
@@ -1372,7 +1379,7 @@ RtfRendering RtfTextRenderer::render(const QByteArray& rtf)
         }
     }
     Builder body(tables, *out.body, &fields);
-    body.run(root, 0);
+    body.run(root, 0, RtfBodyStart::indexIn(root));
     out.page = body.page;
     const qreal width = out.page.textWidth();
 

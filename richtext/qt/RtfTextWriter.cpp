@@ -1,5 +1,6 @@
 #include "RtfTextWriter.h"
 
+#include "RtfBodyStart.h"
 #include "RtfPageSetup.h"
 #include "RtfTextFormat.h"
 #include "richtext/RtfDocument.h"
@@ -38,52 +39,6 @@ int twips(qreal units)
 QByteArray word(const char* name, int value)
 {
     return QByteArray("\\") + name + QByteArray::number(value);
-}
-
-// Words that start the body: formatting and text, as opposed to the document's and first section's
-// properties that come before it.
-bool startsBody(const RtfNode* node)
-{
-    switch (node->type) {
-    case RtfNodeType::Text:
-        return !node->raw.trimmed().isEmpty();
-    case RtfNodeType::ControlSymbol:
-        return true;
-    case RtfNodeType::Group: {
-        // the head holds tables, document information and the first section's header and footer; a
-        // starred group there is something readers may skip, unless the renderer shows it
-        const RtfNode* head = node->head();
-        if (!head)
-            return true;
-        const QByteArrayView w = head->letters();
-        if (node->isStarred()) {
-            static const QByteArrayView shown[] = {"bkmkstart", "bkmkend", "shppict", "fldinst"};
-            for (QByteArrayView s : shown)
-                if (w == s)
-                    return true;
-            return false;
-        }
-        static const QByteArrayView head_[] = {"fonttbl", "filetbl", "colortbl", "stylesheet", "info",
-                                               "revtbl",  "header",  "headerl",  "headerr",    "headerf",
-                                               "footer",  "footerl", "footerr",  "footerf"};
-        for (QByteArrayView h : head_)
-            if (w == h)
-                return false;
-        return true;
-    }
-    case RtfNodeType::ControlWord: {
-        static const QByteArrayView body[] = {
-            "pard", "plain", "par", "trowd", "s",  "f",    "fs",  "b",    "i",      "ul",    "cf",
-            "ql",   "qc",    "qr",  "qj",    "li", "ri",   "fi",  "sb",   "sa",     "intbl", "page",
-            "sect", "line",  "tab", "u",     "ls", "cell", "row", "lang", "ltrpar", "ltrch", "pagebb"};
-        for (QByteArrayView w : body)
-            if (node->letters() == w)
-                return true;
-        return false;
-    }
-    default:
-        return false;
-    }
 }
 
 struct ListDefinition
@@ -589,13 +544,7 @@ QByteArray RtfTextWriter::write(const QTextDocument& body, const RtfDocument& or
 
     QByteArray out = "{";
     bool hasFonts = false, hasColors = false, hasLists = false, hasOverrides = false;
-    qsizetype bodyStart = qsizetype(root->children.size());
-    for (qsizetype i = 0; i < qsizetype(root->children.size()); ++i) {
-        if (startsBody(root->children[size_t(i)])) {
-            bodyStart = i;
-            break;
-        }
-    }
+    const qsizetype bodyStart = RtfBodyStart::indexIn(root);
     auto starredWord = [](const RtfNode* group, const char* name) {
         for (const RtfNode* n : group->children)
             if (is(n, name))
