@@ -33,10 +33,6 @@ PageView::PageView(QWidget* parent) : QAbstractScrollArea(parent)
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
     viewport()->setCursor(Qt::IBeamCursor);
-    QPalette desk = viewport()->palette();
-    desk.setColor(QPalette::Window, QColor(128, 128, 128));
-    viewport()->setPalette(desk);
-    viewport()->setAutoFillBackground(true);
     // Paging the whole body again costs tens of milliseconds: done once the typing pauses, not per key.
     m_repage.setSingleShot(true);
     m_repage.setInterval(250);
@@ -161,6 +157,7 @@ QRectF PageView::caretRect() const
 void PageView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(viewport());
+    painter.fillRect(event->rect(), QColor(128, 128, 128));
     if (!m_layout)
         return;
     painter.setRenderHint(QPainter::Antialiasing);
