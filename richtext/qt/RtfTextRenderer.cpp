@@ -180,6 +180,7 @@ public:
     {
         m_stack.push_back(State{});
         m_stack.back().ch.font = tables.defaultFont;
+        m_stack.back().ch.symbolFont = tables.symbolFonts.contains(tables.defaultFont);
     }
 
     // Section properties seen before the first text of the body: the first section's page.

@@ -12,6 +12,7 @@
 #include <QColor>
 #include <QHash>
 #include <QImage>
+#include <QSet>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFragment>
@@ -68,6 +69,12 @@ public:
                         if (name.endsWith(QLatin1Char(';')))
                             name.chop(1);
                         m_fonts.insert(name.trimmed().toLower(), n->param);
+                        for (const RtfNode* m : entry->children)
+                            if (is(m, "fcharset") && m->param == 2)
+                                m_symbolFonts.insert(n->param);
+                        if (name.trimmed().compare(QLatin1String("Wingdings"), Qt::CaseInsensitive) == 0 ||
+                            name.trimmed().compare(QLatin1String("Symbol"), Qt::CaseInsensitive) == 0)
+                            m_symbolFonts.insert(n->param);
                         m_nextFont = qMax(m_nextFont, n->param + 1);
                         break;
                     }
@@ -142,9 +149,13 @@ private:
     int font(const QTextCharFormat& format)
     {
         const QStringList families = format.fontFamilies().toStringList();
-        const QString family = families.isEmpty() ? QString() : families.first();
-        if (family.isEmpty())
+        QString family = families.isEmpty() ? QString() : families.first();
+        // text without a font of its own is in the default font, unless that is a symbol font: the
+        // renderer turned symbol letters into Unicode already
+        if (family.isEmpty() && !m_symbolFonts.contains(m_defaultFont))
             return m_defaultFont;
+        if (family.isEmpty())
+            family = QStringLiteral("Times New Roman");
         const auto it = m_fonts.constFind(family.toLower());
         if (it != m_fonts.cend())
             return *it;
@@ -512,6 +523,7 @@ private:
     QHash<QString, int> m_fonts;
     int m_nextFont = 0;
     int m_defaultFont = 0;
+    QSet<int> m_symbolFonts;
     QHash<QRgb, int> m_colors;
     int m_colorCount = 0;
     QHash<int, bool> m_listKinds;
