@@ -309,8 +309,8 @@ private slots:
         QCOMPARE(target.text(), paragraph);
     }
 
-    // Print goes through the system's dialog under the job name of the program; a refused dialog prints
-    // nothing.
+    // Print goes through the system's dialog under the job name of the program, with the printer the print
+    // setup prepared; a refused dialog prints nothing.
     void print_data()
     {
         QTest::addColumn<bool>("accepted");
@@ -330,7 +330,20 @@ private slots:
             jobName = printer.docName();
             return accepted;
         };
+        // What the print setup chose is there when printing.
+        window.word.PageSetupDialog = [](QPrinter& printer) {
+            printer.setCopyCount(2);
+            return true;
+        };
+        window.word.PrintSetupAct->trigger();
+        int copies = 0;
+        const auto dialog = window.word.PrintDialog;
+        window.word.PrintDialog = [&](QPrinter& printer) {
+            copies = printer.copyCount();
+            return dialog(printer);
+        };
         window.word.PrintAct->trigger();
+        QCOMPARE(copies, 2);
         QCOMPARE(jobName, QStringLiteral("Tutelio by Norvallo"));
         QCOMPARE(readFile(path).startsWith("%PDF"), accepted);
         QVERIFY(MessageBox::history().isEmpty());
