@@ -216,8 +216,9 @@ void TWinMain::createActions()
     GeneraDPS = action(this, "GeneraDPS", QStringLiteral("&Genera"), tools);
     // The action itself stays visible: a hidden QAction is disabled as well, and F5 must work from every
     // page. Only its button, EndBtn, is shown on the final page alone.
-    // Their windows come with the letters, the appointments, the user list, the update check and the
-    // about dialog.
+
+    // Disabled until their windows exist: the letters, the appointments, the user list, the update check
+    // and the about dialog.
     actLettere = action(this, "actLettere", QStringLiteral("Stampa lettere di incarico"), tools, false);
     actIncarichi =
         action(this, "actIncarichi", QStringLiteral("Inserimento - Modifica Incarichi"), tools, false);
