@@ -210,6 +210,16 @@ private slots:
         QCOMPARE(numbered.textList()->format().style(), QTextListFormat::ListDecimal);
         QCOMPARE(numbered.textList()->itemText(numbered), "2.");
         QCOMPARE(blockWith(*r.body, "Segno").text(), QString("Segno ") + QChar(0x25CF) + " qui");
+
+        // a symbol font as the default font: symbols from the first letter, and text in a text font after a
+        // round trip
+        QByteArray symbolFirst = rtf("l\\par");
+        symbolFirst.replace("\\deff0", "\\deff2");
+        const RtfDocument original = RtfDocument::fromRtf(symbolFirst);
+        const RtfRendering symbols = RtfTextRenderer::render(original);
+        QCOMPARE(symbols.body->toPlainText(), QString(QChar(0x25CF)));
+        const RtfDocument back = RtfDocument::fromRtf(RtfTextWriter::write(*symbols.body, original));
+        QCOMPARE(RtfTextRenderer::render(back).body->toPlainText(), QString(QChar(0x25CF)));
     }
 
     void table()
