@@ -152,6 +152,9 @@ bool TWord::WPMailMergeGetText(const QString& fieldName, QString& contents)
 void TWord::render()
 {
     WP->setPagedLayout(nullptr);
+    // A template that could not be found leaves the document empty, and the window shows one empty page.
+    if (m_document.isEmpty())
+        m_document = richtext::RtfDocument::fromRtf(QByteArrayLiteral("{\\rtf1\\ansi\\ansicpg1252\\par}"));
     // Merge-field markers are not part of the rendering: only the merged texts show and print.
     m_layout = std::make_unique<richtext::RtfPagedLayout>(richtext::RtfTextRenderer::render(m_document));
     m_layout->body()->setModified(false);

@@ -159,6 +159,22 @@ private slots:
         QCOMPARE(main.findChildren<TWord*>().size(), 0);
     }
 
+    // Without a template (no file, no resource) the window shows one empty page, and saves it as RTF.
+    void emptyTemplate()
+    {
+        DocumentProgram program;
+        TWord word(program.dm);
+        word.ComposeDPS();
+        word.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&word));
+        QCOMPARE(word.pagedLayout()->pageCount(), 1);
+        QCOMPARE(word.pagedLayout()->body()->toPlainText(), QString());
+        FileDialog::setNextAnswer(program.fixture.file("empty.rtf"));
+        word.Save();
+        QVERIFY(RtfDocument::fromRtf(readFile(program.fixture.file("empty.rtf"))).plainText().isEmpty());
+        QVERIFY(MessageBox::history().isEmpty());
+    }
+
     // The placement the user gave the window is there at the next generation.
     void placementKept()
     {
