@@ -439,7 +439,7 @@ private:
         } else if (w == "row" || w == "nestrow") {
             endRow();
         } else if (w == "u") {
-            put(QString(QChar(char16_t(p < 0 ? p + 65536 : p))));
+            put(QString(QChar(char16_t(p < 0 ? p + 65536 : p))), true);
             m_skip = s.uc;
         } else if (w == "uc") {
             s.uc = p;
@@ -692,11 +692,13 @@ private:
 
     void putChar(QChar c) { put(QString(c)); }
 
-    void put(QString text)
+    // `unicode`: a character given by its code (\u), which is what it is in any font; the letters of a
+    // symbol font stand for its symbols.
+    void put(QString text, bool unicode = false)
     {
         if (st().ch.hidden)
             return;
-        if (st().ch.symbolFont) {
+        if (st().ch.symbolFont && !unicode) {
             for (QChar& c : text)
                 if (c != QLatin1Char('\t') && c != QChar::LineSeparator)
                     c = symbolGlyph(c);
