@@ -68,13 +68,17 @@ public:
                         QString name = RtfTextCodec::textOf(entry).trimmed();
                         if (name.endsWith(QLatin1Char(';')))
                             name.chop(1);
-                        m_fonts.insert(name.trimmed().toLower(), n->param);
+                        bool symbol =
+                            name.trimmed().compare(QLatin1String("Wingdings"), Qt::CaseInsensitive) == 0 ||
+                            name.trimmed().compare(QLatin1String("Symbol"), Qt::CaseInsensitive) == 0;
                         for (const RtfNode* m : entry->children)
-                            if (is(m, "fcharset") && m->param == 2)
-                                m_symbolFonts.insert(n->param);
-                        if (name.trimmed().compare(QLatin1String("Wingdings"), Qt::CaseInsensitive) == 0 ||
-                            name.trimmed().compare(QLatin1String("Symbol"), Qt::CaseInsensitive) == 0)
+                            symbol = symbol || (is(m, "fcharset") && m->param == 2);
+                        // text is never written in a symbol font (its letters would read as symbols), and
+                        // the first entry of a family is the one used
+                        if (symbol)
                             m_symbolFonts.insert(n->param);
+                        else if (!m_fonts.contains(name.trimmed().toLower()))
+                            m_fonts.insert(name.trimmed().toLower(), n->param);
                         m_nextFont = qMax(m_nextFont, n->param + 1);
                         break;
                     }
@@ -135,6 +139,9 @@ public:
 
     QByteArray body()
     {
+        // a number that some entry declares a symbol font is one for the renderer too
+        for (auto it = m_fonts.begin(); it != m_fonts.end();)
+            it = m_symbolFonts.contains(*it) ? m_fonts.erase(it) : std::next(it);
         writeFrame(m_doc.rootFrame(), false);
         return m_out;
     }
