@@ -42,6 +42,19 @@ bool flagOn(const RtfNode* node)
     return !node->hasParam || node->param != 0;
 }
 
+// The words of a section's definition (what follows \sect): kept with the section's first paragraph.
+bool isSectionWord(QByteArrayView w)
+{
+    static const QByteArrayView prefixes[] = {
+        "sectd",    "sbk",          "pgw",     "pgh",     "pgn",       "marg",    "gutter",    "header",
+        "footer",   "cols",         "linemod", "linex",   "linestart", "titlepg", "lndscpsxn", "vertal",
+        "endnhere", "sectunlocked", "ltrsect", "rtlsect", "binfsxn",   "binsxn",  "ds"};
+    for (QByteArrayView prefix : prefixes)
+        if (w.startsWith(prefix))
+            return true;
+    return false;
+}
+
 // Symbol fonts write their glyphs as letters; the ones templates use for bullets and marks, as Unicode.
 QChar symbolGlyph(QChar c)
 {
@@ -630,7 +643,7 @@ private:
         // the section's own words: from \sect up to the first paragraph or row definition
         if (w == "pard" || w == "plain" || w == "trowd")
             m_sectionCapture = false;
-        if (m_sectionPending && m_sectionCapture && w != "sect")
+        if (m_sectionPending && m_sectionCapture && isSectionWord(w))
             m_sectionDef += node->raw.toByteArray().trimmed();
     }
 
