@@ -204,10 +204,15 @@ public:
 
     void run(const RtfNode* group, qsizetype from, qsizetype bodyStart = 0)
     {
-        // blanks between the head's groups are not text (the writer keeps the head as it is)
-        for (qsizetype i = from; i < bodyStart; ++i)
-            if (group->children[size_t(i)]->type == RtfNodeType::Text)
-                m_blanks.insert(group->children[size_t(i)]);
+        // the head is read for its properties only: text or a break there (blanks between its groups, a stray
+        // word) is not body, and the writer keeps the head as it is
+        for (qsizetype i = from; i < bodyStart; ++i) {
+            const RtfNode* node = group->children[size_t(i)];
+            if (node->type == RtfNodeType::Text ||
+                (node->type == RtfNodeType::ControlWord &&
+                 (isOutputWord(node->word) || node->word == RtfWord::sect)))
+                m_blanks.insert(node);
+        }
         walkChildren(group, from);
         if (!m_para.items.empty())
             flushParagraph(false);
@@ -252,7 +257,8 @@ private:
                 walkGroup(node);
                 break;
             case RtfNodeType::ControlWord:
-                controlWord(node);
+                if (!m_blanks.contains(node))
+                    controlWord(node);
                 break;
             case RtfNodeType::ControlSymbol:
                 controlSymbol(node);
