@@ -14,6 +14,10 @@ firebird-dev
 libfbclient2
 firebird3.0-server-core
 libbenchmark-dev
+fonts-liberation2
+fonts-dejavu-core
+fonts-dejavu-extra
+poppler-utils
 "
 
 missing=""

@@ -1,8 +1,10 @@
 #include "Application.h"
 
 #include "core/ErrorReport.h"
+#include "core/FileDialog.h"
 #include "core/MessageBox.h"
 
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -59,6 +61,17 @@ core::MessageBox::Button present(core::MessageBox::Icon icon, const QString& cap
     return MessageBox::Ok;
 }
 
+std::optional<core::FileDialog::Choice> askFile(const core::FileDialog::Asked& asked)
+{
+    QString selected = asked.selectedFilter;
+    const QString path =
+        QFileDialog::getSaveFileName(QApplication::activeWindow(), asked.caption, asked.suggestedPath,
+                                     asked.filters.join(QStringLiteral(";;")), &selected);
+    if (path.isEmpty())
+        return std::nullopt;
+    return core::FileDialog::Choice{path, selected};
+}
+
 } // namespace
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv)
@@ -66,11 +79,13 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     setApplicationName(QStringLiteral("tutelio"));
     core::MessageBox::setApplicationTitle(title());
     core::MessageBox::setPresenter(present);
+    core::FileDialog::setPresenter(askFile);
 }
 
 Application::~Application()
 {
     core::MessageBox::setPresenter({});
+    core::FileDialog::setPresenter({});
 }
 
 const QString& Application::title()

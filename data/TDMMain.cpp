@@ -4,12 +4,14 @@
 #include "core/Error.h"
 #include "core/MessageBox.h"
 #include "core/ProgramFolder.h"
+#include "core/Resources.h"
 #include "core/SettingsFile.h"
 #include "db/DatasetCloser.h"
 #include "db/DbError.h"
 #include "db/ScriptRunner.h"
 
 #include <QLocale>
+#include <QSaveFile>
 #include <cmath>
 
 namespace {
@@ -531,4 +533,22 @@ void TDMMain::IncarichiNewRecord(db::Dataset& dataset)
 void TDMMain::IncarichiAfterPost(db::Dataset&)
 {
     DefTR.commitRetaining();
+}
+
+void TDMMain::RestoreDPS()
+{
+    const std::optional<QByteArray> bytes =
+        core::Resources::find(QStringLiteral("DOCUMENTS"), QStringLiteral("DPS"));
+    if (!bytes)
+        return;
+    const QString path = core::ProgramFolder::file(QStringLiteral("dps/documento_programmatico.wpt"));
+    // Written aside and renamed over the old file: a failed write leaves the user's template as it was.
+    QSaveFile file(path);
+    file.setDirectWriteFallback(true);
+    if (!file.open(QIODevice::WriteOnly))
+        throw core::Error(
+            QStringLiteral("Impossibile creare il file \"%1\": %2").arg(path, file.errorString()));
+    if (file.write(*bytes) != bytes->size() || !file.commit())
+        throw core::Error(
+            QStringLiteral("Impossibile scrivere il file \"%1\": %2").arg(path, file.errorString()));
 }

@@ -73,6 +73,11 @@ public:
     QString GetRedattore();
     QString GetRedattoreQualifica();
 
+    // Writes the shipped template (resource "DOCUMENTS"/"DPS") over the template file
+    // "dps/documento_programmatico.wpt" of the program folder. A missing or empty resource writes nothing.
+    // Throws core::Error when the file cannot be created or written; the "dps" folder is not created.
+    void RestoreDPS();
+
     // Dataset rules.
     void PCAfterInsert(db::Dataset& dataset);
     void FigureAfterPost(db::Dataset& dataset);

@@ -11,12 +11,15 @@
 #include "StaffPage.h"
 #include "StructurePage.h"
 
+#include "compose/DpsComposer.h"
 #include "core/Error.h"
 #include "core/ErrorReport.h"
 #include "core/MessageBox.h"
 #include "core/ProgramFolder.h"
 #include "core/SettingsFile.h"
 #include "data/TDMMain.h"
+#include "documents/TWord.h"
+#include "documents/TemplateEditor.h"
 #include "widgets/DBLookupComboBox.h"
 #include "widgets/DBNav.h"
 #include "widgets/DataSource.h"
@@ -25,6 +28,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -40,6 +44,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace {
 
@@ -253,17 +258,18 @@ void TWinMain::createActions()
     Action1->setCheckable(true);
     ChangeDB = action(this, "ChangeDB", QStringLiteral("Dati di esempio"), tools);
     ChangeDB->setCheckable(true);
-    // Their windows come with the generation, the letters, the appointments, the user list, the template
-    // editing, the update check and the about dialog.
-    GeneraDPS = action(this, "GeneraDPS", QStringLiteral("&Genera"), tools, false);
-    GeneraDPS->setVisible(false);
+    GeneraDPS = action(this, "GeneraDPS", QStringLiteral("&Genera"), tools);
+    // The action itself stays visible: a hidden QAction is disabled as well, and F5 must work from every
+    // page. Only its button, EndBtn, is shown on the final page alone.
+
+    // Disabled until their windows exist: the letters, the appointments, the user list, the update check
+    // and the about dialog.
     actLettere = action(this, "actLettere", QStringLiteral("Stampa lettere di incarico"), tools, false);
     actIncarichi =
         action(this, "actIncarichi", QStringLiteral("Inserimento - Modifica Incarichi"), tools, false);
     PrintUsers = action(this, "PrintUsers", QStringLiteral("Stampa lista utenti e password"), tools, false);
-    dxBarButton2 = action(this, "dxBarButton2", QStringLiteral("Modifica DPS"), tools, false);
-    actRipristinaDPS =
-        action(this, "actRipristinaDPS", QStringLiteral("Ripristina DPS originale"), tools, false);
+    dxBarButton2 = action(this, "dxBarButton2", QStringLiteral("Modifica DPS"), tools);
+    actRipristinaDPS = action(this, "actRipristinaDPS", QStringLiteral("Ripristina DPS originale"), tools);
     CheckUpdate = action(this, "CheckUpdate", QStringLiteral("Controlla aggiornamenti..."), tools, false);
     Info = action(this, "Info", QStringLiteral("Informazioni sul prodotto..."),
                   QStringLiteral("Informazioni"), false);
@@ -278,6 +284,9 @@ void TWinMain::createActions()
     command(Action1, &TWinMain::Action1Execute);
     command(ChangeDB, &TWinMain::ChangeDBExecute);
     command(BrowseURL1, &TWinMain::BrowseURL1Execute);
+    command(GeneraDPS, &TWinMain::GeneraDPSExecute);
+    command(dxBarButton2, &TWinMain::dxBarButton2Click);
+    command(actRipristinaDPS, &TWinMain::actRipristinaDPSExecute);
     connect(FileExit1, &QAction::triggered, this, &QWidget::close);
     connect(GeneraDPS, &QAction::changed, this, [this] { GeneraActUpdate(); });
     GeneraActUpdate();
@@ -421,12 +430,12 @@ QWidget* TWinMain::createClient()
     connect(LettereBtn, &QToolButton::clicked, actLettere, &QAction::trigger);
     const auto mirror = [this] {
         EndBtn->setEnabled(GeneraDPS->isEnabled());
-        EndBtn->setVisible(GeneraDPS->isVisible());
         LettereBtn->setEnabled(actLettere->isEnabled());
     };
     connect(GeneraDPS, &QAction::changed, this, mirror);
     connect(actLettere, &QAction::changed, this, mirror);
     mirror();
+    EndBtn->setVisible(false);
     layout->addWidget(buttons);
     return client;
 }
@@ -876,7 +885,7 @@ void TWinMain::PageProxy9Leave(bool)
 
 void TWinMain::PageProxy14Enter(bool)
 {
-    GeneraDPS->setVisible(true);
+    EndBtn->setVisible(true);
     EndBtn->raise();
     LettereBtn->setVisible(true);
     LettereBtn->raise();
@@ -885,7 +894,7 @@ void TWinMain::PageProxy14Enter(bool)
 void TWinMain::PageProxy14Leave(bool)
 {
     LettereBtn->setVisible(false);
-    GeneraDPS->setVisible(false);
+    EndBtn->setVisible(false);
 }
 
 void TWinMain::Image1Click()
@@ -946,6 +955,56 @@ void TWinMain::PrevActExecute()
 void TWinMain::GeneraActExecute()
 {
     GeneraDPS->trigger();
+}
+
+void TWinMain::GeneraDPSExecute()
+{
+    // The window goes with the command, also when loading or composing fails.
+    const auto word = std::make_unique<TWord>(m_dm, this);
+    const QString path = DpsComposer::templatePath();
+    if (QFile::exists(path))
+        DpsComposer::LoadDPSFile(path, word->document());
+    else
+        DpsComposer::LoadDPSResource(QStringLiteral("DPS"), word->document());
+    word->ComposeDPS();
+    word->exec();
+}
+
+void TWinMain::dxBarButton2Click()
+{
+    core::MessageBox::show(
+        core::MessageBox::Information, QStringLiteral("Attenzione"),
+        QStringLiteral(
+            "La modifca del modello di DPS può portare a conseguenze indesiderate e al non "
+            "funzionamento\r\ngenerale del programma.\r\n\r\nPrestare molta attenzione a non "
+            "modificare il contenuto degli allegati e limitarsi solo a ciò che è visibile.\r\n"
+            "Esistono dei dati che non sono visibili, e nel caso vengano eliminati, molto "
+            "probabilmente il risultato \r\nsarà quellodi una non funzionalità di stampa del DPS."));
+    // No fallback to the shipped template: without the file the command ends with the error, and
+    // "Ripristina DPS originale" creates it.
+    const QString path = DpsComposer::templatePath();
+    TemplateEditor editor;
+    editor.setWindowTitle(QStringLiteral("Tutelio - Modifica documento programmatico"));
+    editor.load(path);
+    // "OK" and "Cancel" alike lead to the question.
+    editor.exec();
+    if (core::MessageBox::show(core::MessageBox::Question, QStringLiteral("Conferma"),
+                               QStringLiteral("Salvare le modifiche effettuare al DPS"),
+                               core::MessageBox::Yes | core::MessageBox::No,
+                               core::MessageBox::Yes) == core::MessageBox::Yes)
+        editor.save(path);
+}
+
+void TWinMain::actRipristinaDPSExecute()
+{
+    if (core::MessageBox::show(core::MessageBox::Question, QStringLiteral("Conferma"),
+                               QStringLiteral("Questa procedura ripristinerà il DPS originale, continuare?"),
+                               core::MessageBox::Yes | core::MessageBox::No,
+                               core::MessageBox::Yes) != core::MessageBox::Yes)
+        return;
+    m_dm.RestoreDPS();
+    core::MessageBox::show(core::MessageBox::Information, QStringLiteral("Informazione"),
+                           QStringLiteral("DPS ripristinato regolarmente."));
 }
 
 void TWinMain::NextActUpdate()

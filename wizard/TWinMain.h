@@ -175,6 +175,13 @@ public:
     void NextActExecute();
     void PrevActExecute();
     void GeneraActExecute();
+    // Loads the template (the file when it exists, else the resource), composes it and shows it in the
+    // document window, modally; the window is freed on every path.
+    void GeneraDPSExecute();
+    // "Modifica DPS": the template file in the editor, then the question whether to save it.
+    void dxBarButton2Click();
+    // "Ripristina DPS originale": the shipped template written over the template file, after a question.
+    void actRipristinaDPSExecute();
     // Mirror the buttons' enabled states into the actions, so that F3, F2 and F5 are dead exactly when
     // their buttons are.
     void NextActUpdate();

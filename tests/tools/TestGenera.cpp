@@ -17,9 +17,15 @@ struct Run
     QString stderrText;
 };
 
-Run genera(const QStringList& args)
+Run genera(const QStringList& args, bool withoutDisplay = false)
 {
     QProcess process;
+    if (withoutDisplay) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+            env.remove(QString::fromLatin1(name));
+        process.setProcessEnvironment(env);
+    }
     process.start(QStringLiteral(TUTELIO_GENERA), args);
     if (!process.waitForFinished(120000))
         qFatal("tutelio-genera did not finish");
@@ -158,6 +164,30 @@ private slots:
         QVERIFY(text.contains("Identificatico del PC"));
         QVERIFY(text.contains(QString::fromUtf8("Finalità perseguita o attività svolta")));
         QVERIFY(!text.contains("redattorequalifica"));
+    }
+
+    // PDF and ODT go through the paged rendering, chosen by the extension, on a machine without a display.
+    void pagedFormats_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("signature");
+        QTest::addRow("pdf") << "dps.pdf" << QByteArray("%PDF-");
+        QTest::addRow("odt, upper case") << "DPS.ODT" << QByteArray("PK");
+    }
+
+    void pagedFormats()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, signature);
+        ProgramFixture program;
+        program.writeFirstRunData();
+        const QString out = program.file(name);
+        const Run run = genera({"--db", program.file("db/esempio.fdb"), "--output", out}, true);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.stderrText));
+        const QByteArray bytes = readFile(out);
+        QVERIFY(bytes.startsWith(signature));
+        QVERIFY(bytes.size() > 20000);
+        QVERIFY(!bytes.contains("{\\rtf"));
     }
 };
 

@@ -1,6 +1,8 @@
-// tutelio-genera --db FILE.fdb --output OUT.rtf [--template FILE] [--settings FILE.ini]
+// tutelio-genera --db FILE.fdb --output OUT.rtf|OUT.pdf|OUT.odt [--template FILE] [--settings FILE.ini]
 //
-// Writes the DPS of a database file as RTF, composed by the same code as the document window. The database
+// Writes the DPS of a database file, composed by the same code as the document window: RTF as composed, or
+// PDF and ODT through the same paged rendering the window prints with (the format told by the extension).
+// Without a display it renders on the offscreen platform. The database
 // is opened as it is: no schema update and no first-run seeding, so a file can be checked without being
 // changed. Errors go to stderr in Italian with exit code 1; a wrong command line gives exit code 2.
 #include "compose/DpsComposer.h"
@@ -8,16 +10,36 @@
 #include "core/ProgramFolder.h"
 #include "data/TDMMain.h"
 #include "richtext/RtfDocument.h"
+#include "richtext/qt/RtfExport.h"
+#include "richtext/qt/RtfPagedLayout.h"
+#include "richtext/qt/RtfTextRenderer.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QSaveFile>
 #include <QTextStream>
 
 namespace {
 
-constexpr const char* kUsage =
-    "uso: tutelio-genera --db FILE.fdb --output FILE.rtf [--template FILE] [--settings FILE.ini]\n";
+constexpr const char* kUsage = "uso: tutelio-genera --db FILE.fdb --output FILE.rtf|FILE.pdf|FILE.odt "
+                               "[--template FILE] [--settings FILE.ini]\n";
+
+enum class Format
+{
+    Rtf,
+    Pdf,
+    Odt,
+};
+
+Format formatOf(const QString& path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("pdf"))
+        return Format::Pdf;
+    if (suffix == QLatin1String("odt"))
+        return Format::Odt;
+    return Format::Rtf;
+}
 
 struct Options
 {
@@ -83,6 +105,14 @@ void generate(const Options& options)
     composer.ComposeDPS(document);
     dm.CloseDatabase();
 
+    if (const Format format = formatOf(options.output); format != Format::Rtf) {
+        const richtext::RtfPagedLayout layout(richtext::RtfTextRenderer::render(document));
+        if (format == Format::Pdf)
+            richtext::RtfExport::toPdf(layout, options.output);
+        else
+            richtext::RtfExport::toOdt(layout, options.output);
+        return;
+    }
     QSaveFile out(options.output);
     const QByteArray rtf = document.toRtf();
     if (!out.open(QIODevice::WriteOnly) || out.write(rtf) != rtf.size() || !out.commit())
@@ -94,7 +124,11 @@ void generate(const Options& options)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // PDF and ODT need fonts and a paint engine, not a screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QTextStream err(stderr);
     Options options;
     QString problem;

@@ -1,0 +1,429 @@
+#include "PageView.h"
+
+#include "richtext/qt/RtfPagedLayout.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTextLayout>
+#include <QtMath>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QSizeF paperSize(const richtext::RtfPagedLayout* layout)
+{
+    return layout ? layout->pageSize() : QSizeF();
+}
+
+} // namespace
+
+PageView::PageView(QWidget* parent) : QAbstractScrollArea(parent)
+{
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_InputMethodEnabled);
+    viewport()->setCursor(Qt::IBeamCursor);
+    // Paging the whole body again costs tens of milliseconds: done once the typing pauses, not per key.
+    m_repage.setSingleShot(true);
+    m_repage.setInterval(250);
+    connect(&m_repage, &QTimer::timeout, this, &PageView::repage);
+}
+
+void PageView::setPagedLayout(richtext::RtfPagedLayout* layout)
+{
+    m_repage.stop();
+    m_layout = layout;
+    m_cursor = layout ? QTextCursor(layout->body()) : QTextCursor();
+    updateScrollBars();
+    viewport()->update();
+}
+
+void PageView::setZoom(qreal zoom)
+{
+    zoom = std::clamp(zoom, kMinZoom, kMaxZoom);
+    if (qFuzzyCompare(zoom, m_zoom))
+        return;
+    // The point at the top of the view stays there.
+    const qreal ratio = zoom / m_zoom;
+    const int top = verticalScrollBar()->value();
+    m_zoom = zoom;
+    updateScrollBars();
+    verticalScrollBar()->setValue(qRound(top * ratio));
+    viewport()->update();
+    emit zoomChanged(m_zoom);
+}
+
+void PageView::fitWidth()
+{
+    const QSizeF paper = paperSize(m_layout);
+    if (paper.isEmpty())
+        return;
+    setZoom((viewport()->width() - 2 * kGap) / paper.width());
+}
+
+void PageView::fitHeight()
+{
+    const QSizeF paper = paperSize(m_layout);
+    if (paper.isEmpty())
+        return;
+    setZoom((viewport()->height() - 2 * kGap) / paper.height());
+}
+
+void PageView::zoomIn()
+{
+    setZoom(m_zoom * kZoomStep);
+}
+
+void PageView::zoomOut()
+{
+    setZoom(m_zoom / kZoomStep);
+}
+
+void PageView::setTextCursor(const QTextCursor& cursor)
+{
+    m_cursor = cursor;
+    ensureCaretVisible();
+    viewport()->update();
+}
+
+QRectF PageView::pageRect(int index) const
+{
+    const QSizeF paper = paperSize(m_layout) * m_zoom;
+    const qreal deskWidth = std::max<qreal>(viewport()->width(), paper.width() + 2 * kGap);
+    const qreal x = (deskWidth - paper.width()) / 2 - horizontalScrollBar()->value();
+    const qreal y = kGap + index * (paper.height() + kGap) - verticalScrollBar()->value();
+    return {QPointF(x, y), paper};
+}
+
+void PageView::updateScrollBars()
+{
+    const QSizeF paper = paperSize(m_layout) * m_zoom;
+    const int pages = m_layout ? m_layout->pageCount() : 0;
+    const int width = qCeil(paper.width()) + 2 * kGap;
+    const int height = qCeil(pages * (paper.height() + kGap)) + kGap;
+    horizontalScrollBar()->setRange(0, std::max(0, width - viewport()->width()));
+    horizontalScrollBar()->setPageStep(viewport()->width());
+    verticalScrollBar()->setRange(0, std::max(0, height - viewport()->height()));
+    verticalScrollBar()->setPageStep(viewport()->height());
+    verticalScrollBar()->setSingleStep(20);
+}
+
+QPointF PageView::bodyToViewport(const QPointF& body) const
+{
+    int page = 0;
+    const QPointF onPage = m_layout->bodyToPage(body, &page);
+    return pageRect(page).topLeft() + onPage * m_zoom;
+}
+
+int PageView::cursorPositionAt(const QPointF& point) const
+{
+    const qreal step = paperSize(m_layout).height() * m_zoom + kGap;
+    const int page = std::clamp(static_cast<int>(std::floor((point.y() - pageRect(0).top()) / step)), 0,
+                                std::max(0, m_layout->pageCount() - 1));
+    // A click in a margin counts as a click at the nearest line of the page's own text.
+    const QRectF area = m_layout->bodyArea();
+    QPointF onPage = (point - pageRect(page).topLeft()) / m_zoom;
+    onPage.setY(std::clamp(onPage.y(), area.top(), area.bottom() - 1));
+    const int position =
+        m_layout->body()->documentLayout()->hitTest(m_layout->pageToBody(page, onPage), Qt::FuzzyHit);
+    return position < 0 ? m_cursor.position() : position;
+}
+
+QRectF PageView::caretRect() const
+{
+    const QTextBlock block = m_cursor.block();
+    const QTextLayout* text = block.layout();
+    if (!block.isValid() || !text || text->lineCount() == 0)
+        return {};
+    const int inBlock = m_cursor.position() - block.position();
+    QTextLine line = text->lineForTextPosition(inBlock);
+    if (!line.isValid())
+        line = text->lineAt(text->lineCount() - 1);
+    const QRectF blockRect = m_layout->body()->documentLayout()->blockBoundingRect(block);
+    const QPointF top = bodyToViewport(blockRect.topLeft() + QPointF(line.cursorToX(inBlock), line.y()));
+    return {top, QSizeF(1, line.height() * m_zoom)};
+}
+
+void PageView::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(viewport());
+    painter.fillRect(event->rect(), QColor(128, 128, 128));
+    if (!m_layout)
+        return;
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const QRectF exposed = event->rect();
+    // The caret and the selection are drawn by the text layout itself, on the page that holds them.
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.palette = palette();
+    context.cursorPosition = hasFocus() ? m_cursor.position() : -1;
+    if (m_cursor.hasSelection()) {
+        QAbstractTextDocumentLayout::Selection selection;
+        selection.cursor = m_cursor;
+        selection.format.setBackground(palette().brush(QPalette::Highlight));
+        selection.format.setForeground(palette().brush(QPalette::HighlightedText));
+        context.selections.append(selection);
+    }
+    for (int page = 0; page < m_layout->pageCount(); ++page) {
+        const QRectF sheet = pageRect(page);
+        if (sheet.bottom() < exposed.top())
+            continue;
+        if (sheet.top() > exposed.bottom())
+            break;
+        painter.fillRect(sheet.translated(3, 3), QColor(64, 64, 64));
+        painter.save();
+        painter.translate(sheet.topLeft());
+        painter.setClipRect(QRectF(QPointF(0, 0), sheet.size()));
+        m_layout->paintPage(painter, page, m_zoom, &context);
+        painter.restore();
+    }
+}
+
+void PageView::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    updateScrollBars();
+}
+
+void PageView::scrollContentsBy(int, int)
+{
+    viewport()->update();
+}
+
+void PageView::mousePressEvent(QMouseEvent* event)
+{
+    if (!m_layout || event->button() != Qt::LeftButton)
+        return QAbstractScrollArea::mousePressEvent(event);
+    const int position = cursorPositionAt(event->position());
+    m_cursor.setPosition(position, event->modifiers() & Qt::ShiftModifier ? QTextCursor::KeepAnchor
+                                                                          : QTextCursor::MoveAnchor);
+    viewport()->update();
+}
+
+void PageView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_layout || !(event->buttons() & Qt::LeftButton))
+        return QAbstractScrollArea::mouseMoveEvent(event);
+    m_cursor.setPosition(cursorPositionAt(event->position()), QTextCursor::KeepAnchor);
+    viewport()->update();
+}
+
+void PageView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (!m_layout || event->button() != Qt::LeftButton)
+        return QAbstractScrollArea::mouseDoubleClickEvent(event);
+    m_cursor.setPosition(cursorPositionAt(event->position()));
+    m_cursor.select(QTextCursor::WordUnderCursor);
+    viewport()->update();
+}
+
+void PageView::wheelEvent(QWheelEvent* event)
+{
+    if (!(event->modifiers() & Qt::ControlModifier))
+        return QAbstractScrollArea::wheelEvent(event);
+    if (event->angleDelta().y() > 0)
+        zoomIn();
+    else if (event->angleDelta().y() < 0)
+        zoomOut();
+    event->accept();
+}
+
+bool PageView::moveCursor(QKeyEvent* event)
+{
+    const bool word = event->modifiers() & Qt::ControlModifier;
+    const QTextCursor::MoveMode mode =
+        event->modifiers() & Qt::ShiftModifier ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor;
+    QTextCursor::MoveOperation op = QTextCursor::NoMove;
+    switch (event->key()) {
+    case Qt::Key_Left:
+        op = word ? QTextCursor::PreviousWord : QTextCursor::Left;
+        break;
+    case Qt::Key_Right:
+        op = word ? QTextCursor::NextWord : QTextCursor::Right;
+        break;
+    case Qt::Key_Up:
+        op = QTextCursor::Up;
+        break;
+    case Qt::Key_Down:
+        op = QTextCursor::Down;
+        break;
+    case Qt::Key_Home:
+        op = word ? QTextCursor::Start : QTextCursor::StartOfLine;
+        break;
+    case Qt::Key_End:
+        op = word ? QTextCursor::End : QTextCursor::EndOfLine;
+        break;
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown: {
+        // The caret moves by one screen, like the view.
+        const QRectF caret = caretRect();
+        const qreal step = event->key() == Qt::Key_PageUp ? -viewport()->height() : viewport()->height();
+        m_cursor.setPosition(cursorPositionAt(caret.center() + QPointF(0, step)), mode);
+        return true;
+    }
+    default:
+        return false;
+    }
+    m_cursor.movePosition(op, mode);
+    return true;
+}
+
+bool PageView::editText(QKeyEvent* event)
+{
+    QTextDocument* body = m_layout->body();
+    if (event == QKeySequence::SelectAll) {
+        m_cursor.select(QTextCursor::Document);
+        return true;
+    }
+    if (event == QKeySequence::Copy || event == QKeySequence::Cut) {
+        if (m_cursor.hasSelection()) {
+            auto* mime = new QMimeData;
+            const QTextDocumentFragment fragment = m_cursor.selection();
+            mime->setHtml(fragment.toHtml());
+            mime->setText(fragment.toPlainText());
+            QGuiApplication::clipboard()->setMimeData(mime);
+            if (event == QKeySequence::Cut)
+                m_cursor.removeSelectedText();
+        }
+        return true;
+    }
+    if (event == QKeySequence::Paste) {
+        const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+        if (mime && mime->hasHtml())
+            m_cursor.insertFragment(QTextDocumentFragment::fromHtml(mime->html(), body));
+        else if (mime && mime->hasText())
+            m_cursor.insertText(mime->text());
+        return true;
+    }
+    if (event == QKeySequence::Undo || event == QKeySequence::Redo) {
+        undoText(event == QKeySequence::Undo);
+        return true;
+    }
+    switch (event->key()) {
+    case Qt::Key_Backspace:
+        m_cursor.deletePreviousChar();
+        return true;
+    case Qt::Key_Delete:
+        m_cursor.deleteChar();
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (event->modifiers() & Qt::ShiftModifier)
+            m_cursor.insertText(QString(QChar::LineSeparator));
+        else
+            m_cursor.insertBlock();
+        return true;
+    default:
+        break;
+    }
+    const QString text = event->text();
+    if (text.isEmpty() || !text.at(0).isPrint() || (event->modifiers() & Qt::ControlModifier))
+        return false;
+    m_cursor.insertText(text);
+    return true;
+}
+
+// Paging adjusts paragraph formats of the body (where pages break), and the document keeps those
+// adjustments on its undo stack like any edit. The window edits text only, so one Undo goes back over the
+// steps that leave the text as it is up to the step that changes it; Redo likewise. Paging again after an
+// undo may push new adjustments, which ends what could be redone.
+void PageView::undoText(bool undo)
+{
+    QTextDocument* body = m_layout->body();
+    const QString before = body->toRawText();
+    while (undo ? body->isUndoAvailable() : body->isRedoAvailable()) {
+        if (undo)
+            body->undo(&m_cursor);
+        else
+            body->redo(&m_cursor);
+        if (body->toRawText() != before)
+            break;
+    }
+}
+
+void PageView::keyPressEvent(QKeyEvent* event)
+{
+    if (!m_layout)
+        return QAbstractScrollArea::keyPressEvent(event);
+    const int revision = m_layout->body()->revision();
+    if (moveCursor(event) || editText(event)) {
+        if (m_layout->body()->revision() != revision)
+            edited();
+        ensureCaretVisible();
+        viewport()->update();
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
+void PageView::inputMethodEvent(QInputMethodEvent* event)
+{
+    if (!m_layout || event->commitString().isEmpty())
+        return QAbstractScrollArea::inputMethodEvent(event);
+    m_cursor.insertText(event->commitString());
+    edited();
+    ensureCaretVisible();
+    viewport()->update();
+}
+
+void PageView::focusInEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();
+}
+
+void PageView::focusOutEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
+}
+
+void PageView::edited()
+{
+    m_repage.start();
+}
+
+void PageView::flushLayout()
+{
+    if (m_repage.isActive())
+        repage();
+}
+
+void PageView::repage()
+{
+    m_repage.stop();
+    if (!m_layout)
+        return;
+    m_layout->relayout();
+    updateScrollBars();
+    viewport()->update();
+}
+
+void PageView::ensureCaretVisible()
+{
+    if (!m_layout)
+        return;
+    const QRectF caret = caretRect();
+    if (caret.isNull())
+        return;
+    QScrollBar* v = verticalScrollBar();
+    if (caret.top() < 0)
+        v->setValue(v->value() + qFloor(caret.top()) - kGap);
+    else if (caret.bottom() > viewport()->height())
+        v->setValue(v->value() + qCeil(caret.bottom() - viewport()->height()) + kGap);
+    QScrollBar* h = horizontalScrollBar();
+    if (caret.left() < 0)
+        h->setValue(h->value() + qFloor(caret.left()) - kGap);
+    else if (caret.right() > viewport()->width())
+        h->setValue(h->value() + qCeil(caret.right() - viewport()->width()) + kGap);
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QTextCursor>
+#include <QTimer>
+
+namespace richtext {
+class RtfPagedLayout;
+}
+
+// The document window's page-layout view: every sheet of a paged layout with its margins, header and footer,
+// one under the other on a grey desk, both scroll bars, zoom. The body can be edited in place: click or
+// the arrow keys place the caret, typing, deleting, undo and the clipboard work on the layout's body; after
+// an edit the layout is paged again. Ctrl with the wheel zooms.
+class PageView : public QAbstractScrollArea
+{
+    Q_OBJECT
+public:
+    explicit PageView(QWidget* parent = nullptr);
+
+    // The layout stays owned by the caller and must outlive the view or be replaced first; nullptr shows
+    // an empty desk.
+    void setPagedLayout(richtext::RtfPagedLayout* layout);
+    richtext::RtfPagedLayout* pagedLayout() const { return m_layout; }
+
+    // Device pixels per layout unit (1.0 = actual size at 96 dpi).
+    qreal zoom() const { return m_zoom; }
+    void setZoom(qreal zoom);
+    void fitWidth();
+    void fitHeight();
+    void zoomIn();
+    void zoomOut();
+
+    static constexpr qreal kMinZoom = 0.1;
+    static constexpr qreal kMaxZoom = 5.0;
+    static constexpr qreal kZoomStep = 1.25;
+    // Grey desk around and between the sheets, in device pixels.
+    static constexpr int kGap = 12;
+
+    QTextCursor textCursor() const { return m_cursor; }
+    void setTextCursor(const QTextCursor& cursor);
+
+    // Pages the body again now if an edit left that pending. Edits are paged once the typing pauses; print
+    // and export call this first.
+    void flushLayout();
+
+    // The sheet of page `index` in viewport coordinates.
+    QRectF pageRect(int index) const;
+
+signals:
+    void zoomChanged(qreal zoom);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    void updateScrollBars();
+    // Body coordinates (layout units) of a viewport point, or of the caret; and back.
+    int cursorPositionAt(const QPointF& viewportPoint) const;
+    QRectF caretRect() const;
+    QPointF bodyToViewport(const QPointF& body) const;
+    void edited();
+    void ensureCaretVisible();
+    bool moveCursor(QKeyEvent* event);
+    bool editText(QKeyEvent* event);
+    void undoText(bool undo);
+
+    void repage();
+
+    richtext::RtfPagedLayout* m_layout = nullptr;
+    QTimer m_repage;
+    QTextCursor m_cursor;
+    qreal m_zoom = 1.0;
+};

@@ -1,0 +1,234 @@
+#include "TWord.h"
+
+#include "PageView.h"
+#include "WaitCursor.h"
+
+#include "compose/DpsComposer.h"
+#include "core/Error.h"
+#include "core/ErrorReport.h"
+#include "core/FileDialog.h"
+#include "richtext/qt/RtfExport.h"
+#include "richtext/qt/RtfPagedLayout.h"
+#include "richtext/qt/RtfTextRenderer.h"
+#include "richtext/qt/RtfTextWriter.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QStyle>
+#include <QTextDocument>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kRtfFilter = QStringLiteral("Documento RTF (*.rtf)");
+const QString kOdtFilter = QStringLiteral("Documento ODT (*.odt)");
+const QString kPdfFilter = QStringLiteral("Documento PDF (*.pdf)");
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    file.setDirectWriteFallback(true);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw core::Error(
+            QStringLiteral("Impossibile scrivere il file \"%1\": %2").arg(path, file.errorString()));
+}
+
+} // namespace
+
+TWord::TWord(TDMMain& dm, QWidget* parent)
+    : QDialog(parent), FS(this, QStringLiteral("WordSect"), true), m_dm(dm)
+{
+    setObjectName(QStringLiteral("Word"));
+    setWindowTitle(caption());
+    setWindowFlag(Qt::WindowMaximizeButtonHint);
+    setWindowFlag(Qt::WindowMinimizeButtonHint);
+    setFont(QFont(QStringLiteral("Tahoma"), 8));
+    resize(789, 605);
+    if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    createToolBars();
+    layout->addWidget(WPToolBar2);
+
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    auto* panel = new QVBoxLayout(Panel1);
+    panel->setContentsMargins(4, 4, 4, 4);
+    WP = new PageView(Panel1);
+    WP->setObjectName(QStringLiteral("WP"));
+    panel->addWidget(WP);
+    layout->addWidget(Panel1, 1);
+
+    PrintDialog = [this](QPrinter& p) {
+        QPrintDialog dialog(&p, this);
+        return dialog.exec() == QDialog::Accepted;
+    };
+    PageSetupDialog = [this](QPrinter& p) {
+        QPageSetupDialog dialog(&p, this);
+        return dialog.exec() == QDialog::Accepted;
+    };
+
+    FormCreate();
+}
+
+TWord::~TWord()
+{
+    // The view lets go of the layout before the layout goes.
+    WP->setPagedLayout(nullptr);
+    FS.formDestroying();
+}
+
+const QString& TWord::caption()
+{
+    static const QString kCaption = QStringLiteral("Tutelio - Documento Programmatico sulla Sicurezza");
+    return kCaption;
+}
+
+const QString& TWord::printTitle()
+{
+    static const QString kTitle = QStringLiteral("Tutelio by Norvallo");
+    return kTitle;
+}
+
+void TWord::FormCreate()
+{
+    FS.setActive(false);
+    FS.setSettingsPath(QString());
+    FS.setActive(true);
+}
+
+void TWord::createToolBars()
+{
+    WPToolBar2 = new QToolBar(this);
+    WPToolBar2->setObjectName(QStringLiteral("WPToolBar2"));
+    const auto add = [this](const char* name, const QString& text, QStyle::StandardPixmap icon,
+                            const QKeySequence& key, std::function<void()> handler) {
+        QAction* action = WPToolBar2->addAction(style()->standardIcon(icon), text);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setShortcut(key);
+        connect(action, &QAction::triggered, this, [handler] { core::runCommand(handler); });
+        return action;
+    };
+    SaveAct = add("SaveAct", QStringLiteral("Salva"), QStyle::SP_DialogSaveButton, QKeySequence::Save,
+                  [this] { Save(); });
+    PrintAct = add("PrintAct", QStringLiteral("Stampa"), QStyle::SP_FileIcon, QKeySequence::Print,
+                   [this] { Print(); });
+    PrintSetupAct = add("PrintSetupAct", QStringLiteral("Imposta stampante"),
+                        QStyle::SP_FileDialogDetailedView, {}, [this] { PrintSetup(); });
+    WPToolBar2->addSeparator();
+    FitWidthAct = add("FitWidthAct", QStringLiteral("Adatta alla larghezza"),
+                      QStyle::SP_ToolBarHorizontalExtensionButton, {}, [this] { WP->fitWidth(); });
+    FitHeightAct = add("FitHeightAct", QStringLiteral("Pagina intera"),
+                       QStyle::SP_ToolBarVerticalExtensionButton, {}, [this] { WP->fitHeight(); });
+    ZoomInAct = add("ZoomInAct", QStringLiteral("Ingrandisci"), QStyle::SP_ArrowUp, QKeySequence::ZoomIn,
+                    [this] { WP->zoomIn(); });
+    ZoomOutAct = add("ZoomOutAct", QStringLiteral("Riduci"), QStyle::SP_ArrowDown, QKeySequence::ZoomOut,
+                     [this] { WP->zoomOut(); });
+}
+
+void TWord::ComposeDPS()
+{
+    const WaitCursor wait;
+    DpsComposer(m_dm).ComposeDPS(m_document);
+    render();
+}
+
+bool TWord::WPMailMergeGetText(const QString& fieldName, QString& contents)
+{
+    return DpsComposer(m_dm).WPMailMergeGetText(fieldName, contents);
+}
+
+void TWord::render()
+{
+    WP->setPagedLayout(nullptr);
+    // A template that could not be found leaves the document empty, and the window shows one empty page.
+    if (m_document.isEmpty())
+        m_document = richtext::RtfDocument::fromRtf(QByteArrayLiteral("{\\rtf1\\ansi\\ansicpg1252\\par}"));
+    // Merge-field markers are not part of the rendering: only the merged texts show and print.
+    m_layout = std::make_unique<richtext::RtfPagedLayout>(richtext::RtfTextRenderer::render(m_document));
+    m_layout->body()->setModified(false);
+    WP->setPagedLayout(m_layout.get());
+}
+
+void TWord::showEvent(QShowEvent* event)
+{
+    if (!m_layout)
+        render();
+    QDialog::showEvent(event);
+}
+
+bool TWord::isEdited() const
+{
+    return m_layout && m_layout->body()->isModified();
+}
+
+void TWord::Save()
+{
+    if (!m_layout)
+        render();
+    const QString suggested =
+        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/DPS.rtf");
+    const std::optional<core::FileDialog::Choice> choice = core::FileDialog::getSaveFileName(
+        QStringLiteral("Salva il documento"), suggested, {kRtfFilter, kOdtFilter, kPdfFilter}, kRtfFilter);
+    if (!choice)
+        return;
+    // A name typed with one of the three extensions says the format; any other name takes the filter's
+    // format and extension.
+    QString path = choice->path;
+    QString extension = QFileInfo(path).suffix().toLower();
+    if (extension != QLatin1String("rtf") && extension != QLatin1String("odt") &&
+        extension != QLatin1String("pdf")) {
+        extension = choice->filter == kPdfFilter   ? QStringLiteral("pdf")
+                    : choice->filter == kOdtFilter ? QStringLiteral("odt")
+                                                   : QStringLiteral("rtf");
+        path += QLatin1Char('.') + extension;
+    }
+
+    const WaitCursor wait;
+    WP->flushLayout();
+    if (extension == QLatin1String("pdf"))
+        richtext::RtfExport::toPdf(*m_layout, path);
+    else if (extension == QLatin1String("odt"))
+        richtext::RtfExport::toOdt(*m_layout, path);
+    else
+        writeFile(path, isEdited() ? richtext::RtfTextWriter::write(*m_layout->body(), m_document)
+                                   : m_document.toRtf());
+}
+
+QPrinter& TWord::printer()
+{
+    if (!m_printer) {
+        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        m_printer->setDocName(printTitle());
+    }
+    return *m_printer;
+}
+
+void TWord::Print()
+{
+    if (!m_layout)
+        render();
+    QPrinter& p = printer();
+    if (!PrintDialog(p))
+        return;
+    p.setDocName(printTitle());
+    const WaitCursor wait;
+    WP->flushLayout();
+    m_layout->print(p);
+}
+
+void TWord::PrintSetup()
+{
+    PageSetupDialog(printer());
+}

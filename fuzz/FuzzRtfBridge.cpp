@@ -1,0 +1,45 @@
+// Renders arbitrary bytes through the Qt bridge. Whatever reads as RTF must render, page, and write back as
+// RTF that reads again and renders to the same text.
+#include "richtext/RtfDocument.h"
+#include "richtext/qt/RtfPagedLayout.h"
+#include "richtext/qt/RtfTextRenderer.h"
+#include "richtext/qt/RtfTextWriter.h"
+
+#include <QGuiApplication>
+#include <cstdint>
+#include <cstdlib>
+
+using namespace richtext;
+
+namespace {
+
+void check(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QGuiApplication app(*argc, *argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QByteArray input(reinterpret_cast<const char*>(data), qsizetype(size));
+    RtfDocument document;
+    if (!document.load(input))
+        return 0;
+    RtfPagedLayout layout(RtfTextRenderer::render(document));
+    check(layout.pageCount() >= 1);
+    const QByteArray written = RtfTextWriter::write(*layout.body(), document);
+    RtfDocument back;
+    check(back.load(written).ok());
+    const RtfRendering again = RtfTextRenderer::render(back);
+    check(again.body->toPlainText() == layout.body()->toPlainText());
+    return 0;
+}

@@ -1,0 +1,52 @@
+#include "RtfExport.h"
+
+#include "RtfPagedLayout.h"
+#include "core/Error.h"
+
+#include <QBuffer>
+#include <QPdfWriter>
+#include <QSaveFile>
+#include <QTextDocumentWriter>
+
+namespace richtext {
+
+namespace {
+
+core::Error cannotWrite(const QString& path, const QString& why)
+{
+    return core::Error(QStringLiteral("Impossibile scrivere il file \"%1\": %2").arg(path, why));
+}
+
+} // namespace
+
+void RtfExport::toPdf(const RtfPagedLayout& layout, const QString& path)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw cannotWrite(path, file.errorString());
+    {
+        QPdfWriter writer(&file);
+        writer.setResolution(1200);
+        writer.setCreator(QStringLiteral("Tutelio"));
+        writer.setTitle(layout.body()->metaInformation(QTextDocument::DocumentTitle));
+        layout.print(writer);
+    }
+    if (!file.commit())
+        throw cannotWrite(path, file.errorString());
+}
+
+void RtfExport::toOdt(const RtfPagedLayout& layout, const QString& path)
+{
+    // The writer closes the device it writes to, which a QSaveFile does not allow: through memory.
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QTextDocumentWriter writer(&buffer, "odf");
+    if (!writer.write(layout.body()))
+        throw cannotWrite(path, QStringLiteral("formato OpenDocument non disponibile"));
+    const QByteArray odt = buffer.data();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(odt) != odt.size() || !file.commit())
+        throw cannotWrite(path, file.errorString());
+}
+
+} // namespace richtext

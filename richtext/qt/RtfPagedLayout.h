@@ -1,0 +1,68 @@
+#pragma once
+
+#include "RtfRendering.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
+
+class QPainter;
+class QPagedPaintDevice;
+
+namespace richtext {
+
+// The pages of a rendering: the body cut into pages of the body area, the header and footer painted on each
+// page with PAGE and NUMPAGES set to the page's number and the page count. Coordinates are layout units
+// (96 per inch, see RtfPageSetup) from the paper's top left corner.
+//
+// The layout takes the rendering over. The body may be edited through body() (a QTextEdit may show it);
+// call relayout() after edits before asking for pages again.
+class RtfPagedLayout
+{
+public:
+    explicit RtfPagedLayout(RtfRendering rendering);
+    ~RtfPagedLayout();
+    RtfPagedLayout(const RtfPagedLayout&) = delete;
+    RtfPagedLayout& operator=(const RtfPagedLayout&) = delete;
+
+    QTextDocument* body() const;
+    QTextDocument* header() const;
+    QTextDocument* footer() const;
+    const RtfPageSetup& pageSetup() const;
+
+    int pageCount() const;
+    // The paper in layout units.
+    QSizeF pageSize() const;
+    // The body's area on every page (the margins, pushed inwards by a header or footer that reaches past
+    // them), from the paper's top left corner. The body document's page height is its height: body y from
+    // i * height up to (i + 1) * height lies on page i.
+    QRectF bodyArea() const;
+    // The page (0-based, clamped to the pages there are) on which body y lies.
+    int pageOfBody(qreal bodyY) const;
+    // A point of the body document on its page: the page's coordinates, and the page in `page`.
+    QPointF bodyToPage(QPointF bodyPoint, int* page) const;
+    // A point of page `index` in the body document's coordinates (outside the body area it maps beyond the
+    // page's slice; callers hit-testing the body clamp as they see fit).
+    QPointF pageToBody(int index, QPointF pagePoint) const;
+
+    // Paints page `index` (0-based) with its top left corner at the painter's origin, `scale` device pixels
+    // per layout unit (1.0 = 96 dpi; a zoomed view passes its zoom). White paper, then body, rule lines,
+    // header and footer. The painter's state is restored. An editing view passes `context` for the body
+    // (cursor position, selections, palette); its clip is replaced by the page's slice.
+    void paintPage(QPainter& painter, int index, qreal scale,
+                   const QAbstractTextDocumentLayout::PaintContext* context = nullptr) const;
+    // Prints every page on `device` (a QPrinter or QPdfWriter), setting its page size and zero margins
+    // first. Throws core::Error when the device cannot be painted on.
+    void print(QPagedPaintDevice& device) const;
+
+    // Lays the body out again on the pages (after edits, or after a view changed its page size), moving
+    // keep-with-next paragraphs as needed; those moves are edits of the body and join its undo history.
+    void relayout();
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+} // namespace richtext

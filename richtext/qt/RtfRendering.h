@@ -1,0 +1,44 @@
+#pragma once
+
+#include "RtfPageSetup.h"
+
+#include <QTextDocument>
+#include <cmath>
+#include <memory>
+
+namespace richtext {
+
+// A document rendered for Qt: the body, the header and the footer apart, and the page. The header and
+// footer hold PAGE and NUMPAGES fields as fields (RtfTextFormat::FieldInstruction), whose results
+// RtfPagedLayout replaces for every page it paints. header/footer are empty documents when the RTF has none.
+struct RtfRendering
+{
+    std::unique_ptr<QTextDocument> body;
+    std::unique_ptr<QTextDocument> header;
+    std::unique_ptr<QTextDocument> footer;
+    RtfPageSetup page;
+
+    // The body's area on every page, in layout units: the page's margins, pushed inwards where the header
+    // or footer reaches past them (as word processors do, rather than printing over the text).
+    QRectF bodyArea() const
+    {
+        QRectF area = page.bodyRect();
+        if (header && !header->isEmpty()) {
+            const qreal headerBottom = RtfPageSetup::toUnits(page.headerY) + header->size().height();
+            if (headerBottom > area.top())
+                area.setTop(headerBottom);
+        }
+        if (footer && !footer->isEmpty()) {
+            const qreal footerTop =
+                page.paperSize().height() - RtfPageSetup::toUnits(page.footerY) - footer->size().height();
+            if (footerTop < area.bottom())
+                area.setBottom(footerTop);
+        }
+        // Qt lays pages out in 1/64 units: a height it can represent exactly puts its page boundaries where
+        // the pages are cut for painting.
+        area.setHeight(std::floor(area.height() * 64) / 64);
+        return area;
+    }
+};
+
+} // namespace richtext

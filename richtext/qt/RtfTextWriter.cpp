@@ -1,0 +1,611 @@
+#include "RtfTextWriter.h"
+
+#include "RtfBodyStart.h"
+#include "RtfPageSetup.h"
+#include "RtfTextFormat.h"
+#include "richtext/RtfDocument.h"
+#include "richtext/RtfNode.h"
+#include "richtext/RtfTextCodec.h"
+#include "richtext/RtfTree.h"
+
+#include <QBuffer>
+#include <QColor>
+#include <QHash>
+#include <QImage>
+#include <QSet>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFragment>
+#include <QTextFrame>
+#include <QTextList>
+#include <QTextTable>
+#include <QUrl>
+
+namespace richtext {
+
+namespace {
+
+using namespace RtfTextFormat;
+
+bool is(const RtfNode* node, const char* letters)
+{
+    return node->type == RtfNodeType::ControlWord && node->letters() == QByteArrayView(letters);
+}
+
+int twips(qreal units)
+{
+    return qRound(units * RtfPageSetup::kTwipsPerUnit);
+}
+
+QByteArray word(const char* name, int value)
+{
+    return QByteArray("\\") + name + QByteArray::number(value);
+}
+
+struct ListDefinition
+{
+    int ls = 0;
+    bool bullet = false;
+};
+
+class Writer
+{
+public:
+    Writer(const QTextDocument& document, const RtfNode* root) : m_doc(document)
+    {
+        for (const RtfNode* node : root->children) {
+            if (is(node, "deff"))
+                m_defaultFont = node->param;
+            if (!node->isGroup())
+                continue;
+            if (node->headWord() == RtfWord::fonttbl) {
+                for (const RtfNode* entry : node->children) {
+                    if (!entry->isGroup())
+                        continue;
+                    for (const RtfNode* n : entry->children) {
+                        if (!is(n, "f"))
+                            continue;
+                        QString name = RtfTextCodec::textOf(entry).trimmed();
+                        if (name.endsWith(QLatin1Char(';')))
+                            name.chop(1);
+                        bool symbol =
+                            name.trimmed().compare(QLatin1String("Wingdings"), Qt::CaseInsensitive) == 0 ||
+                            name.trimmed().compare(QLatin1String("Symbol"), Qt::CaseInsensitive) == 0;
+                        for (const RtfNode* m : entry->children)
+                            symbol = symbol || (is(m, "fcharset") && m->param == 2);
+                        // text is never written in a symbol font (its letters would read as symbols), and
+                        // the first entry of a family is the one used
+                        if (symbol)
+                            m_symbolFonts.insert(n->param);
+                        else if (!m_fonts.contains(name.trimmed().toLower()))
+                            m_fonts.insert(name.trimmed().toLower(), n->param);
+                        m_nextFont = qMax(m_nextFont, n->param + 1);
+                        break;
+                    }
+                }
+            } else if (node->headWord() == RtfWord::colortbl) {
+                int r = 0, g = 0, b = 0;
+                bool any = false;
+                for (const RtfNode* n : node->children) {
+                    if (is(n, "red"))
+                        r = n->param, any = true;
+                    else if (is(n, "green"))
+                        g = n->param, any = true;
+                    else if (is(n, "blue"))
+                        b = n->param, any = true;
+                    else if (n->type == RtfNodeType::Text) {
+                        for (char c : n->raw) {
+                            if (c != ';')
+                                continue;
+                            if (any && !m_colors.contains(qRgb(r, g, b)))
+                                m_colors.insert(qRgb(r, g, b), m_colorCount);
+                            ++m_colorCount;
+                            r = g = b = 0;
+                            any = false;
+                        }
+                    }
+                }
+            }
+            for (const RtfNode* n : node->children) {
+                if (!n->isGroup() || n->headWord() != RtfWord::list)
+                    continue;
+                int id = 0;
+                int nfc = 0;
+                for (const RtfNode* m : n->children) {
+                    if (is(m, "listid"))
+                        id = m->param;
+                    if (m->isGroup() && m->headWord() == RtfWord::listlevel && nfc == 0)
+                        for (const RtfNode* k : m->children)
+                            if (is(k, "levelnfc"))
+                                nfc = k->param;
+                }
+                m_listKinds.insert(id, nfc == 23 || nfc == 255);
+            }
+            for (const RtfNode* n : node->children) {
+                if (!n->isGroup() || n->headWord() != RtfWord::listoverride)
+                    continue;
+                int id = 0, ls = 0;
+                for (const RtfNode* m : n->children) {
+                    if (is(m, "listid"))
+                        id = m->param;
+                    else if (is(m, "ls"))
+                        ls = m->param;
+                }
+                if (ls)
+                    m_overrides.append({ls, m_listKinds.value(id)});
+            }
+        }
+    }
+
+    QByteArray body()
+    {
+        // a number that some entry declares a symbol font is one for the renderer too
+        for (auto it = m_fonts.begin(); it != m_fonts.end();)
+            it = m_symbolFonts.contains(*it) ? m_fonts.erase(it) : std::next(it);
+        writeFrame(m_doc.rootFrame(), false);
+        return m_out;
+    }
+
+    // Entries the body needs beyond the original tables.
+    QByteArray extraFonts() const { return m_extraFonts; }
+    QByteArray extraColors() const { return m_extraColors; }
+    QByteArray extraLists() const { return m_extraLists; }
+    QByteArray extraOverrides() const { return m_extraOverrides; }
+
+private:
+    int font(const QTextCharFormat& format)
+    {
+        const QStringList families = format.fontFamilies().toStringList();
+        QString family = families.isEmpty() ? QString() : families.first();
+        // text without a font of its own is in the default font, unless that is a symbol font: the
+        // renderer turned symbol letters into Unicode already
+        if (family.isEmpty() && !m_symbolFonts.contains(m_defaultFont))
+            return m_defaultFont;
+        if (family.isEmpty())
+            family = QStringLiteral("Times New Roman");
+        const auto it = m_fonts.constFind(family.toLower());
+        if (it != m_fonts.cend())
+            return *it;
+        const int number = m_nextFont++;
+        m_fonts.insert(family.toLower(), number);
+        m_extraFonts += "{" + word("f", number) + "\\fnil\\fcharset0 " + RtfTextCodec::encode(family) + ";}";
+        return number;
+    }
+
+    int color(const QColor& c)
+    {
+        const QRgb rgb = qRgb(c.red(), c.green(), c.blue());
+        const auto it = m_colors.constFind(rgb);
+        if (it != m_colors.cend())
+            return *it;
+        if (m_colorCount == 0) {
+            // a table that did not exist starts with the automatic colour
+            m_extraColors += ";";
+            m_colorCount = 1;
+        }
+        const int index = m_colorCount++;
+        m_colors.insert(rgb, index);
+        m_extraColors += word("red", c.red()) + word("green", c.green()) + word("blue", c.blue()) + ";";
+        return index;
+    }
+
+    QByteArray charFormat(const QTextCharFormat& f)
+    {
+        QByteArray out = "\\plain" + word("f", font(f));
+        const qreal size = f.fontPointSize() > 0 ? f.fontPointSize() : 12;
+        out += word("fs", qRound(size * 2));
+        if (f.fontWeight() >= QFont::DemiBold)
+            out += "\\b";
+        if (f.fontItalic())
+            out += "\\i";
+        if (f.fontUnderline())
+            out += "\\ul";
+        if (f.fontStrikeOut())
+            out += "\\strike";
+        if (f.verticalAlignment() == QTextCharFormat::AlignSuperScript)
+            out += "\\super";
+        else if (f.verticalAlignment() == QTextCharFormat::AlignSubScript)
+            out += "\\sub";
+        if (f.hasProperty(QTextFormat::ForegroundBrush) && f.foreground().style() != Qt::NoBrush)
+            out += word("cf", color(f.foreground().color()));
+        if (f.hasProperty(QTextFormat::BackgroundBrush) && f.background().style() != Qt::NoBrush) {
+            const int index = color(f.background().color());
+            out += word("chcbpat", index) + word("cb", index);
+        }
+        return out;
+    }
+
+    ListDefinition listFor(QTextList* list)
+    {
+        const QTextListFormat format = list->format();
+        const bool bullet = format.style() == QTextListFormat::ListDisc ||
+                            format.style() == QTextListFormat::ListCircle ||
+                            format.style() == QTextListFormat::ListSquare;
+        if (const int ls = format.intProperty(ListOverride); ls > 0)
+            return {ls, bullet};
+        // a list made in the editor: the document's first list of the same kind, or a new one
+        for (const ListDefinition& d : m_overrides)
+            if (d.bullet == bullet)
+                return d;
+        int ls = 1;
+        for (const ListDefinition& d : m_overrides)
+            ls = qMax(ls, d.ls + 1);
+        const int id = 7000 + ls;
+        const QByteArray level = bullet ? QByteArray("{\\listlevel\\levelnfc23\\leveljc0\\levelfollow0\\level"
+                                                     "startat1{\\leveltext\\'01\\u8226 ?;}"
+                                                     "{\\levelnumbers;}\\fi-360\\li720}")
+                                        : QByteArray("{\\listlevel\\levelnfc0\\leveljc0\\levelfollow0\\levels"
+                                                     "tartat1{\\leveltext\\'02\\'00.;}"
+                                                     "{\\levelnumbers\\'01;}\\fi-360\\li720}");
+        m_extraLists += "{\\list\\listtemplateid" + QByteArray::number(id) + "\\listsimple" + level +
+                        "{\\listname ;}" + word("listid", id) + "}";
+        m_extraOverrides +=
+            "{\\listoverride" + word("listid", id) + "\\listoverridecount0" + word("ls", ls) + "}";
+        m_overrides.append({ls, bullet});
+        return {ls, bullet};
+    }
+
+    QByteArray paragraphFormat(const QTextBlock& block, bool inTable)
+    {
+        const QTextBlockFormat f = block.blockFormat();
+        QByteArray out = "\\pard\\plain";
+        if (f.hasProperty(StyleNumber))
+            out += word("s", f.intProperty(StyleNumber));
+        switch (f.alignment() & Qt::AlignHorizontal_Mask) {
+        case Qt::AlignHCenter:
+            out += "\\qc";
+            break;
+        case Qt::AlignRight:
+            out += "\\qr";
+            break;
+        case Qt::AlignJustify:
+            out += "\\qj";
+            break;
+        default:
+            out += "\\ql";
+            break;
+        }
+        if (f.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore && !f.hasProperty(SectionDefinition) &&
+            !f.boolProperty(KeepBreak))
+            out += "\\pagebb";
+        if (f.boolProperty(KeepWithNext))
+            out += "\\keepn";
+        qreal bottom = f.bottomMargin();
+        if (f.hasProperty(BottomRuleWidth)) {
+            const qreal width = f.doubleProperty(BottomRuleWidth);
+            const qreal space = f.doubleProperty(BottomRuleSpace);
+            bottom = qMax<qreal>(0, bottom - width - space);
+            out += "\\brdrb\\brdrs" + word("brdrw", twips(width)) + word("brsp", twips(space)) +
+                   word("brdrcf", color(f.colorProperty(BottomRuleColor)));
+        }
+        if (const qreal top = f.topMargin() - f.doubleProperty(TopMarginAdded); top > 0)
+            out += word("sb", twips(top));
+        if (bottom > 0)
+            out += word("sa", twips(bottom));
+        switch (f.lineHeightType()) {
+        case QTextBlockFormat::ProportionalHeight:
+            out += word("sl", qRound(f.lineHeight() * 240 / 100)) + "\\slmult1";
+            break;
+        case QTextBlockFormat::MinimumHeight:
+            out += word("sl", twips(f.lineHeight())) + "\\slmult0";
+            break;
+        case QTextBlockFormat::FixedHeight:
+            out += word("sl", -twips(f.lineHeight())) + "\\slmult0";
+            break;
+        default:
+            break;
+        }
+        for (const QTextOption::Tab& tab : f.tabPositions())
+            out += word("tx", twips(tab.position));
+        if (inTable)
+            out += "\\intbl";
+        const int left = twips(f.leftMargin() + f.indent() * m_doc.indentWidth());
+        QTextList* list = block.textList();
+        if (list) {
+            const ListDefinition def = listFor(list);
+            const int li = left > 0 ? left : 360 * (list->format().indent() + 1);
+            out += word("fi", -qMin(li, 360)) + word("li", li) + word("ri", twips(f.rightMargin())) +
+                   word("ls", def.ls) + word("ilvl", 0);
+            const QByteArray marker =
+                def.bullet ? QByteArray("\\u8226 ?") : RtfTextCodec::encode(list->itemText(block));
+            return "{\\listtext\\pard\\plain " + marker + "\\tab}" + out + " ";
+        }
+        if (left)
+            out += word("li", left);
+        if (f.rightMargin() > 0)
+            out += word("ri", twips(f.rightMargin()));
+        if (f.textIndent() != 0)
+            out += word("fi", twips(f.textIndent()));
+        return out + " ";
+    }
+
+    QByteArray image(const QTextImageFormat& f)
+    {
+        const QVariant resource = m_doc.resource(QTextDocument::ImageResource, QUrl(f.name()));
+        QImage img = resource.value<QImage>();
+        if (img.isNull())
+            img = QImage(f.name());
+        if (img.isNull())
+            return {};
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        img.save(&buffer, "PNG");
+        const qreal w = f.width() > 0 ? f.width() : img.width();
+        const qreal h = f.height() > 0 ? f.height() : img.height();
+        QByteArray out = "{\\pict\\pngblip" + word("picw", img.width()) + word("pich", img.height()) +
+                         word("picwgoal", twips(w)) + word("pichgoal", twips(h)) + "\n";
+        const QByteArray hex = png.toHex();
+        for (qsizetype i = 0; i < hex.size(); i += 128)
+            out += hex.mid(i, 128) + "\n";
+        return out + "}";
+    }
+
+    static bool isMarker(const QTextCharFormat& f) { return f.objectType() == BookmarkObject; }
+
+    void writeBlockText(const QTextBlock& block)
+    {
+        std::vector<QTextFragment> fragments;
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            fragments.push_back(it.fragment());
+        int openField = 0;
+        auto closeField = [&] {
+            if (openField) {
+                m_out += "}}";
+                openField = 0;
+            }
+        };
+        for (size_t k = 0; k < fragments.size(); ++k) {
+            const QTextFragment& fragment = fragments[k];
+            const QTextCharFormat f = fragment.charFormat();
+            if (isMarker(f)) {
+                if (openField) {
+                    // a marker inside a field's result stays there; one after it is outside
+                    int next = 0;
+                    for (size_t j = k + 1; j < fragments.size(); ++j) {
+                        if (!isMarker(fragments[j].charFormat())) {
+                            next = fragments[j].charFormat().intProperty(FieldId);
+                            break;
+                        }
+                    }
+                    if (next != openField)
+                        closeField();
+                }
+                const QByteArray name = RtfTextCodec::encode(f.stringProperty(BookmarkName));
+                for (int n = 0; n < fragment.length(); ++n)
+                    m_out +=
+                        (f.boolProperty(BookmarkStart) ? "{\\*\\bkmkstart " : "{\\*\\bkmkend ") + name + "}";
+                continue;
+            }
+            const int id = f.stringProperty(FieldInstruction).isEmpty() ? 0 : f.intProperty(FieldId);
+            if (id != openField) {
+                closeField();
+                if (id) {
+                    m_out += "{\\field{\\*\\fldinst " +
+                             RtfTextCodec::encode(f.stringProperty(FieldInstruction)) + "}{\\fldrslt ";
+                    openField = id;
+                }
+            }
+            if (f.isImageFormat()) {
+                for (int n = 0; n < fragment.length(); ++n)
+                    m_out += image(f.toImageFormat());
+                continue;
+            }
+            QString text = fragment.text();
+            text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+            text.remove(QChar::ObjectReplacementCharacter);
+            m_out += "{" + charFormat(f) + " " + RtfTextCodec::encode(text) + "}";
+        }
+        closeField();
+    }
+
+    void writeBlock(const QTextBlock& block, bool inTable, const char* terminator)
+    {
+        m_out += paragraphFormat(block, inTable);
+        writeBlockText(block);
+        // the mark carries the paragraph's character format (the height of an empty paragraph); a section
+        // break stays outside the group, where its section's properties are not undone by the closing brace
+        const QByteArrayView end(terminator);
+        if (end.startsWith("\\sect"))
+            m_out += "{" + charFormat(block.charFormat()) + "}" + end.toByteArray() + "\n";
+        else
+            m_out += "{" + charFormat(block.charFormat()) + terminator + "}\n";
+    }
+
+    void writeTable(QTextTable* table)
+    {
+        const QTextTableFormat tf = table->format();
+        const QList<QTextLength> widths = tf.columnWidthConstraints();
+        const int left = twips(tf.leftMargin());
+        for (int row = 0; row < table->rows(); ++row) {
+            QByteArray def = "\\trowd";
+            const QTextTableCellFormat first = table->cellAt(row, 0).format().toTableCellFormat();
+            def += word("trgaph", twips(first.leftPadding())) + word("trleft", left);
+            if (row < tf.headerRowCount())
+                def += "\\trhdr";
+            int right = left;
+            QList<QTextTableCell> cells;
+            for (int column = 0; column < table->columns(); ++column) {
+                const QTextTableCell cell = table->cellAt(row, column);
+                const qreal w = column < widths.size() && widths[column].type() == QTextLength::FixedLength
+                                    ? widths[column].rawValue()
+                                    : RtfPageSetup::toUnits(1440);
+                right += twips(w);
+                if (cell.column() != column || cell.row() != row)
+                    continue; // covered by a spanning cell
+                const int lastColumn = column + cell.columnSpan() - 1;
+                for (int extra = column + 1; extra <= lastColumn; ++extra)
+                    right +=
+                        twips(extra < widths.size() ? widths[extra].rawValue() : RtfPageSetup::toUnits(1440));
+                const QTextTableCellFormat cf = cell.format().toTableCellFormat();
+                switch (cf.verticalAlignment()) {
+                case QTextCharFormat::AlignMiddle:
+                    def += "\\clvertalc";
+                    break;
+                case QTextCharFormat::AlignBottom:
+                    def += "\\clvertalb";
+                    break;
+                default:
+                    def += "\\clvertalt";
+                    break;
+                }
+                auto side = [&](const char* name, qreal width, QTextFrameFormat::BorderStyle style,
+                                const QBrush& brush) {
+                    if (width <= 0 || style == QTextFrameFormat::BorderStyle_None)
+                        return;
+                    def += QByteArray("\\") + name + "\\brdrs" + word("brdrw", qMax(1, twips(width)));
+                    if (brush.style() != Qt::NoBrush && brush.color() != Qt::black)
+                        def += word("brdrcf", color(brush.color()));
+                };
+                side("clbrdrt", cf.topBorder(), cf.topBorderStyle(), cf.topBorderBrush());
+                side("clbrdrl", cf.leftBorder(), cf.leftBorderStyle(), cf.leftBorderBrush());
+                side("clbrdrb", cf.bottomBorder(), cf.bottomBorderStyle(), cf.bottomBorderBrush());
+                side("clbrdrr", cf.rightBorder(), cf.rightBorderStyle(), cf.rightBorderBrush());
+                if (cf.hasProperty(QTextFormat::BackgroundBrush) && cf.background().style() != Qt::NoBrush)
+                    def += word("clcbpat", color(cf.background().color()));
+                def += word("cellx", right);
+                cells.append(cell);
+                column = lastColumn;
+            }
+            m_out += def + "\n";
+            for (const QTextTableCell& cell : cells) {
+                const QTextFrame::iterator end = cell.end();
+                std::vector<QTextBlock> blocks;
+                for (QTextFrame::iterator it = cell.begin(); it != end; ++it) {
+                    if (it.currentBlock().isValid())
+                        blocks.push_back(it.currentBlock());
+                    // nested tables are written as their text: one paragraph per cell paragraph
+                    else if (QTextFrame* nested = it.currentFrame())
+                        for (QTextBlock b = nested->firstCursorPosition().block();
+                             b.isValid() && b.position() < nested->lastPosition(); b = b.next())
+                            blocks.push_back(b);
+                }
+                for (size_t i = 0; i < blocks.size(); ++i)
+                    writeBlock(blocks[i], true, i + 1 == blocks.size() ? "\\cell" : "\\par");
+            }
+            m_out += def + "\\row\n";
+        }
+    }
+
+    void writeFrame(QTextFrame* frame, bool inTable)
+    {
+        std::vector<QTextFrame::iterator> items;
+        for (QTextFrame::iterator it = frame->begin(); !it.atEnd(); ++it)
+            items.push_back(it);
+        for (size_t i = 0; i < items.size(); ++i) {
+            const QTextFrame::iterator& it = items[i];
+            if (QTextFrame* child = it.currentFrame()) {
+                if (auto* table = qobject_cast<QTextTable*>(child)) {
+                    if (table->format().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
+                        m_out += "\\pard\\plain\\page\n";
+                    writeTable(table);
+                } else {
+                    writeFrame(child, inTable);
+                }
+                continue;
+            }
+            const QTextBlock block = it.currentBlock();
+            if (block.blockFormat().boolProperty(TableLead) && block.length() <= 1)
+                continue;
+            const QTextBlock next = i + 1 < items.size() ? items[i + 1].currentBlock() : QTextBlock();
+            const bool sectionNext = next.isValid() && next.blockFormat().hasProperty(SectionDefinition);
+            if (sectionNext) {
+                QByteArray terminator =
+                    "\\sect" + next.blockFormat().stringProperty(SectionDefinition).toLatin1();
+                m_terminator = terminator;
+                writeBlock(block, inTable, m_terminator.constData());
+            } else {
+                // the empty block Qt keeps after a table that ends the document is no paragraph
+                const bool last = i + 1 == items.size() && frame == m_doc.rootFrame();
+                if (last && block.length() <= 1 && !block.textList() && i > 0 && items[i - 1].currentFrame())
+                    continue;
+                writeBlock(block, inTable, "\\par");
+            }
+        }
+    }
+
+    const QTextDocument& m_doc;
+    QByteArray m_out;
+    QByteArray m_terminator;
+    QHash<QString, int> m_fonts;
+    int m_nextFont = 0;
+    int m_defaultFont = 0;
+    QSet<int> m_symbolFonts;
+    QHash<QRgb, int> m_colors;
+    int m_colorCount = 0;
+    QHash<int, bool> m_listKinds;
+    QList<ListDefinition> m_overrides;
+    QByteArray m_extraFonts, m_extraColors, m_extraLists, m_extraOverrides;
+};
+
+QByteArray withEntries(const RtfNode* group, const QByteArray& entries)
+{
+    QByteArray raw = group->raw.toByteArray();
+    if (entries.isEmpty())
+        return raw;
+    raw.chop(1);
+    return raw + entries + "}";
+}
+
+} // namespace
+
+QByteArray RtfTextWriter::write(const QTextDocument& body, const RtfDocument& original)
+{
+    const QByteArray source = original.isEmpty()
+                                  ? QByteArray("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}}")
+                                  : original.toRtf();
+    RtfTree tree;
+    if (const RtfParseResult result = tree.read(source); !result.ok())
+        throw result.toError();
+    const RtfNode* root = tree.root();
+    Writer writer(body, root);
+    const QByteArray text = writer.body();
+
+    QByteArray out = "{";
+    bool hasFonts = false, hasColors = false, hasLists = false, hasOverrides = false;
+    const qsizetype bodyStart = RtfBodyStart::indexIn(root);
+    auto starredWord = [](const RtfNode* group, const char* name) {
+        for (const RtfNode* n : group->children)
+            if (is(n, name))
+                return true;
+        return false;
+    };
+    QByteArray preamble;
+    qsizetype firstGroup = -1;
+    for (qsizetype i = 0; i < bodyStart; ++i) {
+        const RtfNode* node = root->children[size_t(i)];
+        if (node->isGroup() && firstGroup < 0)
+            firstGroup = preamble.size();
+        if (node->isGroup() && node->headWord() == RtfWord::fonttbl) {
+            preamble += withEntries(node, writer.extraFonts());
+            hasFonts = true;
+        } else if (node->isGroup() && node->headWord() == RtfWord::colortbl) {
+            preamble += withEntries(node, writer.extraColors());
+            hasColors = true;
+        } else if (node->isGroup() && starredWord(node, "listtable")) {
+            preamble += withEntries(node, writer.extraLists());
+            hasLists = true;
+        } else if (node->isGroup() && starredWord(node, "listoverridetable")) {
+            preamble += withEntries(node, writer.extraOverrides());
+            hasOverrides = true;
+        } else {
+            preamble += node->raw.toByteArray();
+        }
+    }
+    // tables the original lacks go before its first group (after the character set words)
+    QByteArray missing;
+    if (!hasFonts && !writer.extraFonts().isEmpty())
+        missing += "{\\fonttbl" + writer.extraFonts() + "}";
+    if (!hasColors && !writer.extraColors().isEmpty())
+        missing += "{\\colortbl" + writer.extraColors() + "}";
+    if (!hasLists && !writer.extraLists().isEmpty())
+        missing += "{\\*\\listtable" + writer.extraLists() + "}";
+    if (!hasOverrides && !writer.extraOverrides().isEmpty())
+        missing += "{\\*\\listoverridetable" + writer.extraOverrides() + "}";
+    preamble.insert(firstGroup < 0 ? preamble.size() : firstGroup, missing);
+    out += preamble;
+    out += "\n" + text + "}";
+    return out;
+}
+
+} // namespace richtext

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "core/ErrorReport.h"
+#include "core/FileDialog.h"
+#include "core/MessageBox.h"
+#include "core/Resources.h"
+#include "data/TDMMain.h"
+#include "support/ProgramFixture.h"
+#include "wizard/TWinMain.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+// A started program on a copy of the sample database: settings as after the first run, the "dps" folder
+// beside it, the main window shown. The template file is absent until a test writes it.
+struct DocumentProgram
+{
+    DocumentProgram()
+    {
+        core::MessageBox::clearHistory();
+        core::FileDialog::clearHistory();
+        core::ProgramEnd::reset();
+        fixture.writeFirstRunData(QStringLiteral("True"));
+        fixture.set("DBUpdate", "Version", "220905");
+        QDir(fixture.dir.path()).mkpath(QStringLiteral("dps"));
+        if (!dm.OpenDatabase(QStringLiteral("db/esempio.fdb")))
+            qFatal("OpenDatabase: %s", qPrintable(dm.lastError()));
+    }
+
+    TWinMain& window()
+    {
+        if (!main) {
+            main = std::make_unique<TWinMain>(dm);
+            main->show();
+            if (!QTest::qWaitForWindowActive(main.get()))
+                qFatal("the main window did not become active");
+            QCoreApplication::processEvents();
+        }
+        return *main;
+    }
+
+    QString templatePath() const { return fixture.file(QStringLiteral("dps/documento_programmatico.wpt")); }
+
+    void writeTemplate(const QByteArray& bytes) const
+    {
+        QFile file(templatePath());
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            qFatal("cannot write the template file");
+    }
+
+    std::optional<QByteArray> templateBytes() const
+    {
+        QFile file(templatePath());
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        return file.readAll();
+    }
+
+    static QByteArray shippedTemplate() { return *core::Resources::find("DOCUMENTS", "DPS"); }
+
+    ProgramFixture fixture;
+    TDMMain dm;
+    std::unique_ptr<TWinMain> main;
+};
+
+// Acts on the next modal window of type T as soon as its event loop runs, then lets the test go on. The
+// handler closes the window; when it stops early, the helper does.
+template <typename T> class WhenModal
+{
+public:
+    explicit WhenModal(std::function<void(T&)> handler) : m_handler(std::move(handler))
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (auto* window = qobject_cast<T*>(QApplication::activeModalWidget())) {
+                m_timer.stop();
+                m_seen = true;
+                const QPointer<T> guard(window);
+                m_handler(*window);
+                // A failed check inside the handler returns early: the window must close all the same.
+                if (guard && guard->isVisible())
+                    guard->reject();
+            }
+        });
+        m_timer.start();
+    }
+    bool seen() const { return m_seen; }
+
+private:
+    std::function<void(T&)> m_handler;
+    QTimer m_timer;
+    bool m_seen = false;
+};

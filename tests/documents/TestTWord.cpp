@@ -1,0 +1,419 @@
+#include "DocumentProgram.h"
+
+#include "compose/DpsComposer.h"
+#include "documents/PageView.h"
+#include "documents/TWord.h"
+#include "richtext/RtfDocument.h"
+#include "richtext/qt/RtfPagedLayout.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QAction>
+#include <QPointer>
+#include <QPrinter>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
+
+using core::FileDialog;
+using core::MessageBox;
+using richtext::RtfDocument;
+
+namespace {
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The shape of a composed document: merge fields with their texts, list paragraphs, tables with their
+// cells, in document order.
+QStringList shape(const RtfDocument& document)
+{
+    QStringList out;
+    for (const richtext::RtfMergeField& field : document.mergeFields())
+        out << QStringLiteral("field %1=%2").arg(field.name(), field.result());
+    for (const richtext::RtfParagraph& paragraph : document.paragraphs())
+        if (paragraph.inList)
+            out << QStringLiteral("item ") + paragraph.text;
+    for (const richtext::RtfTable& table : document.tables()) {
+        QStringList cells;
+        for (const richtext::RtfTable::Row& row : table.rows)
+            for (const richtext::RtfTable::Cell& cell : row.cells)
+                cells << cell.text;
+        out << QStringLiteral("table %1: %2").arg(table.name, cells.join(u'|'));
+    }
+    return out;
+}
+
+// A document window holding the DPS composed from the shipped template.
+struct ComposedWindow
+{
+    explicit ComposedWindow(DocumentProgram& program) : word(program.dm)
+    {
+        DpsComposer::LoadDPSResource(QStringLiteral("DPS"), word.document());
+        word.ComposeDPS();
+    }
+    TWord word;
+};
+
+} // namespace
+
+class TestTWord : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // F5 from any page: the window shows the composed template (the file wins over the resource), modal,
+    // and is freed when closed; an unreadable template reaches the error box without a window.
+    void f5_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QByteArray>("templateFile"); // empty: none
+        QTest::addColumn<QString>("expected");        // a text of the body, or the error's beginning
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<QString>("unposted"); // a company name typed on page 1 and not saved
+        const QByteArray edited = DocumentProgram::shippedTemplate().replace("Premessa", "Preambolo");
+        QTest::addRow("resource, first page")
+            << 0 << QByteArray() << "Sartorelli Ferrandi Ricambi S.r.l." << true << "";
+        QTest::addRow("resource, data page") << 6 << QByteArray() << "Premessa" << true << "";
+        QTest::addRow("template file wins") << 0 << edited << "Preambolo" << true << "";
+        QTest::addRow("broken template file")
+            << 0 << QByteArray("{\\rtf1 {\\b unclosed") << "Il modello" << false << "";
+        QTest::addRow("unposted company name")
+            << 1 << QByteArray() << "Officina Nuova S.p.A." << true << "Officina Nuova S.p.A.";
+    }
+    void f5()
+    {
+        QFETCH(int, page);
+        QFETCH(QByteArray, templateFile);
+        QFETCH(QString, expected);
+        QFETCH(bool, shown);
+        QFETCH(QString, unposted);
+        DocumentProgram program;
+        if (!templateFile.isEmpty())
+            program.writeTemplate(templateFile);
+        TWinMain& main = program.window();
+        if (page != 0)
+            QVERIFY(main.PM.goTo(page, true));
+        if (!unposted.isEmpty())
+            program.dm.Anagrafica.fieldByName("RAGSOC").setAsString(unposted);
+
+        QPointer<TWord> opened;
+        QString body;
+        WhenModal<TWord> answer([&](TWord& word) {
+            opened = &word;
+            QCOMPARE(word.windowTitle(), QStringLiteral("Tutelio - Documento Programmatico sulla Sicurezza"));
+            QCOMPARE(word.size(), QSize(789, 605));
+            QCOMPARE(word.font().family(), QStringLiteral("Tahoma"));
+            QCOMPARE(word.font().pointSize(), 8);
+            QCOMPARE(word.parentWidget(), static_cast<QWidget*>(&main));
+            QVERIFY(word.pagedLayout()->pageCount() > 20);
+            QVERIFY(word.pagedLayout()->header()->toPlainText().contains(
+                "Documento programmatico sulla sicurezza"));
+            body = word.pagedLayout()->body()->toPlainText();
+            word.reject();
+        });
+        QTest::keyClick(&main, Qt::Key_F5);
+
+        QCOMPARE(answer.seen(), shown);
+        QVERIFY(opened.isNull());
+        QCOMPARE(main.PM.current(), page);
+        // F5 leaves the page as it is: no leave handler posted the edit.
+        QCOMPARE(program.dm.Anagrafica.state() != db::Dataset::Browse, !unposted.isEmpty());
+        if (shown) {
+            QVERIFY(MessageBox::history().isEmpty());
+            QVERIFY2(body.contains(expected), qPrintable(expected));
+            // Merged texts only: no field names where the company data go, no instructions.
+            QVERIFY(!body.contains("MERGEFIELD"));
+            QVERIFY(!body.contains("Data di emissione: emissione"));
+            QVERIFY(body.contains("Data di emissione: 20/03/2026"));
+            QVERIFY(!program.fixture.settings().readSection("WordSect").isEmpty());
+        } else {
+            QCOMPARE(MessageBox::history().size(), 1);
+            QCOMPARE(MessageBox::history().front().icon, MessageBox::Critical);
+            QVERIFY2(MessageBox::history().front().text.startsWith(expected),
+                     qPrintable(MessageBox::history().front().text));
+        }
+        QCOMPARE(main.findChildren<TWord*>().size(), 0);
+    }
+
+    // A database error while composing: the error box, no window, the cursor and the dataset restored.
+    void compositionError()
+    {
+        DocumentProgram program;
+        TWinMain& main = program.window();
+        program.dm.tabella11.setSelectSql(QStringLiteral("select * from NON_ESISTE"));
+        WhenModal<TWord> answer([](TWord& word) { word.reject(); });
+        QTest::keyClick(&main, Qt::Key_F5);
+        QVERIFY(!answer.seen());
+        QCOMPARE(MessageBox::history().size(), 1);
+        QCOMPARE(MessageBox::history().front().icon, MessageBox::Critical);
+        QVERIFY2(MessageBox::history().front().text.contains("NON_ESISTE"),
+                 qPrintable(MessageBox::history().front().text));
+        QVERIFY(!QGuiApplication::overrideCursor());
+        QVERIFY(!program.dm.tabella11.isActive());
+        QCOMPARE(main.findChildren<TWord*>().size(), 0);
+    }
+
+    // Without a template (no file, no resource) the window shows one empty page, and saves it as RTF.
+    void emptyTemplate()
+    {
+        DocumentProgram program;
+        TWord word(program.dm);
+        word.ComposeDPS();
+        word.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&word));
+        QCOMPARE(word.pagedLayout()->pageCount(), 1);
+        QCOMPARE(word.pagedLayout()->body()->toPlainText(), QString());
+        FileDialog::setNextAnswer(program.fixture.file("empty.rtf"));
+        word.Save();
+        QVERIFY(RtfDocument::fromRtf(readFile(program.fixture.file("empty.rtf"))).plainText().isEmpty());
+        QVERIFY(MessageBox::history().isEmpty());
+    }
+
+    // The placement the user gave the window is there at the next generation.
+    void placementKept()
+    {
+        DocumentProgram program;
+        {
+            ComposedWindow first(program);
+            first.word.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&first.word));
+            first.word.resize(700, 500);
+            first.word.close();
+        }
+        ComposedWindow second(program);
+        second.word.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&second.word));
+        QCOMPARE(second.word.size(), QSize(700, 500));
+    }
+
+    // Save: RTF by default, byte for byte the composed model while unedited; ODT and PDF on request; the
+    // filter's extension added to a bare name; a cancelled dialog writes nothing.
+    void save_data()
+    {
+        QTest::addColumn<QString>("name"); // empty: cancelled
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QByteArray>("magic");
+        QTest::addRow("rtf") << "dps.rtf"
+                             << ""
+                             << "dps.rtf" << QByteArray("{\\rtf1");
+        QTest::addRow("rtf, bare name") << "dps"
+                                        << ""
+                                        << "dps.rtf" << QByteArray("{\\rtf1");
+        QTest::addRow("odt") << "dps.odt"
+                             << "Documento ODT (*.odt)"
+                             << "dps.odt" << QByteArray("PK");
+        QTest::addRow("pdf, bare name") << "dps"
+                                        << "Documento PDF (*.pdf)"
+                                        << "dps.pdf" << QByteArray("%PDF");
+        QTest::addRow("typed extension wins") << "dps.PDF"
+                                              << ""
+                                              << "dps.PDF" << QByteArray("%PDF");
+        QTest::addRow("other extension kept") << "dps.doc"
+                                              << ""
+                                              << "dps.doc.rtf" << QByteArray("{\\rtf1");
+        QTest::addRow("cancelled") << ""
+                                   << ""
+                                   << "dps.rtf" << QByteArray();
+    }
+    void save()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, filter);
+        QFETCH(QString, written);
+        QFETCH(QByteArray, magic);
+        DocumentProgram program;
+        ComposedWindow window(program);
+        const QString folder = program.fixture.dir.path() + QStringLiteral("/");
+        FileDialog::setNextAnswer(name.isEmpty() ? QString() : folder + name, filter);
+        window.word.SaveAct->trigger();
+
+        QCOMPARE(FileDialog::history().size(), 1);
+        QCOMPARE(FileDialog::history().front().selectedFilter, QStringLiteral("Documento RTF (*.rtf)"));
+        QCOMPARE(FileDialog::history().front().filters.size(), 3);
+        QVERIFY(MessageBox::history().isEmpty());
+        const QByteArray bytes = readFile(folder + written);
+        QVERIFY(bytes.startsWith(magic));
+        if (magic.isEmpty())
+            QVERIFY(!QFile::exists(folder + written));
+        if (magic.startsWith("{"))
+            QCOMPARE(bytes, window.word.document().toRtf());
+    }
+
+    // An edit is saved through the bridge: the typed text is there and the document keeps its fields,
+    // lists and tables.
+    void saveEdited()
+    {
+        DocumentProgram program;
+        ComposedWindow window(program);
+        window.word.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window.word));
+        QVERIFY(!window.word.isEdited());
+        window.word.WP->setFocus();
+        QTest::keyClicks(window.word.WP, QStringLiteral("BOZZA "));
+        QVERIFY(window.word.isEdited());
+        // Empty paragraphs enough for a page more: the pages follow once the typing pauses.
+        const int pages = window.word.pagedLayout()->pageCount();
+        for (int i = 0; i < 60; ++i)
+            QTest::keyClick(window.word.WP, Qt::Key_Return);
+        QTRY_VERIFY(window.word.pagedLayout()->pageCount() > pages);
+        for (int i = 0; i < 60; ++i)
+            QTest::keyClick(window.word.WP, Qt::Key_Backspace);
+        window.word.WP->flushLayout();
+        QCOMPARE(window.word.pagedLayout()->pageCount(), pages);
+
+        const QString path = program.fixture.file("edited.rtf");
+        FileDialog::setNextAnswer(path);
+        window.word.Save();
+        const RtfDocument saved = RtfDocument::fromRtf(readFile(path));
+        QVERIFY(saved.plainText().startsWith("BOZZA "));
+        QCOMPARE(shape(saved), shape(window.word.document()));
+    }
+
+    // A click on a sheet puts the caret in the text drawn there, on whichever page and at whatever zoom;
+    // what is typed goes there.
+    void clickAndType_data()
+    {
+        QTest::addColumn<QString>("paragraph");
+        QTest::addColumn<qreal>("zoom");
+        QTest::addRow("title page") << "DISPOSIZIONI MINIME SULLA SICUREZZA" << 1.0;
+        QTest::addRow("a later page, zoomed out") << "Individuazione delle contromisure" << 0.6;
+        QTest::addRow("an annex, zoomed in") << "Regole per la gestione delle password" << 1.5;
+    }
+    void clickAndType()
+    {
+        QFETCH(QString, paragraph);
+        QFETCH(qreal, zoom);
+        DocumentProgram program;
+        ComposedWindow window(program);
+        window.word.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window.word));
+        PageView& view = *window.word.WP;
+        view.setZoom(zoom);
+        QTextDocument* body = window.word.pagedLayout()->body();
+        QTextBlock target;
+        for (QTextBlock b = body->begin(); b.isValid() && !target.isValid(); b = b.next())
+            if (b.text() == paragraph)
+                target = b;
+        QVERIFY(target.isValid());
+
+        // Scroll the paragraph into view, then click a little inside its first letter.
+        const QRectF rect = body->documentLayout()->blockBoundingRect(target);
+        int page = 0;
+        const QPointF onPage = window.word.pagedLayout()->bodyToPage(rect.topLeft() + QPointF(1, 4), &page);
+        view.verticalScrollBar()->setValue(qRound(view.pageRect(page).top() + onPage.y() * zoom) +
+                                           view.verticalScrollBar()->value() - 50);
+        view.horizontalScrollBar()->setValue(0);
+        const QPointF click = view.pageRect(page).topLeft() + onPage * zoom;
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, click.toPoint());
+        QCOMPARE(view.textCursor().block().text(), paragraph);
+        QCOMPARE(view.textCursor().positionInBlock(), 0);
+
+        QTest::keyClicks(&view, QStringLiteral("Nuovo "));
+        QCOMPARE(target.text(), "Nuovo " + paragraph);
+        // Undo takes the typing back, whatever paging did to the formats in between.
+        QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(target.text().size() < ("Nuovo " + paragraph).size());
+        for (int i = 0; i < 6 && target.text() != paragraph; ++i)
+            QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(target.text(), paragraph);
+    }
+
+    // Print goes through the system's dialog under the job name of the program, with the printer the print
+    // setup prepared; a refused dialog prints nothing.
+    void print_data()
+    {
+        QTest::addColumn<bool>("accepted");
+        QTest::addRow("printed") << true;
+        QTest::addRow("dialog cancelled") << false;
+    }
+    void print()
+    {
+        QFETCH(bool, accepted);
+        DocumentProgram program;
+        ComposedWindow window(program);
+        const QString path = program.fixture.file("printed.pdf");
+        QString jobName;
+        window.word.PrintDialog = [&](QPrinter& printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(path);
+            jobName = printer.docName();
+            return accepted;
+        };
+        // What the print setup chose is there when printing.
+        window.word.PageSetupDialog = [](QPrinter& printer) {
+            printer.setCopyCount(2);
+            return true;
+        };
+        window.word.PrintSetupAct->trigger();
+        int copies = 0;
+        const auto dialog = window.word.PrintDialog;
+        window.word.PrintDialog = [&](QPrinter& printer) {
+            copies = printer.copyCount();
+            return dialog(printer);
+        };
+        window.word.PrintAct->trigger();
+        QCOMPARE(copies, 2);
+        QCOMPARE(jobName, QStringLiteral("Tutelio by Norvallo"));
+        QCOMPARE(readFile(path).startsWith("%PDF"), accepted);
+        QVERIFY(MessageBox::history().isEmpty());
+    }
+
+    void zoom_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("times");
+        QTest::addRow("in") << "ZoomInAct" << 1;
+        QTest::addRow("out") << "ZoomOutAct" << 1;
+        QTest::addRow("out to the limit") << "ZoomOutAct" << 30;
+        QTest::addRow("in to the limit") << "ZoomInAct" << 30;
+        QTest::addRow("fit width") << "FitWidthAct" << 1;
+        QTest::addRow("fit height") << "FitHeightAct" << 1;
+        QTest::addRow("ctrl+wheel forward") << "wheel" << 2;
+    }
+    void zoom()
+    {
+        QFETCH(QString, action);
+        QFETCH(int, times);
+        DocumentProgram program;
+        ComposedWindow window(program);
+        window.word.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window.word));
+        PageView& view = *window.word.WP;
+        QCOMPARE(view.zoom(), 1.0);
+        for (int i = 0; i < times; ++i) {
+            if (action == "wheel") {
+                const QPointF at(view.viewport()->rect().center());
+                QWheelEvent wheel(at, view.viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120),
+                                  Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(view.viewport(), &wheel);
+            } else {
+                window.word.findChild<QAction*>(action)->trigger();
+            }
+        }
+        const QSizeF paper = window.word.pagedLayout()->pageSize() * view.zoom();
+        if (action == "FitWidthAct")
+            QCOMPARE(qRound(paper.width()), view.viewport()->width() - 2 * PageView::kGap);
+        else if (action == "FitHeightAct")
+            QCOMPARE(qRound(paper.height()), view.viewport()->height() - 2 * PageView::kGap);
+        else {
+            const qreal expected = std::clamp(
+                std::pow(action != "ZoomOutAct" ? PageView::kZoomStep : 1 / PageView::kZoomStep, times),
+                PageView::kMinZoom, PageView::kMaxZoom);
+            QVERIFY(qFuzzyCompare(view.zoom(), expected));
+        }
+        // The pages stand one under the other, and the scroll range ends with the last one.
+        const qreal desk = view.pageRect(window.word.pagedLayout()->pageCount() - 1).bottom() -
+                           view.pageRect(0).top() + 2 * PageView::kGap;
+        QVERIFY(qAbs(desk - (view.verticalScrollBar()->maximum() + view.viewport()->height())) <= 2);
+    }
+};
+
+QTEST_MAIN(TestTWord)
+#include "TestTWord.moc"
