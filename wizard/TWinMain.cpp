@@ -957,8 +957,43 @@ void TWinMain::GeneraActExecute()
     GeneraDPS->trigger();
 }
 
+namespace {
+
+// Composition reads the measures through the dataset that the measure pages show, with its own kinds, and
+// closes it. A measure page on screen must find its cards again afterwards, on every path.
+class MeasuresKept
+{
+public:
+    explicit MeasuresKept(db::Dataset& misure)
+        : m_misure(misure), m_active(misure.isActive()), m_tipo(misure.parameter(QStringLiteral("TIPO")))
+    {
+    }
+    ~MeasuresKept()
+    {
+        m_misure.setParameter(QStringLiteral("TIPO"), m_tipo);
+        if (!m_active || m_misure.isActive())
+            return;
+        try {
+            m_misure.open();
+        } catch (const std::exception&) {
+            // The page is left with an empty list; entering it again reads the measures anew. A destructor
+            // must not throw over the error that may be on its way to the error box.
+        }
+    }
+    MeasuresKept(const MeasuresKept&) = delete;
+    MeasuresKept& operator=(const MeasuresKept&) = delete;
+
+private:
+    db::Dataset& m_misure;
+    const bool m_active;
+    const QVariant m_tipo;
+};
+
+} // namespace
+
 void TWinMain::GeneraDPSExecute()
 {
+    const MeasuresKept measures(m_dm.Misure);
     // The window goes with the command, also when loading or composing fails.
     const auto word = std::make_unique<TWord>(m_dm, this);
     const QString path = DpsComposer::templatePath();

@@ -141,6 +141,29 @@ private slots:
         QCOMPARE(main.findChildren<TWord*>().size(), 0);
     }
 
+    // Composition reads every kind of measure through the dataset of the measure pages: the page on screen
+    // shows its own cards again once the window is closed.
+    void f5KeepsTheMeasurePage()
+    {
+        DocumentProgram program;
+        TWinMain& main = program.window();
+        const int firstMeasurePage = 8; // "ELETTRONICA"
+        QVERIFY(main.PM.goTo(firstMeasurePage, true));
+        const int cards = program.dm.Misure.recordCount();
+        QVERIFY(cards > 0);
+        const QString first = program.dm.Misure.fieldByName("MISURA").asString();
+
+        WhenModal<TWord> answer([](TWord& word) { word.reject(); });
+        QTest::keyClick(&main, Qt::Key_F5);
+        QVERIFY(answer.seen());
+
+        QVERIFY(program.dm.Misure.isActive());
+        QCOMPARE(program.dm.Misure.parameter("TIPO").toString(), QString("ELETTRONICA"));
+        QCOMPARE(program.dm.Misure.recordCount(), cards);
+        QCOMPARE(program.dm.Misure.fieldByName("MISURA").asString(), first);
+        QCOMPARE(main.GetCurrentTipo(), QString("ELETTRONICA"));
+    }
+
     // A database error while composing: the error box, no window, the cursor and the dataset restored.
     void compositionError()
     {
