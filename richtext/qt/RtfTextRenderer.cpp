@@ -3,6 +3,7 @@
 #include "RtfBodyStart.h"
 #include "RtfTextFormat.h"
 #include "richtext/RtfDocument.h"
+#include "richtext/RtfHeaderTables.h"
 #include "richtext/RtfNode.h"
 #include "richtext/RtfTextCodec.h"
 #include "richtext/RtfTree.h"
@@ -1224,25 +1225,9 @@ Builder::Tables readTables(const RtfNode* root)
                     t.symbolFonts.insert(number);
             }
         } else if (w == "colortbl") {
-            int r = 0, g = 0, b = 0;
-            bool any = false;
-            for (const RtfNode* n : node->children) {
-                if (is(n, "red"))
-                    r = n->param, any = true;
-                else if (is(n, "green"))
-                    g = n->param, any = true;
-                else if (is(n, "blue"))
-                    b = n->param, any = true;
-                else if (n->type == RtfNodeType::Text) {
-                    for (char c : n->raw) {
-                        if (c != ';')
-                            continue;
-                        t.colors.push_back(any ? std::optional<QColor>(QColor(r, g, b)) : std::nullopt);
-                        r = g = b = 0;
-                        any = false;
-                    }
-                }
-            }
+            for (const std::optional<RtfColor>& c : RtfHeaderTables::colors(root))
+                t.colors.push_back(c ? std::optional<QColor>(QColor(c->red, c->green, c->blue))
+                                     : std::nullopt);
         } else if (w == "listtable" || (node->isStarred() && node->children.size() > 1 && [&] {
                        for (const RtfNode* n : node->children)
                            if (is(n, "listtable"))

@@ -4,6 +4,7 @@
 #include "RtfPageSetup.h"
 #include "RtfTextFormat.h"
 #include "richtext/RtfDocument.h"
+#include "richtext/RtfHeaderTables.h"
 #include "richtext/RtfNode.h"
 #include "richtext/RtfTextCodec.h"
 #include "richtext/RtfTree.h"
@@ -84,26 +85,11 @@ public:
                     }
                 }
             } else if (node->headWord() == RtfWord::colortbl) {
-                int r = 0, g = 0, b = 0;
-                bool any = false;
-                for (const RtfNode* n : node->children) {
-                    if (is(n, "red"))
-                        r = n->param, any = true;
-                    else if (is(n, "green"))
-                        g = n->param, any = true;
-                    else if (is(n, "blue"))
-                        b = n->param, any = true;
-                    else if (n->type == RtfNodeType::Text) {
-                        for (char c : n->raw) {
-                            if (c != ';')
-                                continue;
-                            if (any && !m_colors.contains(qRgb(r, g, b)))
-                                m_colors.insert(qRgb(r, g, b), m_colorCount);
-                            ++m_colorCount;
-                            r = g = b = 0;
-                            any = false;
-                        }
-                    }
+                for (const std::optional<RtfColor>& c : RtfHeaderTables::colors(root)) {
+                    const QRgb rgb = c ? qRgb(c->red, c->green, c->blue) : 0;
+                    if (c && !m_colors.contains(rgb))
+                        m_colors.insert(rgb, m_colorCount);
+                    ++m_colorCount;
                 }
             }
             for (const RtfNode* n : node->children) {
