@@ -11,16 +11,6 @@
 
 namespace {
 
-// Reads the database file through an attachment of its own, so only committed data is seen.
-QList<db::Row> committed(const QString& path, const QString& sql)
-{
-    OpenDatabase other(path);
-    db::Query q(&other.transaction);
-    q.setSql(sql);
-    q.execute();
-    return q.rows();
-}
-
 // Appends and posts a structure through the data module, as page 4 does.
 void addStructure(TDMMain& dm, const char* name, const char* data, const char* tasks)
 {
@@ -56,9 +46,9 @@ private slots:
         QCOMPARE(program.get("DBUpdate", "Version"), QString("220905"));
         QCOMPARE(program.get("MainData", "Initialized"), QString("True"));
 
-        const auto rows = committed(program.file("db/privacydb.fdb"),
-                                    "select ID, PROJECT_ID, USERID, \"PASSWORD\", RAGSOC, LUOGO_NASCITA, "
-                                    "DATA_NASCITA, INCARICO_ID from FIGURE");
+        const auto rows = committedRows(program.file("db/privacydb.fdb"),
+                                        "select ID, PROJECT_ID, USERID, \"PASSWORD\", RAGSOC, LUOGO_NASCITA, "
+                                        "DATA_NASCITA, INCARICO_ID from FIGURE");
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows.at(0).at(0).toInt(), dm.DefaultTitolareId);
         QVERIFY(dm.DefaultTitolareId > 0);
@@ -125,8 +115,9 @@ private slots:
         TDMMain dm;
         QVERIFY(dm.OpenDatabase("db/esempio.fdb"));
         QCOMPARE(dm.DefaultTitolareId, 101); // the sample company's titolare
-        QCOMPARE(committed(program.file("db/esempio.fdb"), "select count(*) from FIGURE").at(0).at(0).toInt(),
-                 12);
+        QCOMPARE(
+            committedRows(program.file("db/esempio.fdb"), "select count(*) from FIGURE").at(0).at(0).toInt(),
+            12);
     }
 
     void existingTitolareIsNotSeededAgain()
@@ -138,8 +129,9 @@ private slots:
         QVERIFY(dm.OpenDatabase("db/esempio.fdb"));
         QCOMPARE(program.get("MainData", "Initialized"), QString("False"));
         QCOMPARE(dm.DefaultTitolareId, 0);
-        QCOMPARE(committed(program.file("db/esempio.fdb"), "select count(*) from FIGURE").at(0).at(0).toInt(),
-                 12);
+        QCOMPARE(
+            committedRows(program.file("db/esempio.fdb"), "select count(*) from FIGURE").at(0).at(0).toInt(),
+            12);
     }
 
     void emptyMainDataEndsTheProgram()
@@ -342,7 +334,7 @@ private slots:
         dm.Struttura.fieldByName("DATI_TRATTATI").setAsString("Contratti e contenzioso");
         dm.Struttura.fieldByName("COMPITI").setAsString("Consulenza interna");
         dm.Struttura.post();
-        QCOMPARE(committed(file, "select count(*) from STRUTTURE where STRUTTURA = 'Ufficio legale'")
+        QCOMPARE(committedRows(file, "select count(*) from STRUTTURE where STRUTTURA = 'Ufficio legale'")
                      .at(0)
                      .at(0)
                      .toInt(),
@@ -352,9 +344,11 @@ private slots:
         const int id = dm.Figure.fieldByName("ID").asInteger();
         QVERIFY(id != dm.Anagrafica.fieldByName("TITOLARE_ID").asInteger());
         dm.Figure.remove();
-        QCOMPARE(
-            committed(file, QString("select count(*) from FIGURE where ID = %1").arg(id)).at(0).at(0).toInt(),
-            0);
+        QCOMPARE(committedRows(file, QString("select count(*) from FIGURE where ID = %1").arg(id))
+                     .at(0)
+                     .at(0)
+                     .toInt(),
+                 0);
     }
 
     // A new row takes the key its trigger assigned, so editing or deleting it before any reopen reaches
@@ -375,14 +369,14 @@ private slots:
         dm.Struttura.edit();
         dm.Struttura.fieldByName("STRUTTURA").setAsString("Archivio storico");
         dm.Struttura.post();
-        QCOMPARE(committed(file, QString("select STRUTTURA from STRUTTURE where ID = %1").arg(id.toInt()))
+        QCOMPARE(committedRows(file, QString("select STRUTTURA from STRUTTURE where ID = %1").arg(id.toInt()))
                      .value(0)
                      .value(0)
                      .toString(),
                  QString("Archivio storico"));
 
         dm.Struttura.remove();
-        QCOMPARE(committed(file, QString("select count(*) from STRUTTURE where ID = %1").arg(id.toInt()))
+        QCOMPARE(committedRows(file, QString("select count(*) from STRUTTURE where ID = %1").arg(id.toInt()))
                      .at(0)
                      .at(0)
                      .toInt(),
@@ -454,8 +448,10 @@ private slots:
         dm.Anagrafica.fieldByName("RAGSOC2").setAsString("");
         dm.Anagrafica.post();
         dm.DefTR.commitRetaining();
-        QVERIFY(
-            committed(program.file("db/esempio.fdb"), "select RAGSOC2 from ANAGRAFICA").at(0).at(0).isNull());
+        QVERIFY(committedRows(program.file("db/esempio.fdb"), "select RAGSOC2 from ANAGRAFICA")
+                    .at(0)
+                    .at(0)
+                    .isNull());
     }
 
     void closingTheCompanyClosesOnlyTheRoles()
@@ -515,7 +511,7 @@ private slots:
         dm.Incarichi.fieldByName("INCARICO").setAsString("CONSULENTE ESTERNO");
         dm.Incarichi.post();
         QVERIFY(!dm.LastID.isActive());
-        QCOMPARE(committed(program.file("db/privacydb.fdb"), "select PASS from INCARICHI where ID = 57")
+        QCOMPARE(committedRows(program.file("db/privacydb.fdb"), "select PASS from INCARICHI where ID = 57")
                      .at(0)
                      .at(0)
                      .toInt(),

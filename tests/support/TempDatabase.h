@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/Connection.h"
+#include "db/Query.h"
 #include "db/ScriptRunner.h"
 #include "db/Transaction.h"
 
@@ -42,3 +43,13 @@ struct OpenDatabase
     db::Connection connection;
     db::Transaction transaction{&connection, db::Transaction::ReadWriteNowait};
 };
+
+// What another attachment reads from the file at `path`: only committed data.
+inline QList<db::Row> committedRows(const QString& path, const QString& sql)
+{
+    OpenDatabase other(path);
+    db::Query query(&other.transaction);
+    query.setSql(sql);
+    query.execute();
+    return query.rows();
+}

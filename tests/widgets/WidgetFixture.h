@@ -23,14 +23,7 @@ struct WidgetFixture
     }
 
     // What another attachment reads from the file: only committed data.
-    QList<db::Row> committed(const QString& sql) const
-    {
-        OpenDatabase other(program.file(file));
-        db::Query q(&other.transaction);
-        q.setSql(sql);
-        q.execute();
-        return q.rows();
-    }
+    QList<db::Row> committed(const QString& sql) const { return committedRows(program.file(file), sql); }
 
     QVariant committedValue(const QString& sql) const
     {

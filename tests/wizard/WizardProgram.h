@@ -55,14 +55,7 @@ struct Program
     }
 
     // What another attachment reads from the file: only committed data.
-    QList<db::Row> committed(const QString& sql) const
-    {
-        OpenDatabase other(fixture.file(file));
-        db::Query q(&other.transaction);
-        q.setSql(sql);
-        q.execute();
-        return q.rows();
-    }
+    QList<db::Row> committed(const QString& sql) const { return committedRows(fixture.file(file), sql); }
     QVariant committedValue(const QString& sql) const
     {
         const QList<db::Row> rows = committed(sql);
