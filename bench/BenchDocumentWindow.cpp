@@ -1,6 +1,6 @@
 // F5 on the main window to the document window shown and exposed, on the sample database: the template
 // loaded from the resource, composed, rendered, paged, and the first sheets painted.
-#include "core/MessageBox.h"
+#include "GuiBenchmarkMain.h"
 #include "data/TDMMain.h"
 #include "documents/TWord.h"
 #include "support/ProgramFixture.h"
@@ -71,12 +71,5 @@ BENCHMARK(BM_F5ToDocumentWindow)->Unit(benchmark::kMillisecond)->UseManualTime()
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    core::MessageBox::setPresenter({});
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runGuiBenchmarks<QApplication>(argc, argv);
 }

@@ -1,6 +1,7 @@
 // A page change of the wizard (leave handler, enter handler, the page shown and painted) on a database whose
 // project holds 1,000 rows in each table: persons, structures, assignments, processing operations, PCs,
 // connections and the measures of the kind shown.
+#include "GuiBenchmarkMain.h"
 #include "app/Application.h"
 #include "core/MessageBox.h"
 #include "data/TDMMain.h"
@@ -126,13 +127,5 @@ BENCHMARK(BM_ReadAssignmentAndProcessingRows)->Unit(benchmark::kMillisecond)->It
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    Application app(argc, argv);
-    // Nothing may wait for a click here; errors are recorded.
-    core::MessageBox::setPresenter({});
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runGuiBenchmarks<Application>(argc, argv);
 }

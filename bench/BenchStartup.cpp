@@ -1,8 +1,8 @@
 // Start-up to the main window shown: the dialog hidden by the settings, the database opened, the main
 // window created, shown and exposed, in a fresh copy of the program folder each time.
+#include "GuiBenchmarkMain.h"
 #include "app/Application.h"
 #include "app/Startup.h"
-#include "core/MessageBox.h"
 #include "support/ProgramFixture.h"
 #include "wizard/TWinMain.h"
 
@@ -62,13 +62,5 @@ BENCHMARK(BM_FirstStartupToMainWindow)->Unit(benchmark::kMillisecond)->Iteration
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    Application app(argc, argv);
-    // Nothing may wait for a click here.
-    core::MessageBox::setPresenter({});
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runGuiBenchmarks<Application>(argc, argv);
 }
