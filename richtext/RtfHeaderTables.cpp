@@ -1,5 +1,7 @@
 #include "RtfHeaderTables.h"
 
+#include "RtfHeader.h"
+
 #include "RtfNode.h"
 #include "RtfTextCodec.h"
 #include "RtfTree.h"
@@ -31,111 +33,6 @@ std::optional<int> paramOf(const RtfNode* group, RtfWord word)
     if (!node)
         return std::nullopt;
     return node->param;
-}
-
-struct FontEntry
-{
-    int number = -1;
-    int charset = -1;
-    QString name;
-};
-
-void finishFont(FontEntry& entry, std::vector<FontEntry>& out)
-{
-    entry.name = entry.name.trimmed();
-    if (entry.number >= 0)
-        out.push_back(entry);
-    entry = FontEntry();
-}
-
-// Entries are groups ("{\f0\fswiss Arial;}") or, in old files, follow each other inside the table.
-std::vector<FontEntry> fontEntries(const RtfNode* fonttbl)
-{
-    std::vector<FontEntry> out;
-    if (!fonttbl)
-        return out;
-    FontEntry flat;
-    for (const RtfNode* child : fonttbl->children) {
-        if (child->isGroup()) {
-            if (child->isStarred())
-                continue;
-            FontEntry entry;
-            if (const auto number = paramOf(child, RtfWord::f))
-                entry.number = *number;
-            for (const RtfNode* word : child->children) {
-                if (word->type == RtfNodeType::ControlWord && word->letters() == "fcharset")
-                    entry.charset = word->param;
-            }
-            const QString text = RtfTextCodec::textOf(child);
-            entry.name = text.left(text.indexOf(QLatin1Char(';')));
-            finishFont(entry, out);
-        } else if (child->isWord(RtfWord::f)) {
-            flat.number = child->param;
-        } else if (child->type == RtfNodeType::ControlWord && child->letters() == "fcharset") {
-            flat.charset = child->param;
-        } else if (child->type == RtfNodeType::Text) {
-            for (const char byte : child->raw) {
-                if (byte == ';')
-                    finishFont(flat, out);
-                else
-                    flat.name.append(RtfTextCodec::decode(uchar(byte)));
-            }
-        }
-    }
-    return out;
-}
-
-struct ColorEntry
-{
-    // A flag rather than std::optional: GCC 12 reports a false "may be used uninitialized" on the copy.
-    bool hasRgb = false;
-    RtfColor rgb;
-    bool plain = true; // nothing but \red, \green, \blue (theme tints and shades make an entry not plain)
-};
-
-// The entries, and whether words follow the last ";" (an entry left open).
-std::vector<ColorEntry> colorEntries(const RtfNode* colortbl, bool* openEntry = nullptr)
-{
-    std::vector<ColorEntry> out;
-    if (openEntry)
-        *openEntry = false;
-    if (!colortbl)
-        return out;
-    ColorEntry current;
-    bool pending = false;
-    for (const RtfNode* child : colortbl->children) {
-        if (child->type == RtfNodeType::ControlWord) {
-            if (child->word == RtfWord::colortbl)
-                continue;
-            pending = true;
-            RtfColor rgb = current.rgb;
-            const quint8 value = quint8(qBound(0, child->param, 255));
-            if (child->word == RtfWord::red)
-                rgb.red = value;
-            else if (child->word == RtfWord::green)
-                rgb.green = value;
-            else if (child->word == RtfWord::blue)
-                rgb.blue = value;
-            else
-                current.plain = false;
-            if (child->word == RtfWord::red || child->word == RtfWord::green ||
-                child->word == RtfWord::blue) {
-                current.rgb = rgb;
-                current.hasRgb = true;
-            }
-        } else if (child->type == RtfNodeType::Text) {
-            for (const char byte : child->raw) {
-                if (byte != ';')
-                    continue;
-                out.push_back(current);
-                current = ColorEntry();
-                pending = false;
-            }
-        }
-    }
-    if (openEntry)
-        *openEntry = pending;
-    return out;
 }
 
 const RtfNode* firstGroup(const RtfNode* parent, RtfWord head)
@@ -172,28 +69,6 @@ int unusedNumber(const std::set<qint64>& used, int from, int limit = INT_MAX)
 
 } // namespace
 
-QHash<int, QString> RtfHeaderTables::fontNames(const RtfNode* root)
-{
-    QHash<int, QString> names;
-    if (!root)
-        return names;
-    for (const FontEntry& entry : fontEntries(firstGroup(root, RtfWord::fonttbl))) {
-        if (!names.contains(entry.number))
-            names.insert(entry.number, entry.name);
-    }
-    return names;
-}
-
-std::vector<std::optional<RtfColor>> RtfHeaderTables::colors(const RtfNode* root)
-{
-    std::vector<std::optional<RtfColor>> out;
-    if (!root)
-        return out;
-    for (const ColorEntry& entry : colorEntries(firstGroup(root, RtfWord::colortbl)))
-        out.push_back(entry.hasRgb ? std::optional<RtfColor>(entry.rgb) : std::nullopt);
-    return out;
-}
-
 RtfNode* RtfHeaderTables::table(int kind) const
 {
     return const_cast<RtfNode*>(firstGroup(m_tree.root(), kOrder[kind]));
@@ -229,9 +104,10 @@ RtfNode* RtfHeaderTables::addTable(int kind, const QByteArray& rtf)
 int RtfHeaderTables::font(const QString& name, QByteArrayView family, int charset)
 {
     RtfNode* fonttbl = table(0);
-    const std::vector<FontEntry> entries = fontEntries(fonttbl);
-    const FontEntry* found = nullptr;
-    for (const FontEntry& entry : entries) {
+    const RtfHeader header = RtfHeader::read(m_tree.root());
+    const std::vector<RtfHeader::Font>& entries = header.fonts;
+    const RtfHeader::Font* found = nullptr;
+    for (const RtfHeader::Font& entry : entries) {
         if (entry.name.compare(name, Qt::CaseInsensitive) != 0)
             continue;
         if (!found || (found->charset != charset && entry.charset == charset))
@@ -241,7 +117,7 @@ int RtfHeaderTables::font(const QString& name, QByteArrayView family, int charse
         return found->number;
 
     std::set<qint64> used;
-    for (const FontEntry& entry : entries)
+    for (const RtfHeader::Font& entry : entries)
         used.insert(entry.number);
     const int number = unusedNumber(used, 0);
     QByteArray rtf = "{\\f" + QByteArray::number(number) + '\\' + family.toByteArray() + "\\fcharset" +
@@ -258,10 +134,11 @@ int RtfHeaderTables::font(const QString& name, QByteArrayView family, int charse
 int RtfHeaderTables::color(RtfColor color)
 {
     RtfNode* colortbl = table(2);
-    bool openEntry = false;
-    const std::vector<ColorEntry> entries = colorEntries(colortbl, &openEntry);
+    const RtfHeader header = RtfHeader::read(m_tree.root());
+    const bool openEntry = header.colorTableOpen;
+    const std::vector<RtfHeader::Color>& entries = header.colors;
     for (size_t index = 0; index < entries.size(); ++index) {
-        if (entries[index].plain && entries[index].hasRgb && entries[index].rgb == color)
+        if (entries[index].plain && entries[index].rgb == color)
             return int(index);
     }
     const QByteArray rgb = "\\red" + QByteArray::number(color.red) + "\\green" +
@@ -279,7 +156,7 @@ int RtfHeaderTables::color(RtfColor color)
 
 int RtfHeaderTables::bulletList(const BulletStyle& style, int fontNumber)
 {
-    const QHash<int, QString> fonts = fontNames(m_tree.root());
+    const RtfHeader header = RtfHeader::read(m_tree.root());
     RtfNode* listtable = table(4);
     RtfNode* overrides = table(5);
 
@@ -306,7 +183,7 @@ int RtfHeaderTables::bulletList(const BulletStyle& style, int fontNumber)
             const int left = paramOf(level, RtfWord::li).value_or(paramOf(level, RtfWord::lin).value_or(0));
             if (bullet && levelText && isBulletText(RtfTextCodec::textOf(levelText), style.bullet) &&
                 (!levelNumbers || RtfTextCodec::textOf(levelNumbers).remove(QLatin1Char(';')).isEmpty()) &&
-                fontOfLevel && fonts.value(*fontOfLevel).compare(style.fontName, Qt::CaseInsensitive) == 0 &&
+                fontOfLevel && header.fontName(*fontOfLevel).compare(style.fontName, Qt::CaseInsensitive) == 0 &&
                 paramOf(level, RtfWord::fs) == style.halfPoints &&
                 paramOf(level, RtfWord::fi) == -style.indent && left == style.indent)
                 matchingId = *id;

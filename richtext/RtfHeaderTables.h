@@ -3,7 +3,6 @@
 #include "RtfColor.h"
 
 #include <QByteArrayView>
-#include <QHash>
 #include <QString>
 #include <optional>
 #include <vector>
@@ -29,11 +28,6 @@ public:
     };
 
     explicit RtfHeaderTables(RtfTree& tree) : m_tree(tree) {}
-
-    // \fN numbers and font names of the font table.
-    static QHash<int, QString> fontNames(const RtfNode* root);
-    // The colour table by index; no value for the automatic colour and for entries without RGB.
-    static std::vector<std::optional<RtfColor>> colors(const RtfNode* root);
 
     // The number of the font named `name` (compared without regard to case; with several, the one with
     // `charset` wins), added with `family` ("fswiss", "fnil"...) and `charset` when missing.

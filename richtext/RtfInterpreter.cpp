@@ -1,87 +1,9 @@
 #include "RtfInterpreter.h"
 
-#include "RtfHeaderTables.h"
 #include "RtfNode.h"
-#include "RtfTextCodec.h"
+#include "RtfWalker.h"
 
 namespace richtext {
-
-namespace {
-
-enum BorderTarget
-{
-    NoTarget = -1,
-    CellTop = 0,
-    CellLeft = 1,
-    CellBottom = 2,
-    CellRight = 3,
-};
-
-bool flagOn(const RtfNode* node)
-{
-    return !node->hasParam || node->param != 0;
-}
-
-} // namespace
-
-struct RtfInterpreter::State
-{
-    // character
-    int font = -1;
-    int halfPoints = 24;
-    bool bold = false;
-    bool italic = false;
-    bool underline = false;
-    bool isProtected = false;
-    bool hidden = false;
-    int uc = 1;
-    // paragraph
-    int style = 0;
-    Qt::Alignment alignment = Qt::AlignLeft;
-    int leftIndent = 0;
-    int firstLineIndent = 0;
-    bool inTable = false;
-    int listOverride = 0;
-    int listLevel = 0;
-    bool oldNumbering = false;
-    // row and borders
-    int row = -1;
-    int borderTarget = NoTarget;
-
-    void resetCharacter(int defaultFont)
-    {
-        font = defaultFont;
-        halfPoints = 24;
-        bold = italic = underline = isProtected = hidden = false;
-    }
-    void resetParagraph()
-    {
-        style = 0;
-        alignment = Qt::AlignLeft;
-        leftIndent = firstLineIndent = 0;
-        inTable = false;
-        listOverride = listLevel = 0;
-        oldNumbering = false;
-        borderTarget = NoTarget;
-    }
-};
-
-struct RtfInterpreter::RowDefinition
-{
-    struct CellDefinition
-    {
-        int right = 0;
-        RtfTable::Border borders[4];
-        int background = -1; // \clcbpat
-        int pattern = -1;    // \clcfpat
-        int shading = 0;     // \clshdng, hundredths of a percent of the pattern colour
-        Qt::Alignment vertical = Qt::AlignTop;
-    };
-    int left = 0;
-    bool header = false;
-    std::vector<CellDefinition> cells;
-    CellDefinition pending;
-};
 
 struct RtfInterpreter::FieldCapture
 {
@@ -89,13 +11,7 @@ struct RtfInterpreter::FieldCapture
     bool inResult = false;
 };
 
-RtfInterpreter::RtfInterpreter(const RtfNode* root) : m_root(root)
-{
-    if (!root)
-        return;
-    m_fonts = RtfHeaderTables::fontNames(root);
-    m_colors = RtfHeaderTables::colors(root);
-}
+RtfInterpreter::RtfInterpreter(const RtfNode* root) : m_root(root), m_header(RtfHeader::read(root)) {}
 
 RtfInterpreter::~RtfInterpreter() = default;
 
@@ -109,168 +25,72 @@ RtfContent RtfInterpreter::run(Collect what, QStringView stopAt)
     m_stopped = false;
     m_openBookmarks.clear();
     m_awaitingTerminator.clear();
-    m_stack.assign(1, State());
-    for (const RtfNode* child : m_root->children) {
-        if (child->isWord(RtfWord::deff))
-            m_defaultFont = child->param;
-    }
-    m_stack.back().font = m_defaultFont;
-    walkChildren(m_root, 0);
+    m_fieldStack.clear();
+    RtfWalker walker(m_root, m_header);
+    m_walker = &walker;
+    walker.walkBody(*this);
 
     if (m_collect == Collect::Everything && !m_paragraphText.isEmpty())
         paragraphMark(RtfWord::par, nullptr);
     closeTable();
+    m_walker = nullptr;
     return std::move(m_out);
 }
 
-void RtfInterpreter::walkGroup(const RtfNode* group)
+void RtfInterpreter::bookmark(const RtfNode* group, const QString& name, bool start)
 {
-    m_skip = 0;
-    if (group->isDestination()) {
-        destination(group, group->headWord());
-        return;
-    }
-    m_stack.push_back(m_stack.back());
-    walkChildren(group, 0);
-    m_stack.pop_back();
-    m_skip = 0;
-}
-
-void RtfInterpreter::walkChildren(const RtfNode* group, qsizetype from)
-{
-    const auto& children = group->children;
-    for (auto it = children.begin() + from; it != children.end() && !m_stopped; ++it) {
-        const RtfNode* child = *it;
-        switch (child->type) {
-        case RtfNodeType::Group:
-            walkGroup(child);
-            break;
-        case RtfNodeType::ControlWord:
-            controlWord(child);
-            break;
-        case RtfNodeType::ControlSymbol:
-            controlSymbol(child);
-            break;
-        case RtfNodeType::Text:
-            text(child);
-            break;
-        case RtfNodeType::Binary:
-            skipOne();
-            break;
-        default:
-            break;
-        }
-    }
-}
-
-void RtfInterpreter::destination(const RtfNode* group, RtfWord head)
-{
-    switch (head) {
-    case RtfWord::field:
-        field(group);
-        break;
-    case RtfWord::fldrslt: // a result outside a field: shown as text
-        m_stack.push_back(m_stack.back());
-        walkChildren(group, 0);
-        m_stack.pop_back();
-        break;
-    case RtfWord::bkmkstart: {
+    if (start) {
         RtfContent::Bookmark bookmark;
-        bookmark.name = RtfTextCodec::textOf(group).trimmed();
+        bookmark.name = name;
         bookmark.start = group;
         bookmark.contentAtStart = m_content;
         m_awaitingTerminator.push_back(m_out.bookmarks.size());
         m_openBookmarks[bookmark.name].push_back(m_out.bookmarks.size());
-        if (m_stack.back().inTable && m_table.rows.isEmpty() && m_rowCells.isEmpty() &&
+        if (m_walker->paragraph().inTable && m_table.rows.isEmpty() && m_rowCells.isEmpty() &&
             m_cellParagraphs.isEmpty() && m_tableName.isEmpty())
             m_tableName = bookmark.name;
         m_out.bookmarks.push_back(std::move(bookmark));
-        break;
+        return;
     }
-    case RtfWord::bkmkend: {
-        // The earliest start of that name still open; looked up by name, so that many marks stay linear.
-        const auto open = m_openBookmarks.find(RtfTextCodec::textOf(group).trimmed());
-        if (open != m_openBookmarks.end() && !open->empty()) {
-            RtfContent::Bookmark& bookmark = m_out.bookmarks[open->front()];
-            open->pop_front();
-            bookmark.end = group;
-            bookmark.empty = m_content == bookmark.contentAtStart;
-        }
-        break;
+    // The earliest start of that name still open; looked up by name, so that many marks stay linear.
+    const auto open = m_openBookmarks.find(name);
+    if (open != m_openBookmarks.end() && !open->empty()) {
+        RtfContent::Bookmark& bookmark = m_out.bookmarks[open->front()];
+        open->pop_front();
+        bookmark.end = group;
+        bookmark.empty = m_content == bookmark.contentAtStart;
     }
-    case RtfWord::pn:
-        m_stack.back().oldNumbering = true;
-        break;
-    case RtfWord::pict:
-    case RtfWord::object:
-    case RtfWord::shp:
-    case RtfWord::shppict:
-        content();
-        break;
-    default:
-        break;
-    }
-    m_skip = 0;
 }
 
-void RtfInterpreter::field(const RtfNode* group)
+void RtfInterpreter::fieldStart(const RtfNode* group, const QString& instruction)
 {
-    const size_t index = m_out.fields.size();
     RtfContent::Field record;
     record.group = group;
-    m_out.fields.push_back(record);
-    m_stack.push_back(m_stack.back());
-    m_fieldStack.push_back({index, false});
-    for (const RtfNode* child : group->children) {
-        if (m_stopped)
-            break;
-        if (!child->isGroup()) {
-            if (child->type == RtfNodeType::ControlWord)
-                controlWord(child);
-            continue;
-        }
-        const RtfWord head = child->headWord();
-        if (head == RtfWord::fldinst) {
-            m_out.fields[index].instruction += RtfTextCodec::textOf(child);
-        } else if (head == RtfWord::fldrslt) {
-            m_skip = 0;
-            m_fieldStack.back().inResult = true;
-            m_stack.push_back(m_stack.back());
-            walkChildren(child, 0);
-            if (!m_out.fields[index].formatFound) {
-                m_out.fields[index].format = charFormat();
-                m_out.fields[index].formatFound = true;
-            }
-            m_stack.pop_back();
-            m_fieldStack.back().inResult = false;
-            m_skip = 0;
-        } else {
-            walkGroup(child);
-        }
+    record.instruction = instruction;
+    m_fieldStack.push_back({m_out.fields.size(), false});
+    m_out.fields.push_back(std::move(record));
+}
+
+void RtfInterpreter::fieldResult(bool entering)
+{
+    m_fieldStack.back().inResult = entering;
+    RtfContent::Field& field = m_out.fields[m_fieldStack.back().index];
+    if (!entering && !field.formatFound) {
+        field.format = charFormat();
+        field.formatFound = true;
     }
+}
+
+void RtfInterpreter::fieldEnd(const RtfNode*)
+{
     m_fieldStack.pop_back();
-    m_stack.pop_back();
-    m_skip = 0;
-}
-
-bool RtfInterpreter::skipOne()
-{
-    if (m_skip <= 0)
-        return false;
-    --m_skip;
-    return true;
-}
-
-void RtfInterpreter::content()
-{
-    ++m_content;
 }
 
 RtfCharFormat RtfInterpreter::charFormat() const
 {
-    const State& s = m_stack.back();
+    const RtfCharState& s = m_walker->character();
     RtfCharFormat format;
-    format.fontName = m_fonts.value(s.font);
+    format.fontName = m_header.fontName(s.font);
     format.halfPoints = s.halfPoints;
     format.bold = s.bold;
     format.italic = s.italic;
@@ -280,21 +100,15 @@ RtfCharFormat RtfInterpreter::charFormat() const
     return format;
 }
 
-void RtfInterpreter::put(QChar c)
+void RtfInterpreter::text(QStringView text, bool)
 {
-    ++m_content;
-    if (m_stack.back().hidden)
-        return;
+    m_content += quint64(text.size());
     if (m_collect == Collect::Everything) {
         if (!m_paragraphFormat)
             m_paragraphFormat = charFormat();
-        m_paragraphText.append(c);
+        for (const QChar c : text)
+            m_paragraphText.append(c == QChar(0x2028) ? QChar(u'\n') : c);
     }
-    appendToResults(c);
-}
-
-void RtfInterpreter::appendToResults(QChar c)
-{
     // Innermost field first. An outer result holds every inner one, so once a result is full the outer ones
     // are too: nested fields around a long text cost a bounded amount, not depth times the text.
     for (auto it = m_fieldStack.rbegin(); it != m_fieldStack.rend(); ++it) {
@@ -307,290 +121,29 @@ void RtfInterpreter::appendToResults(QChar c)
             field.format = charFormat();
             field.formatFound = true;
         }
-        field.result.append(c);
+        const qsizetype room = RtfContent::kMaxResultLength - field.result.size();
+        for (const QChar c : text.first(qMin(room, text.size())))
+            field.result.append(c == QChar(0x2028) ? QChar(u'\n') : c);
     }
 }
 
-void RtfInterpreter::text(const RtfNode* node)
+void RtfInterpreter::paragraphEnd(RtfWord mark, const RtfNode* node)
 {
-    if (m_collect == Collect::Marks && m_skip == 0 && m_fieldStack.empty()) {
-        ++m_content; // whether anything stands between two marks is all that counts here
-        return;
-    }
-    for (const char byte : node->raw) {
-        if (skipOne())
-            continue;
-        const uchar b = uchar(byte);
-        if (b < 0x20 && b != '\t')
-            continue;
-        put(RtfTextCodec::decode(b));
-    }
+    paragraphMark(mark, node);
 }
 
-void RtfInterpreter::controlSymbol(const RtfNode* node)
+void RtfInterpreter::rowEnd(const RtfNode* node, int depth)
 {
-    if (node->symbol == '*')
-        return;
-    if (skipOne())
-        return;
-    switch (node->symbol) {
-    case '\'':
-        put(RtfTextCodec::decode(uchar(node->param)));
-        break;
-    case '~':
-        put(QChar(0x00A0));
-        break;
-    case '_':
-        put(QChar(0x2011));
-        break;
-    case '\\':
-    case '{':
-    case '}':
-        put(QLatin1Char(node->symbol));
-        break;
-    case '\r':
-    case '\n':
-        paragraphMark(RtfWord::par, node);
-        break;
-    default: // "\-" optional hyphen, "\:" index subentry, "\|" formula: nothing to show
-        break;
-    }
-}
-
-RtfInterpreter::RowDefinition& RtfInterpreter::rowDefinition()
-{
-    State& s = m_stack.back();
-    if (s.row < 0) {
-        m_rows.emplace_back();
-        s.row = int(m_rows.size()) - 1;
-    }
-    return m_rows[size_t(s.row)];
-}
-
-void RtfInterpreter::controlWord(const RtfNode* node)
-{
-    State& s = m_stack.back();
-    const int p = node->param;
-    if (isOutputWord(node->word) && node->word != RtfWord::u && skipOne())
-        return;
-    switch (node->word) {
-    case RtfWord::paperw:
-        m_paperWidth = m_sectionWidth = p;
-        break;
-    case RtfWord::margl:
-        m_marginLeft = m_sectionLeft = p;
-        break;
-    case RtfWord::margr:
-        m_marginRight = m_sectionRight = p;
-        break;
-    case RtfWord::sectd:
-        m_sectionWidth = m_paperWidth;
-        m_sectionLeft = m_marginLeft;
-        m_sectionRight = m_marginRight;
-        break;
-    case RtfWord::pgwsxn:
-        m_sectionWidth = p;
-        break;
-    case RtfWord::marglsxn:
-        m_sectionLeft = p;
-        break;
-    case RtfWord::margrsxn:
-        m_sectionRight = p;
-        break;
-
-    case RtfWord::par:
-    case RtfWord::sect:
-    case RtfWord::cell:
-    case RtfWord::nestcell:
-    case RtfWord::row:
-        paragraphMark(node->word, node);
-        break;
-    case RtfWord::line:
-        put(QLatin1Char('\n'));
-        break;
-    case RtfWord::tab:
-        put(QLatin1Char('\t'));
-        break;
-    case RtfWord::emdash:
-        put(QChar(0x2014));
-        break;
-    case RtfWord::endash:
-        put(QChar(0x2013));
-        break;
-    case RtfWord::bullet:
-        put(QChar(0x2022));
-        break;
-    case RtfWord::lquote:
-        put(QChar(0x2018));
-        break;
-    case RtfWord::rquote:
-        put(QChar(0x2019));
-        break;
-    case RtfWord::ldblquote:
-        put(QChar(0x201C));
-        break;
-    case RtfWord::rdblquote:
-        put(QChar(0x201D));
-        break;
-    case RtfWord::emspace:
-    case RtfWord::enspace:
-    case RtfWord::qmspace:
-        put(QLatin1Char(' '));
-        break;
-    case RtfWord::page:
-    case RtfWord::outputOnly:
-    case RtfWord::zwj:
-    case RtfWord::zwnj:
-    case RtfWord::ltrmark:
-    case RtfWord::rtlmark:
-        content();
-        break;
-    case RtfWord::u:
-        put(QChar(char16_t(p)));
-        m_skip = s.uc;
-        break;
-    case RtfWord::uc:
-        s.uc = qBound(0, p, 16);
-        break;
-
-    case RtfWord::plain:
-        s.resetCharacter(m_defaultFont);
-        break;
-    case RtfWord::b:
-        s.bold = flagOn(node);
-        break;
-    case RtfWord::i:
-        s.italic = flagOn(node);
-        break;
-    case RtfWord::ul:
-        s.underline = flagOn(node);
-        break;
-    case RtfWord::ulnone:
-        s.underline = false;
-        break;
-    case RtfWord::f:
-        s.font = p;
-        break;
-    case RtfWord::fs:
-        s.halfPoints = node->hasParam ? p : 24;
-        break;
-    case RtfWord::protect:
-        s.isProtected = flagOn(node);
-        break;
-    case RtfWord::v:
-        s.hidden = flagOn(node);
-        break;
-
-    case RtfWord::pard:
-        s.resetParagraph();
-        break;
-    case RtfWord::s:
-        s.style = p;
-        break;
-    case RtfWord::ql:
-        s.alignment = Qt::AlignLeft;
-        break;
-    case RtfWord::qc:
-        s.alignment = Qt::AlignHCenter;
-        break;
-    case RtfWord::qr:
-        s.alignment = Qt::AlignRight;
-        break;
-    case RtfWord::qj:
-    case RtfWord::qd:
-        s.alignment = Qt::AlignJustify;
-        break;
-    case RtfWord::li:
-    case RtfWord::lin:
-        s.leftIndent = p;
-        break;
-    case RtfWord::fi:
-        s.firstLineIndent = p;
-        break;
-    case RtfWord::intbl:
-        s.inTable = flagOn(node);
-        break;
-    case RtfWord::itap:
-        s.inTable = p > 0;
-        break;
-    case RtfWord::ls:
-        s.listOverride = p;
-        break;
-    case RtfWord::ilvl:
-        s.listLevel = p;
-        break;
-
-    case RtfWord::trowd:
-        m_rows.emplace_back();
-        s.row = int(m_rows.size()) - 1;
-        s.borderTarget = NoTarget;
-        break;
-    case RtfWord::trhdr:
-        rowDefinition().header = flagOn(node);
-        break;
-    case RtfWord::trleft:
-        rowDefinition().left = p;
-        break;
-    case RtfWord::cellx: {
-        RowDefinition& row = rowDefinition();
-        row.pending.right = p;
-        row.cells.push_back(row.pending);
-        row.pending = RowDefinition::CellDefinition();
-        s.borderTarget = NoTarget;
-        break;
-    }
-    case RtfWord::clbrdrt:
-        s.borderTarget = CellTop;
-        break;
-    case RtfWord::clbrdrl:
-        s.borderTarget = CellLeft;
-        break;
-    case RtfWord::clbrdrb:
-        s.borderTarget = CellBottom;
-        break;
-    case RtfWord::clbrdrr:
-        s.borderTarget = CellRight;
-        break;
-    case RtfWord::paragraphBorder:
-    case RtfWord::rowBorder:
-    case RtfWord::chbrdr:
-        s.borderTarget = NoTarget;
-        break;
-    case RtfWord::borderStyle:
-        if (s.borderTarget != NoTarget)
-            rowDefinition().pending.borders[s.borderTarget].style = node->letters().toByteArray();
-        break;
-    case RtfWord::brdrw:
-        if (s.borderTarget != NoTarget)
-            rowDefinition().pending.borders[s.borderTarget].width = p;
-        break;
-    case RtfWord::clcbpat:
-        rowDefinition().pending.background = p;
-        break;
-    case RtfWord::clcfpat:
-        rowDefinition().pending.pattern = p;
-        break;
-    case RtfWord::clshdng:
-        rowDefinition().pending.shading = p;
-        break;
-    case RtfWord::clvertalt:
-        rowDefinition().pending.vertical = Qt::AlignTop;
-        break;
-    case RtfWord::clvertalc:
-        rowDefinition().pending.vertical = Qt::AlignVCenter;
-        break;
-    case RtfWord::clvertalb:
-        rowDefinition().pending.vertical = Qt::AlignBottom;
-        break;
-    default:
-        break;
-    }
+    if (depth == 1)
+        paragraphMark(RtfWord::row, node);
+    else
+        ++m_content;
 }
 
 void RtfInterpreter::paragraphMark(RtfWord kind, const RtfNode* node)
 {
     ++m_content;
-    const State& s = m_stack.back();
+    const RtfParaState& s = m_walker->paragraph();
     const bool cellMark = kind == RtfWord::cell || kind == RtfWord::nestcell;
     const bool inTable = s.inTable || cellMark || kind == RtfWord::row;
     for (const size_t index : m_awaitingTerminator) {
@@ -598,7 +151,7 @@ void RtfInterpreter::paragraphMark(RtfWord kind, const RtfNode* node)
         bookmark.terminator = node;
         bookmark.terminatorInTable = inTable;
         bookmark.leftIndent = s.leftIndent;
-        bookmark.textWidth = m_sectionWidth - m_sectionLeft - m_sectionRight;
+        bookmark.textWidth = m_walker->section().textWidth();
         m_stopped = m_stopped || (!m_stopAt.isEmpty() && bookmark.name == m_stopAt);
     }
     m_awaitingTerminator.clear();
@@ -631,7 +184,7 @@ void RtfInterpreter::paragraphMark(RtfWord kind, const RtfNode* node)
     paragraph.style = s.style;
     paragraph.alignment = s.alignment;
     paragraph.leftIndent = s.leftIndent;
-    paragraph.firstLineIndent = s.firstLineIndent;
+    paragraph.firstLineIndent = s.firstIndent;
 
     if (paragraph.inTable) {
         if (!m_cellFormat && !paragraph.text.isEmpty())
@@ -656,32 +209,27 @@ void RtfInterpreter::paragraphMark(RtfWord kind, const RtfNode* node)
 
 void RtfInterpreter::endRow()
 {
-    const State& s = m_stack.back();
-    const RowDefinition* definition = s.row >= 0 ? &m_rows[size_t(s.row)] : nullptr;
+    const RtfRowDefinition& definition = m_walker->row(1);
     RtfTable::Row row;
-    row.isHeader = definition && definition->header;
-    int left = definition ? definition->left : 0;
+    row.isHeader = definition.header;
+    int left = definition.left;
     for (qsizetype index = 0; index < m_rowCells.size(); ++index) {
         RtfTable::Cell& cell = m_rowCells[index];
-        if (!definition || size_t(index) >= definition->cells.size())
+        if (size_t(index) >= definition.cells.size())
             continue;
-        const RowDefinition::CellDefinition& def = definition->cells[size_t(index)];
+        const RtfCellDefinition& def = definition.cells[size_t(index)];
         cell.left = left;
         cell.right = def.right;
         left = def.right;
-        cell.top = def.borders[CellTop];
-        cell.leftBorder = def.borders[CellLeft];
-        cell.bottom = def.borders[CellBottom];
-        cell.rightBorder = def.borders[CellRight];
+        const auto border = [](const RtfBorder& b) { return RtfTable::Border{b.style, b.width}; };
+        cell.top = border(def.borders[0]);
+        cell.leftBorder = border(def.borders[1]);
+        cell.bottom = border(def.borders[2]);
+        cell.rightBorder = border(def.borders[3]);
         cell.alignment = (cell.alignment & Qt::AlignHorizontal_Mask) | def.vertical;
-        const auto colorAt = [this](int number) -> std::optional<RtfColor> {
-            if (number < 0 || size_t(number) >= m_colors.size())
-                return std::nullopt;
-            return m_colors[size_t(number)];
-        };
-        const std::optional<RtfColor> pattern = colorAt(def.pattern);
-        const std::optional<RtfColor> background = colorAt(def.background);
-        cell.shading = def.shading >= 5000 && pattern ? pattern : background;
+        const std::optional<RtfColor> pattern = m_header.color(def.shading.pattern);
+        const std::optional<RtfColor> background = m_header.color(def.shading.background);
+        cell.shading = def.shading.percent >= 5000 && pattern ? pattern : background;
     }
     row.cells = std::move(m_rowCells);
     m_rowCells = QList<RtfTable::Cell>();

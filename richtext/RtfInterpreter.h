@@ -1,8 +1,8 @@
 #pragma once
 
-#include "RtfColor.h"
 #include "RtfContent.h"
-#include "RtfWord.h"
+#include "RtfHeader.h"
+#include "RtfSink.h"
 
 #include <QHash>
 #include <deque>
@@ -12,12 +12,12 @@
 namespace richtext {
 
 struct RtfNode;
+class RtfWalker;
 
-// One pass over the body of a document in reading order, keeping the character, paragraph, row and section
-// state that RTF defines (group-scoped, reset by \plain, \pard, \trowd, \sectd) and reporting bookmarks,
-// fields and, on request, paragraphs and tables. Destinations other than fields and their results are not
-// body text. Formatting that comes from styles is not resolved.
-class RtfInterpreter
+// The model's reading of a body: bookmarks and fields with the nodes the editing operations start from
+// and, on request, the paragraphs and tables as text. A sink of RtfWalker, which decides what the words
+// mean; nested tables are flattened into the text of their outer cell.
+class RtfInterpreter : private RtfSink
 {
 public:
     enum class Collect
@@ -27,49 +27,39 @@ public:
     };
 
     explicit RtfInterpreter(const RtfNode* root);
-    ~RtfInterpreter();
+    ~RtfInterpreter() override;
 
     // With `stopAt`, reading stops once the first bookmark of that name has its paragraph's end: what the
     // operations at a bookmark need, at half the cost on average.
     RtfContent run(Collect what, QStringView stopAt = {});
 
 private:
-    struct State;
-    struct RowDefinition;
     struct FieldCapture;
 
-    void walkGroup(const RtfNode* group);
-    void walkChildren(const RtfNode* group, qsizetype from);
-    void destination(const RtfNode* group, RtfWord head);
-    void field(const RtfNode* group);
-    void controlWord(const RtfNode* node);
-    void controlSymbol(const RtfNode* node);
-    void text(const RtfNode* node);
-    void put(QChar c);
-    void appendToResults(QChar c);
-    void content();
+    bool wantsText() const override { return m_collect == Collect::Everything; }
+    bool stopped() const override { return m_stopped; }
+    void text(QStringView text, bool unicode) override;
+    void content() override { ++m_content; }
+    void paragraphEnd(RtfWord mark, const RtfNode* node) override;
+    void rowEnd(const RtfNode* node, int depth) override;
+    void pageBreak(const RtfNode*) override { ++m_content; }
+    void fieldStart(const RtfNode* group, const QString& instruction) override;
+    void fieldResult(bool entering) override;
+    void fieldEnd(const RtfNode* group) override;
+    void bookmark(const RtfNode* group, const QString& name, bool start) override;
+
     void paragraphMark(RtfWord kind, const RtfNode* node);
     void endRow();
     void closeTable();
-    bool skipOne();
     RtfCharFormat charFormat() const;
-    RowDefinition& rowDefinition();
 
     const RtfNode* m_root;
+    RtfHeader m_header;
+    RtfWalker* m_walker = nullptr;
     Collect m_collect = Collect::Everything;
     QString m_stopAt;
     bool m_stopped = false;
-    QHash<int, QString> m_fonts;
-    std::vector<std::optional<RtfColor>> m_colors;
-    int m_defaultFont = 0;
-
-    std::vector<State> m_stack;
-    std::vector<RowDefinition> m_rows;
-    int m_skip = 0;        // fallback characters of the last \u still to skip
     quint64 m_content = 0; // counts everything that is not formatting: text, marks, objects
-
-    int m_paperWidth = 12240, m_marginLeft = 1800, m_marginRight = 1800;
-    int m_sectionWidth = 12240, m_sectionLeft = 1800, m_sectionRight = 1800;
 
     QString m_paragraphText;
     std::optional<RtfCharFormat> m_paragraphFormat;

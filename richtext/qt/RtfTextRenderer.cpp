@@ -1,6 +1,6 @@
 #include "RtfTextRenderer.h"
 
-#include "RtfBodyStart.h"
+#include "richtext/RtfBodyStart.h"
 #include "RtfTextFormat.h"
 #include "richtext/RtfDocument.h"
 #include "richtext/RtfHeaderTables.h"

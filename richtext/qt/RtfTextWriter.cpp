@@ -1,6 +1,6 @@
 #include "RtfTextWriter.h"
 
-#include "RtfBodyStart.h"
+#include "richtext/RtfBodyStart.h"
 #include "RtfPageSetup.h"
 #include "RtfTextFormat.h"
 #include "richtext/RtfDocument.h"

@@ -1,6 +1,6 @@
 #include "RtfBodyStart.h"
 
-#include "richtext/RtfNode.h"
+#include "RtfNode.h"
 
 namespace richtext {
 
