@@ -55,10 +55,11 @@ public:
 
     struct ListLevel
     {
-        int nfc = 0;   // \levelnfc: 0 decimal, 1/2 upper/lower Roman, 3/4 upper/lower letter, 23 bullet, 255 none
-        int start = 1; // \levelstartat
-        QString text;  // \leveltext: its length as first character, the level text, ";"
-        int font = -1; // \f of the level (the bullet's font)
+        int nfc =
+            0; // \levelnfc: 0 decimal, 1/2 upper/lower Roman, 3/4 upper/lower letter, 23 bullet, 255 none
+        int start = 1;      // \levelstartat
+        QString text;       // \leveltext: its length as first character, the level text, ";"
+        int font = -1;      // \f of the level (the bullet's font)
         int halfPoints = 0; // \fs of the level, 0 when not given
         int leftIndent = 0;
         int firstIndent = 0;

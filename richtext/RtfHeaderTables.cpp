@@ -183,7 +183,8 @@ int RtfHeaderTables::bulletList(const BulletStyle& style, int fontNumber)
             const int left = paramOf(level, RtfWord::li).value_or(paramOf(level, RtfWord::lin).value_or(0));
             if (bullet && levelText && isBulletText(RtfTextCodec::textOf(levelText), style.bullet) &&
                 (!levelNumbers || RtfTextCodec::textOf(levelNumbers).remove(QLatin1Char(';')).isEmpty()) &&
-                fontOfLevel && header.fontName(*fontOfLevel).compare(style.fontName, Qt::CaseInsensitive) == 0 &&
+                fontOfLevel &&
+                header.fontName(*fontOfLevel).compare(style.fontName, Qt::CaseInsensitive) == 0 &&
                 paramOf(level, RtfWord::fs) == style.halfPoints &&
                 paramOf(level, RtfWord::fi) == -style.indent && left == style.indent)
                 matchingId = *id;

@@ -71,7 +71,11 @@ public:
         Q_UNUSED(start);
     }
     // A {\pict} group in the text (also inside \shppict and an object's result).
-    virtual void picture(const RtfNode* group) { content(); Q_UNUSED(group); }
+    virtual void picture(const RtfNode* group)
+    {
+        content();
+        Q_UNUSED(group);
+    }
     // A header or footer destination of the body's sections (\header, \footerf...), not walked.
     virtual void headerFooter(const RtfNode* group, RtfWord kind)
     {

@@ -18,7 +18,10 @@ struct RtfBorder
     int width = 0;    // twips
     int color = -1;   // colour table index, -1 automatic
     int space = 0;    // \brsp: twips between border and text
-    bool isSet() const { return !style.isEmpty() && style != "brdrnone" && style != "brdrnil" && style != "brdrtbl"; }
+    bool isSet() const
+    {
+        return !style.isEmpty() && style != "brdrnone" && style != "brdrnil" && style != "brdrtbl";
+    }
 };
 
 struct RtfTabStop
@@ -75,9 +78,9 @@ struct RtfParaState
     int style = 0;
     Qt::Alignment alignment = Qt::AlignLeft;
     int leftIndent = 0, rightIndent = 0, firstIndent = 0; // twips
-    int spaceBefore = 0, spaceAfter = 0;                   // twips
-    int lineSpacing = 0;                                    // \sl: >0 at least, <0 exactly, 0 single
-    bool lineMultiple = false;                              // \slmult1: \sl is 240ths of single spacing
+    int spaceBefore = 0, spaceAfter = 0;                  // twips
+    int lineSpacing = 0;                                  // \sl: >0 at least, <0 exactly, 0 single
+    bool lineMultiple = false;                            // \slmult1: \sl is 240ths of single spacing
     bool keepNext = false;
     bool keepTogether = false;
     bool pageBreakBefore = false;
@@ -101,7 +104,7 @@ struct RtfCellDefinition
         First,    // \clmgf, \clvmgf: the first cell of a merged range
         Continue, // \clmrg, \clvmrg: merged into the cell before (left or above)
     };
-    int right = 0; // \cellx, twips from the margin
+    int right = 0;        // \cellx, twips from the margin
     RtfBorder borders[4]; // top, left, bottom, right
     RtfShading shading;
     Qt::Alignment vertical = Qt::AlignTop;
@@ -120,8 +123,8 @@ struct RtfRowDefinition
         InnerHorizontal,
         InnerVertical,
     };
-    int left = 0;  // \trleft
-    int gap = 108; // \trgaph: half the space between cells
+    int left = 0;   // \trleft
+    int gap = 108;  // \trgaph: half the space between cells
     int height = 0; // \trrh: >0 at least, <0 exactly
     bool header = false;
     RtfBorder borders[6];

@@ -117,8 +117,8 @@ void RtfWalker::destination(const RtfNode* group, RtfWord head)
     case RtfWord::field:
         field(group);
         break;
-    case RtfWord::fldrslt: // a result outside a field: shown as text
-    case RtfWord::shppict: // the picture of a shape, for readers that draw no shapes
+    case RtfWord::fldrslt:        // a result outside a field: shown as text
+    case RtfWord::shppict:        // the picture of a shape, for readers that draw no shapes
     case RtfWord::nesttableprops: // the definition and end of a nested row
         m_stack.push_back(m_stack.back());
         walkChildren(group, 0);

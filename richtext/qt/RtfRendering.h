@@ -5,8 +5,23 @@
 #include <QTextDocument>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace richtext {
+
+// The headers and footers of one section; null where the section has none of that kind (the renderer
+// resolves inheritance: a section without its own header takes the previous section's).
+struct RtfSectionPages
+{
+    bool titlePage = false;          // \titlepg: the section's first page takes headerFirst/footerFirst
+    int pageNumberStart = 0;         // \pgnrestart\pgnstartsN: numbering restarts at N; 0 continues
+    QTextDocument* header = nullptr; // \header or \headerr: right-hand (or every) page
+    QTextDocument* footer = nullptr;
+    QTextDocument* headerFirst = nullptr; // \headerf
+    QTextDocument* footerFirst = nullptr;
+    QTextDocument* headerLeft = nullptr; // \headerl: left-hand (even) pages when facingPages
+    QTextDocument* footerLeft = nullptr;
+};
 
 // A document rendered for Qt: the body, the header and the footer apart, and the page. The header and
 // footer hold PAGE and NUMPAGES fields as fields (RtfTextFormat::FieldInstruction), whose results
@@ -17,6 +32,11 @@ struct RtfRendering
     std::unique_ptr<QTextDocument> header;
     std::unique_ptr<QTextDocument> footer;
     RtfPageSetup page;
+    bool facingPages = false; // \facingp
+    // In body order: section 0 starts with the body, section k at the k-th block that carries
+    // RtfTextFormat::SectionDefinition. Empty for a rendering made without sections.
+    std::vector<RtfSectionPages> sections;
+    std::vector<std::unique_ptr<QTextDocument>> sideDocuments; // the headers and footers of later sections
 
     // The body's area on every page, in layout units: the page's margins, pushed inwards where the header
     // or footer reaches past them (as word processors do, rather than printing over the text).

@@ -40,6 +40,28 @@ enum Property : int
     TableLead,
     // QTextListFormat: the list override number (\ls) the list came from; 0 for a list made in the editor.
     ListOverride,
+    // QTextBlockFormat: the paragraph's other rules (RTF \brdrt, \brdrl, \brdrr, \box), like the bottom
+    // one: width and distance from the text in layout units, colour. The top rule's room is in the top
+    // margin, as the bottom rule's is in the bottom margin.
+    TopRuleWidth,
+    TopRuleColor,
+    TopRuleSpace,
+    LeftRuleWidth,
+    LeftRuleColor,
+    LeftRuleSpace,
+    RightRuleWidth,
+    RightRuleColor,
+    RightRuleSpace,
+    // QTextBlockFormat: at least two lines of the paragraph on each page it spans (RTF \widctlpar, or the
+    // document's \widowctrl), and the whole paragraph on one page (\keep). RtfPagedLayout moves lines with
+    // KeepBreak page breaks, as for KeepWithNext.
+    WidowControl,
+    KeepTogether,
+    // QTextBlockFormat: the leader of each tab stop, one character per stop in the order of
+    // tabPositions(): ' ' none, '.', '-', '_', '=' or U+00B7; painted by RtfPagedLayout.
+    TabLeaders,
+    // QTextCharFormat of a hyperlink's text: the field's target (Qt's anchor href is set too).
+    HyperlinkTarget,
 };
 
 // Object type of the bookmark markers: an inline object (U+FFFC) with BookmarkName and BookmarkStart set.

@@ -1,10 +1,10 @@
 #include "RtfTextWriter.h"
 
-#include "richtext/RtfBodyStart.h"
 #include "RtfPageSetup.h"
 #include "RtfTextFormat.h"
+#include "richtext/RtfBodyStart.h"
 #include "richtext/RtfDocument.h"
-#include "richtext/RtfHeaderTables.h"
+#include "richtext/RtfHeader.h"
 #include "richtext/RtfNode.h"
 #include "richtext/RtfTextCodec.h"
 #include "richtext/RtfTree.h"
@@ -54,72 +54,29 @@ class Writer
 public:
     Writer(const QTextDocument& document, const RtfNode* root) : m_doc(document)
     {
-        for (const RtfNode* node : root->children) {
-            if (is(node, "deff"))
-                m_defaultFont = node->param;
-            if (!node->isGroup())
-                continue;
-            if (node->headWord() == RtfWord::fonttbl) {
-                for (const RtfNode* entry : node->children) {
-                    if (!entry->isGroup())
-                        continue;
-                    for (const RtfNode* n : entry->children) {
-                        if (!is(n, "f"))
-                            continue;
-                        QString name = RtfTextCodec::textOf(entry).trimmed();
-                        if (name.endsWith(QLatin1Char(';')))
-                            name.chop(1);
-                        bool symbol =
-                            name.trimmed().compare(QLatin1String("Wingdings"), Qt::CaseInsensitive) == 0 ||
-                            name.trimmed().compare(QLatin1String("Symbol"), Qt::CaseInsensitive) == 0;
-                        for (const RtfNode* m : entry->children)
-                            symbol = symbol || (is(m, "fcharset") && m->param == 2);
-                        // text is never written in a symbol font (its letters would read as symbols), and
-                        // the first entry of a family is the one used
-                        if (symbol)
-                            m_symbolFonts.insert(n->param);
-                        else if (!m_fonts.contains(name.trimmed().toLower()))
-                            m_fonts.insert(name.trimmed().toLower(), n->param);
-                        m_nextFont = qMax(m_nextFont, n->param + 1);
-                        break;
-                    }
-                }
-            } else if (node->headWord() == RtfWord::colortbl) {
-                for (const std::optional<RtfColor>& c : RtfHeaderTables::colors(root)) {
-                    const QRgb rgb = c ? qRgb(c->red, c->green, c->blue) : 0;
-                    if (c && !m_colors.contains(rgb))
-                        m_colors.insert(rgb, m_colorCount);
-                    ++m_colorCount;
-                }
-            }
-            for (const RtfNode* n : node->children) {
-                if (!n->isGroup() || n->headWord() != RtfWord::list)
-                    continue;
-                int id = 0;
-                int nfc = 0;
-                for (const RtfNode* m : n->children) {
-                    if (is(m, "listid"))
-                        id = m->param;
-                    if (m->isGroup() && m->headWord() == RtfWord::listlevel && nfc == 0)
-                        for (const RtfNode* k : m->children)
-                            if (is(k, "levelnfc"))
-                                nfc = k->param;
-                }
-                m_listKinds.insert(id, nfc == 23 || nfc == 255);
-            }
-            for (const RtfNode* n : node->children) {
-                if (!n->isGroup() || n->headWord() != RtfWord::listoverride)
-                    continue;
-                int id = 0, ls = 0;
-                for (const RtfNode* m : n->children) {
-                    if (is(m, "listid"))
-                        id = m->param;
-                    else if (is(m, "ls"))
-                        ls = m->param;
-                }
-                if (ls)
-                    m_overrides.append({ls, m_listKinds.value(id)});
-            }
+        const RtfHeader header = RtfHeader::read(root);
+        m_defaultFont = header.defaultFont;
+        for (const RtfHeader::Font& font : header.fonts) {
+            // text is never written in a symbol font (its letters would read as symbols), and the first
+            // entry of a family is the one used
+            const QString name = font.name.toLower();
+            if (font.symbol)
+                m_symbolFonts.insert(font.number);
+            else if (!m_fonts.contains(name))
+                m_fonts.insert(name, font.number);
+            m_nextFont = qMax(m_nextFont, font.number + 1);
+        }
+        for (const RtfHeader::Color& c : header.colors) {
+            const QRgb rgb = c.rgb ? qRgb(c.rgb->red, c.rgb->green, c.rgb->blue) : 0;
+            if (c.rgb && !m_colors.contains(rgb))
+                m_colors.insert(rgb, m_colorCount);
+            ++m_colorCount;
+        }
+        for (const RtfHeader::ListOverride& entry : header.overrides) {
+            const RtfHeader::List* list = header.list(entry.listId);
+            if (entry.number)
+                m_overrides.append(
+                    {entry.number, list && !list->levels.isEmpty() && list->levels[0].isBullet()});
         }
     }
 
@@ -519,7 +476,6 @@ private:
     QSet<int> m_symbolFonts;
     QHash<QRgb, int> m_colors;
     int m_colorCount = 0;
-    QHash<int, bool> m_listKinds;
     QList<ListDefinition> m_overrides;
     QByteArray m_extraFonts, m_extraColors, m_extraLists, m_extraOverrides;
 };

@@ -1,0 +1,449 @@
+#include "RtfQtBuilder.h"
+
+#include "RtfQtFormats.h"
+#include "RtfQtTableBuilder.h"
+#include "RtfTextFormat.h"
+#include "richtext/RtfNode.h"
+#include "richtext/RtfTextCodec.h"
+#include "richtext/RtfWalker.h"
+
+#include <QImage>
+#include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextList>
+#include <QTextTable>
+#include <QUrl>
+
+namespace richtext {
+
+namespace {
+
+using namespace RtfTextFormat;
+
+qreal units(int twips)
+{
+    return RtfPageSetup::toUnits(twips);
+}
+
+// The words of a section's definition (what follows \sect): kept with the section's first paragraph.
+bool isSectionWord(QByteArrayView w)
+{
+    static const QByteArrayView prefixes[] = {
+        "sectd",    "sbk",          "pgw",     "pgh",     "pgn",       "marg",    "gutter",    "header",
+        "footer",   "cols",         "linemod", "linex",   "linestart", "titlepg", "lndscpsxn", "vertal",
+        "endnhere", "sectunlocked", "ltrsect", "rtlsect", "binfsxn",   "binsxn",  "ds"};
+    for (QByteArrayView prefix : prefixes)
+        if (w.startsWith(prefix))
+            return true;
+    return false;
+}
+
+// The target of a HYPERLINK field: "url", or "#bookmark" for \l "bookmark"; empty for other fields.
+QString hyperlinkTarget(const QString& instruction)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral(R"re(^\s*HYPERLINK\s+(?:\\l\s+)?(?:"([^"]*)"|(\S+)))re"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = pattern.match(instruction);
+    if (!m.hasMatch())
+        return {};
+    QString target = m.captured(1).isEmpty() ? m.captured(2) : m.captured(1);
+    target.replace(QLatin1String("\\\\"), QLatin1String("\\"));
+    if (instruction.contains(QLatin1String("\\l"), Qt::CaseInsensitive) && !target.startsWith(u'#'))
+        target.prepend(u'#');
+    return target;
+}
+
+} // namespace
+
+RtfQtBuilder::RtfQtBuilder(const RtfWalker& walker, QTextDocument& document, int* fieldCounter)
+    : m_walker(walker), m_header(walker.header()), m_doc(document), m_cursor(&document),
+      m_fieldCounter(fieldCounter), m_tables(std::make_unique<RtfQtTableBuilder>(*this, walker.header()))
+{
+    m_sections.emplace_back();
+}
+
+RtfQtBuilder::~RtfQtBuilder() = default;
+
+int RtfQtBuilder::sideIndex(RtfWord word)
+{
+    switch (word) {
+    case RtfWord::header:
+        return 0;
+    case RtfWord::footer:
+        return 1;
+    case RtfWord::headerf:
+        return 2;
+    case RtfWord::footerf:
+        return 3;
+    case RtfWord::headerl:
+        return 4;
+    case RtfWord::footerl:
+        return 5;
+    case RtfWord::headerr:
+        return 6;
+    case RtfWord::footerr:
+        return 7;
+    default:
+        return -1;
+    }
+}
+
+void RtfQtBuilder::finish()
+{
+    if (!m_para.items.empty())
+        flushParagraph(RtfWord::par);
+    if (m_tables->isOpen())
+        rowEnd(nullptr, 0);
+    // the last section's properties, and the first's page when the body has no section break
+    m_sections.back().state = m_walker.section();
+    freezePage();
+}
+
+void RtfQtBuilder::freezePage()
+{
+    if (m_pageFrozen)
+        return;
+    m_pageFrozen = true;
+    const RtfSectionState& s = m_walker.section();
+    m_page.paperWidth = s.paperWidth;
+    m_page.paperHeight = s.paperHeight;
+    m_page.marginLeft = s.marginLeft;
+    m_page.marginRight = s.marginRight;
+    m_page.marginTop = s.marginTop;
+    m_page.marginBottom = s.marginBottom;
+    m_page.headerY = s.headerY;
+    m_page.footerY = s.footerY;
+}
+
+void RtfQtBuilder::headerFooter(const RtfNode* group, RtfWord kind)
+{
+    const int index = sideIndex(kind);
+    if (index >= 0 && !m_sections.back().sides[index])
+        m_sections.back().sides[index] = group;
+}
+
+void RtfQtBuilder::controlWord(const RtfNode* node)
+{
+    m_formatCacheValid = m_formatCacheValid && node->word == RtfWord::Unknown;
+    // the section's own words: from \sect up to the first paragraph or row definition
+    const QByteArrayView w = node->letters();
+    if (node->word == RtfWord::pard || node->word == RtfWord::plain || node->word == RtfWord::trowd)
+        m_sectionCapture = false;
+    if (m_sectionPending && m_sectionCapture && isSectionWord(w))
+        m_sectionDef += node->raw.toByteArray().trimmed();
+}
+
+QTextCharFormat RtfQtBuilder::charFormat()
+{
+    const RtfCharState& c = m_walker.character();
+    if (m_formatCacheValid && c == m_cachedState && m_cachedField == m_fieldId)
+        return m_cachedFormat;
+    QTextCharFormat f = RtfQtFormats::charFormat(c, m_header);
+    if (!m_fieldInstruction.isEmpty()) {
+        f.setProperty(FieldInstruction, m_fieldInstruction);
+        f.setProperty(FieldId, m_fieldId);
+        if (!m_fieldHref.isEmpty()) {
+            f.setAnchor(true);
+            f.setAnchorHref(m_fieldHref);
+            f.setProperty(HyperlinkTarget, m_fieldHref);
+        }
+    }
+    m_cachedState = c;
+    m_cachedField = m_fieldId;
+    m_cachedFormat = f;
+    m_formatCacheValid = true;
+    return f;
+}
+
+void RtfQtBuilder::text(QStringView text, bool unicode)
+{
+    QString out = text.toString();
+    // the letters of a symbol font stand for its symbols; a character given by its code is itself
+    if (!unicode && m_header.isSymbolFont(m_walker.character().font)) {
+        for (QChar& c : out)
+            if (c != QLatin1Char('\t') && c != QChar::LineSeparator)
+                c = RtfQtFormats::symbolGlyph(c);
+    }
+    put(out, charFormat());
+}
+
+void RtfQtBuilder::put(const QString& text, const QTextCharFormat& format)
+{
+    takeSection();
+    m_chars += text.size();
+    if (!m_para.items.empty() && !m_para.items.back().isImage && m_para.items.back().format == format)
+        m_para.items.back().text += text;
+    else
+        m_para.items.push_back({text, format, false, {}});
+}
+
+void RtfQtBuilder::fieldStart(const RtfNode*, const QString& instruction)
+{
+    if (m_fieldDepth++ > 0)
+        return; // a field inside a result belongs to the outer one
+    m_fieldInstruction = instruction.simplified();
+    m_fieldHref = hyperlinkTarget(m_fieldInstruction);
+    m_fieldId = ++*m_fieldCounter;
+    m_fieldStartChars = m_chars;
+    m_formatCacheValid = false;
+}
+
+void RtfQtBuilder::fieldResult(bool) {}
+
+void RtfQtBuilder::fieldEnd(const RtfNode*)
+{
+    if (--m_fieldDepth > 0)
+        return;
+    if (m_chars == m_fieldStartChars) {
+        // a page field written without a result still shows its number
+        const QString kind = m_fieldInstruction.section(QLatin1Char(' '), 0, 0).toUpper();
+        if (kind == QLatin1String("PAGE") || kind == QLatin1String("NUMPAGES") ||
+            kind == QLatin1String("SECTIONPAGES"))
+            put(QStringLiteral("1"), charFormat());
+    }
+    m_fieldInstruction.clear();
+    m_fieldHref.clear();
+    m_fieldId = 0;
+    m_formatCacheValid = false;
+}
+
+void RtfQtBuilder::bookmark(const RtfNode*, const QString& name, bool start)
+{
+    if (name.isEmpty())
+        return;
+    QTextCharFormat format = charFormat();
+    format.setObjectType(BookmarkObject);
+    format.setProperty(BookmarkName, name);
+    format.setProperty(BookmarkStart, start);
+    format.setAnchor(start);
+    format.clearProperty(QTextFormat::AnchorHref);
+    format.clearProperty(HyperlinkTarget);
+    if (start)
+        format.setAnchorNames({name});
+    format.clearProperty(FieldInstruction);
+    format.clearProperty(FieldId);
+    m_para.items.push_back({QString(QChar::ObjectReplacementCharacter), format, false, {}});
+}
+
+void RtfQtBuilder::picture(const RtfNode* group)
+{
+    QByteArray hex;
+    QByteArray binary;
+    int picw = 0, pich = 0, goalw = 0, goalh = 0, scalex = 100, scaley = 100;
+    for (const RtfNode* n : group->children) {
+        if (n->type == RtfNodeType::Text)
+            hex += n->raw.toByteArray();
+        else if (n->type == RtfNodeType::Binary)
+            binary += n->raw.toByteArray();
+        else if (n->type == RtfNodeType::ControlWord) {
+            const QByteArrayView w = n->letters();
+            if (w == "picw")
+                picw = n->param;
+            else if (w == "pich")
+                pich = n->param;
+            else if (w == "picwgoal")
+                goalw = n->param;
+            else if (w == "pichgoal")
+                goalh = n->param;
+            else if (w == "picscalex")
+                scalex = n->param;
+            else if (w == "picscaley")
+                scaley = n->param;
+        }
+    }
+    const QByteArray data = binary.isEmpty() ? QByteArray::fromHex(hex) : binary;
+    QImage image;
+    if (!image.loadFromData(data))
+        return; // metafiles and other formats Qt cannot draw are left out
+    const QString name = QStringLiteral("rtfpict:%1").arg(++m_pictures);
+    m_doc.addResource(QTextDocument::ImageResource, QUrl(name), image);
+    QTextImageFormat format;
+    format.setName(name);
+    const qreal w = goalw > 0 ? units(goalw) : (picw > 0 ? picw : image.width());
+    const qreal h = goalh > 0 ? units(goalh) : (pich > 0 ? pich : image.height());
+    format.setWidth(w * scalex / 100.0);
+    format.setHeight(h * scaley / 100.0);
+    if (!m_fieldInstruction.isEmpty()) {
+        format.setProperty(FieldInstruction, m_fieldInstruction);
+        format.setProperty(FieldId, m_fieldId);
+    }
+    takeSection();
+    m_para.items.push_back({QString(QChar::ObjectReplacementCharacter), format, true, format});
+    ++m_chars;
+}
+
+void RtfQtBuilder::pageBreak(const RtfNode*)
+{
+    if (!m_para.items.empty())
+        flushParagraph(RtfWord::par);
+    m_pageBreak = true;
+}
+
+void RtfQtBuilder::sectionBreak(const RtfNode*)
+{
+    freezePage();
+    m_sections.back().state = m_walker.section();
+    m_sections.emplace_back();
+    m_sectionPending = true;
+    m_sectionCapture = true;
+    m_sectionDef.clear();
+}
+
+// The words after \sect up to the first text are the new section's definition; it goes to the paragraph
+// that starts the section.
+void RtfQtBuilder::takeSection()
+{
+    if (!m_sectionPending)
+        return;
+    m_sectionPending = false;
+    m_sectionDefOut = m_sectionDef;
+    m_sectionBreakOut = m_walker.section().pageBreak;
+    m_sectionStarted = true;
+}
+
+void RtfQtBuilder::paragraphEnd(RtfWord mark, const RtfNode*)
+{
+    flushParagraph(mark);
+}
+
+// Ends the current paragraph with the paragraph state in effect at its mark.
+void RtfQtBuilder::flushParagraph(RtfWord mark)
+{
+    takeSection();
+    const RtfParaState& p = m_walker.paragraph();
+    m_para.block = RtfQtFormats::blockFormat(p, m_header, m_walker.widowControl());
+    m_para.mark = charFormat();
+    m_para.mark.clearProperty(FieldInstruction);
+    m_para.mark.clearProperty(FieldId);
+    m_para.mark.clearProperty(QTextFormat::AnchorHref);
+    m_para.mark.clearProperty(QTextFormat::IsAnchor);
+    m_para.mark.clearProperty(HyperlinkTarget);
+    m_para.ls = p.listOverride;
+    m_para.ilvl = p.listLevel;
+    if (m_pageBreak) {
+        m_para.block.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        m_pageBreak = false;
+    }
+    if (m_sectionStarted) {
+        m_para.block.setProperty(SectionDefinition, QString::fromLatin1(m_sectionDefOut));
+        if (m_sectionBreakOut)
+            m_para.block.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        m_sectionStarted = false;
+    }
+    const bool cellMark = mark == RtfWord::cell || mark == RtfWord::nestcell;
+    const int depth = mark == RtfWord::cell ? 1 : mark == RtfWord::nestcell ? qMax(2, p.nesting) : p.nesting;
+    if (cellMark) {
+        m_tables->endCell(depth, std::move(m_para));
+    } else if (p.inTable && depth > 0) {
+        m_tables->addParagraph(depth, std::move(m_para));
+    } else {
+        if (m_tables->isOpen())
+            rowEnd(nullptr, 0);
+        emitParagraph(m_para);
+    }
+    m_para = Paragraph{};
+}
+
+void RtfQtBuilder::rowEnd(const RtfNode*, int depth)
+{
+    if (depth > 0) {
+        m_tables->endRow(depth, m_walker.row(depth));
+        return;
+    }
+    // depth 0: the outer table has ended; it goes into the document now
+    if (m_first && m_cursor.block() == m_doc.begin() && m_cursor.block().length() == 1) {
+        // a document that starts with a table keeps an empty first block before it
+        QTextBlockFormat lead;
+        lead.setProperty(TableLead, true);
+        m_cursor.setBlockFormat(lead);
+    }
+    m_first = false;
+    QTextTableFormat format;
+    takeSection();
+    if (m_sectionStarted) {
+        m_sectionStarted = false;
+        m_pageBreak = m_pageBreak || m_sectionBreakOut;
+    }
+    if (m_pageBreak) {
+        format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        m_pageBreak = false;
+    }
+    QTextTable* table = m_tables->insert(m_cursor, format);
+    if (!table)
+        return;
+    m_cursor = table->lastCursorPosition();
+    m_cursor.movePosition(QTextCursor::NextBlock);
+    // the block Qt keeps after a table takes the next paragraph
+    m_first = true;
+    m_previousBottom = 0;
+}
+
+// Word processors add one paragraph's space after to the next one's space before; Qt lays out the
+// larger of the two. The difference goes into the space before, marked so that it is not written.
+void RtfQtBuilder::addSpaceAfter(QTextBlockFormat& block, qreal previousBottom)
+{
+    const qreal top = block.topMargin();
+    if (previousBottom <= 0 || top <= 0)
+        return; // the larger of the two is the sum already
+    block.setTopMargin(top + previousBottom);
+    block.setProperty(TopMarginAdded, previousBottom);
+}
+
+void RtfQtBuilder::emitParagraph(Paragraph& p)
+{
+    if (!m_first)
+        addSpaceAfter(p.block, m_previousBottom);
+    m_previousBottom = p.block.bottomMargin();
+    writeParagraph(m_cursor, p, m_first);
+    m_first = false;
+}
+
+void RtfQtBuilder::writeParagraph(QTextCursor& cursor, Paragraph& p, bool reuse)
+{
+    if (reuse) {
+        cursor.setBlockFormat(p.block);
+        cursor.setBlockCharFormat(p.mark);
+    } else {
+        cursor.insertBlock(p.block, p.mark);
+    }
+    for (const Item& item : p.items) {
+        if (item.isImage)
+            cursor.insertImage(item.image);
+        else
+            cursor.insertText(item.text, item.format);
+    }
+    attachList(cursor, p);
+}
+
+QTextList* RtfQtBuilder::listFor(QTextCursor& cursor, int ls, int level)
+{
+    const qint64 key = qint64(ls) * 16 + level;
+    if (QTextList* existing = m_lists.value(key))
+        return existing;
+    QTextList* created = cursor.createList(RtfQtFormats::listFormat(m_header, ls, level));
+    m_lists.insert(key, created);
+    return created;
+}
+
+void RtfQtBuilder::attachList(QTextCursor& cursor, const Paragraph& p)
+{
+    if (p.ls <= 0)
+        return;
+    const qint64 key = qint64(p.ls) * 16 + p.ilvl;
+    if (QTextList* existing = m_lists.value(key)) {
+        existing->add(cursor.block());
+        return;
+    }
+    const QTextBlockFormat keep = cursor.blockFormat();
+    listFor(cursor, p.ls, p.ilvl);
+    // createList resets the indents: put the paragraph's back, keeping the block in the list
+    QTextBlockFormat format = cursor.blockFormat();
+    format.setLeftMargin(keep.leftMargin());
+    format.setIndent(0);
+    format.setTextIndent(0);
+    cursor.setBlockFormat(format);
+}
+
+} // namespace richtext
