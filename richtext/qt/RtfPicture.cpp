@@ -304,7 +304,7 @@ int cropPixels(qint32 twips, double base, int pixels)
 {
     if (twips <= 0 || base <= 0)
         return 0;
-    return int(std::clamp(std::lround(twips * pixels / base), 0L, long(pixels)));
+    return int(std::clamp(std::lround(double(twips) * pixels / base), 0L, long(pixels)));
 }
 
 } // namespace

@@ -377,6 +377,9 @@ private slots:
             << pict("\\pngblip\\picwgoal600\\pichgoal450\\piccropb-150", png) << QSize(600, 600);
         QTest::addRow("cropped beyond the picture")
             << pict("\\pngblip\\picwgoal600\\pichgoal450\\piccropl400\\piccropr400", png) << QSize(0, 450);
+        QTest::addRow("extreme crop of a bitmap")
+            << pict("\\pngblip\\picwgoal600\\pichgoal450\\piccropt2147483647\\piccropl-2147483648", png)
+            << QSize(std::numeric_limits<qint32>::max() / 2, 0);
         QTest::addRow("extreme values stay in range")
             << pict("\\wmetafile8\\picwgoal2147483647\\pichgoal10\\picscalex2147483647\\piccropt-2147483648",
                     vector)
