@@ -1,6 +1,7 @@
 #include "RtfQtBuilder.h"
 
 #include "RtfQtFormats.h"
+#include "RtfPicture.h"
 #include "RtfQtTableBuilder.h"
 #include "RtfTextFormat.h"
 #include "richtext/RtfNode.h"
@@ -229,42 +230,24 @@ void RtfQtBuilder::bookmark(const RtfNode*, const QString& name, bool start)
 
 void RtfQtBuilder::picture(const RtfNode* group)
 {
-    QByteArray hex;
-    QByteArray binary;
-    int picw = 0, pich = 0, goalw = 0, goalh = 0, scalex = 100, scaley = 100;
-    for (const RtfNode* n : group->children) {
-        if (n->type == RtfNodeType::Text)
-            hex += n->raw.toByteArray();
-        else if (n->type == RtfNodeType::Binary)
-            binary += n->raw.toByteArray();
-        else if (n->type == RtfNodeType::ControlWord) {
-            const QByteArrayView w = n->letters();
-            if (w == "picw")
-                picw = n->param;
-            else if (w == "pich")
-                pich = n->param;
-            else if (w == "picwgoal")
-                goalw = n->param;
-            else if (w == "pichgoal")
-                goalh = n->param;
-            else if (w == "picscalex")
-                scalex = n->param;
-            else if (w == "picscaley")
-                scaley = n->param;
-        }
-    }
-    const QByteArray data = binary.isEmpty() ? QByteArray::fromHex(hex) : binary;
-    QImage image;
-    if (!image.loadFromData(data))
-        return; // metafiles and other formats Qt cannot draw are left out
+    const RtfPicture picture = RtfPicture::decode(group);
+    QSize twips = picture.sizeTwips();
+    if (twips.isEmpty() && picture.hasImage())
+        twips = picture.image().size() * RtfPicture::kTwipsPerPixel;
+    if (twips.isEmpty())
+        return; // nothing to draw and no size to keep free
+    const QSizeF size(units(twips.width()), units(twips.height()));
+    // a picture we cannot draw keeps its place in the layout as a grey frame, never a hole
+    const QImage image = picture.hasImage()
+                             ? picture.image()
+                             : RtfPicture::placeholder(QSize(qBound(1, qRound(size.width()), 4000),
+                                                             qBound(1, qRound(size.height()), 4000)));
     const QString name = QStringLiteral("rtfpict:%1").arg(++m_pictures);
     m_doc.addResource(QTextDocument::ImageResource, QUrl(name), image);
     QTextImageFormat format;
     format.setName(name);
-    const qreal w = goalw > 0 ? units(goalw) : (picw > 0 ? picw : image.width());
-    const qreal h = goalh > 0 ? units(goalh) : (pich > 0 ? pich : image.height());
-    format.setWidth(w * scalex / 100.0);
-    format.setHeight(h * scaley / 100.0);
+    format.setWidth(size.width());
+    format.setHeight(size.height());
     if (!m_fieldInstruction.isEmpty()) {
         format.setProperty(FieldInstruction, m_fieldInstruction);
         format.setProperty(FieldId, m_fieldId);
