@@ -378,6 +378,12 @@ private:
         return m_styles.name(std::move(style), QStringLiteral("T"));
     }
 
+    // The page breaks RtfPagedLayout adds for keep-with-next paragraphs are its own, not the document's.
+    static bool pageBreakBefore(const QTextBlockFormat& f)
+    {
+        return f.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore && !f.boolProperty(KeepBreak);
+    }
+
     QString paragraphStyle(const QTextBlock& block, QTextList* list)
     {
         const QTextBlockFormat f = block.blockFormat();
@@ -433,9 +439,10 @@ private:
         default:
             break;
         }
-        if (f.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore && !f.boolProperty(KeepBreak))
+        // a row cannot be cut: a break inside a table is its table's (see writeTable)
+        if (pageBreakBefore(f) && m_tableDepth == 0)
             p.set(QStringLiteral("fo:break-before"), QStringLiteral("page"));
-        if (f.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysAfter)
+        if (f.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysAfter && m_tableDepth == 0)
             p.set(QStringLiteral("fo:break-after"), QStringLiteral("page"));
         if (f.boolProperty(KeepWithNext))
             p.set(QStringLiteral("fo:keep-with-next"), QStringLiteral("always"));
@@ -684,7 +691,12 @@ private:
             .set(QStringLiteral("fo:margin-left"), unitsToPoints(tf.leftMargin()))
             .set(QStringLiteral("fo:margin-top"), unitsToPoints(tf.topMargin()))
             .set(QStringLiteral("fo:margin-bottom"), unitsToPoints(tf.bottomMargin()));
-        if (tf.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
+        // the renderer leaves a page break that comes before a table on the paragraphs of its first row
+        bool breakBefore = tf.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore;
+        for (int column = 0; column < table->columns() && table->rows() > 0; ++column)
+            breakBefore =
+                breakBefore || pageBreakBefore(table->cellAt(0, column).firstCursorPosition().blockFormat());
+        if (breakBefore)
             tp.set(QStringLiteral("fo:break-before"), QStringLiteral("page"));
         Node& node = parent.add(QStringLiteral("table:table"));
         node.set(QStringLiteral("table:name"), QStringLiteral("Tabella%1").arg(++m_package.tables))
@@ -722,7 +734,9 @@ private:
                 std::vector<QTextFrame::iterator> items;
                 for (QTextFrame::iterator it = cell.begin(); it != cell.end(); ++it)
                     items.push_back(it);
+                ++m_tableDepth;
                 writeItems(items, c, false);
+                --m_tableDepth;
                 // a cell holds at least one paragraph
                 if (c.children.empty())
                     c.add(QStringLiteral("text:p"));
@@ -735,6 +749,7 @@ private:
     Package& m_package;
     qreal m_textWidth;
     bool m_afterSpace = true;
+    int m_tableDepth = 0;
     QSet<QString> m_starts, m_ends, m_written, m_closed;
     QHash<QTextList*, QString> m_listIds;
 };
