@@ -4,6 +4,7 @@
 #include "core/Error.h"
 #include "richtext/qt/RtfExport.h"
 #include "richtext/qt/RtfPagedLayout.h"
+#include "richtext/qt/RtfTextFormat.h"
 #include "richtext/qt/RtfTextRenderer.h"
 
 #include <QBuffer>
@@ -17,6 +18,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QXmlStreamReader>
 #include <functional>
 #include <map>
@@ -435,6 +438,31 @@ private slots:
         QCOMPARE(odt.property(p->attribute(QStringLiteral("text:style-name")),
                               QStringLiteral("style:paragraph-properties"), attribute),
                  expected);
+    }
+
+    // RtfPagedLayout moves a keep-with-next paragraph left at a page's foot with a break of its own; another
+    // word processor paginates for itself, and a fixed break there would leave a gap once it does
+    void layoutBreaksAreNotWritten()
+    {
+        const RtfPagedLayout layout(
+            RtfTextRenderer::render(rtf("\\pard Testo\\par\\pard\\keepn Titolo\\par\\pard Seguito\\par")));
+        QTextBlock title = layout.body()->begin().next();
+        QCOMPARE(title.text(), QStringLiteral("Titolo"));
+        QTextBlockFormat moved = title.blockFormat();
+        moved.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        moved.setProperty(RtfTextFormat::KeepBreak, true);
+        QTextCursor(title).setBlockFormat(moved);
+        const QString path = dir.filePath(QStringLiteral("moved.odt"));
+        RtfExport::toOdt(layout, path);
+        const Odt odt = readOdt(path);
+        const QString style =
+            odt.paragraph(QStringLiteral("Titolo"))->attribute(QStringLiteral("text:style-name"));
+        QCOMPARE(odt.property(style, QStringLiteral("style:paragraph-properties"),
+                              QStringLiteral("fo:break-before")),
+                 QString());
+        QCOMPARE(odt.property(style, QStringLiteral("style:paragraph-properties"),
+                              QStringLiteral("fo:keep-with-next")),
+                 QStringLiteral("always"));
     }
 
     void tabStopsCountFromTheIndent()
