@@ -18,6 +18,7 @@ fonts-liberation2
 fonts-dejavu-core
 fonts-dejavu-extra
 poppler-utils
+libzip-dev
 "
 
 missing=""

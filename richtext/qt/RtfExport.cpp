@@ -1,12 +1,11 @@
 #include "RtfExport.h"
 
+#include "RtfOdtWriter.h"
 #include "RtfPagedLayout.h"
 #include "core/Error.h"
 
-#include <QBuffer>
 #include <QPdfWriter>
 #include <QSaveFile>
-#include <QTextDocumentWriter>
 
 namespace richtext {
 
@@ -37,13 +36,12 @@ void RtfExport::toPdf(const RtfPagedLayout& layout, const QString& path)
 
 void RtfExport::toOdt(const RtfPagedLayout& layout, const QString& path)
 {
-    // The writer closes the device it writes to, which a QSaveFile does not allow: through memory.
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    QTextDocumentWriter writer(&buffer, "odf");
-    if (!writer.write(layout.body()))
-        throw cannotWrite(path, QStringLiteral("formato OpenDocument non disponibile"));
-    const QByteArray odt = buffer.data();
+    QByteArray odt;
+    try {
+        odt = RtfOdtWriter::write(layout);
+    } catch (const core::Error& e) {
+        throw cannotWrite(path, e.message());
+    }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(odt) != odt.size() || !file.commit())
         throw cannotWrite(path, file.errorString());

@@ -12,7 +12,8 @@ namespace RtfExport {
 
 // The pages exactly as printed (header, footer, page numbers).
 void toPdf(const RtfPagedLayout& layout, const QString& path);
-// OpenDocument text of the body, with the page size and margins of the document.
+// OpenDocument text of the whole document: page, header and footer with their page fields, body (see
+// RtfOdtWriter).
 void toOdt(const RtfPagedLayout& layout, const QString& path);
 
 } // namespace RtfExport
