@@ -1,7 +1,7 @@
 #include "RtfQtBuilder.h"
 
-#include "RtfQtFormats.h"
 #include "RtfPicture.h"
+#include "RtfQtFormats.h"
 #include "RtfQtTableBuilder.h"
 #include "RtfTextFormat.h"
 #include "richtext/RtfNode.h"

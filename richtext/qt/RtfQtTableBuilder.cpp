@@ -269,10 +269,6 @@ QTextTable* RtfQtTableBuilder::insertTable(QTextCursor& cursor, Table& table, QT
                 anchorAt[size_t(r * columns + k)] = previous;
         }
     }
-    for (const Anchor& a : anchors) {
-        if (a.rowSpan > 1 || a.columnSpan > 1)
-            qtable->mergeCells(a.row, a.column, a.rowSpan, a.columnSpan);
-    }
 
     for (const Anchor& a : anchors) {
         QTextTableCell cell = qtable->cellAt(a.row, a.column);
@@ -325,6 +321,12 @@ QTextTable* RtfQtTableBuilder::insertTable(QTextCursor& cursor, Table& table, QT
         fillCell(cell.firstCursorPosition(), *a.cell);
         // after the text: the first paragraph's mark format is the cell's own format
         cell.setFormat(cellFormat);
+    }
+    // Merged last: the spans live in the format of the cell's first block, which filling the cell sets.
+    // The cells a merge covers are empty, so no text moves.
+    for (const Anchor& a : anchors) {
+        if (a.rowSpan > 1 || a.columnSpan > 1)
+            qtable->mergeCells(a.row, a.column, a.rowSpan, a.columnSpan);
     }
     return qtable;
 }

@@ -221,7 +221,25 @@ private:
             out += "\\brdrb\\brdrs" + word("brdrw", twips(width)) + word("brsp", twips(space)) +
                    word("brdrcf", color(f.colorProperty(BottomRuleColor)));
         }
-        if (const qreal top = f.topMargin() - f.doubleProperty(TopMarginAdded); top > 0)
+        qreal top = f.topMargin() - f.doubleProperty(TopMarginAdded);
+        const auto rule = [&](const char* side, int width, int colour, int space) {
+            if (!f.hasProperty(width))
+                return;
+            out += QByteArray("\\") + side + "\\brdrs" + word("brdrw", twips(f.doubleProperty(width))) +
+                   word("brsp", twips(f.doubleProperty(space))) +
+                   word("brdrcf", color(f.colorProperty(colour)));
+        };
+        rule("brdrt", TopRuleWidth, TopRuleColor, TopRuleSpace);
+        rule("brdrl", LeftRuleWidth, LeftRuleColor, LeftRuleSpace);
+        rule("brdrr", RightRuleWidth, RightRuleColor, RightRuleSpace);
+        if (f.hasProperty(TopRuleWidth))
+            top = qMax<qreal>(0, top - f.doubleProperty(TopRuleWidth) - f.doubleProperty(TopRuleSpace));
+        if (f.hasProperty(QTextFormat::BackgroundBrush) && f.background().style() != Qt::NoBrush)
+            out += word("cbpat", color(f.background().color()));
+        if (f.boolProperty(KeepTogether))
+            out += "\\keep";
+        out += f.boolProperty(WidowControl) ? "\\widctlpar" : "\\nowidctlpar";
+        if (top > 0)
             out += word("sb", twips(top));
         if (bottom > 0)
             out += word("sa", twips(bottom));
@@ -238,10 +256,47 @@ private:
         default:
             break;
         }
-        for (const QTextOption::Tab& tab : f.tabPositions())
-            out += word("tx", twips(tab.position));
+        const QString leaders = f.stringProperty(TabLeaders);
+        const QList<QTextOption::Tab> tabs = f.tabPositions();
+        for (qsizetype t = 0; t < tabs.size(); ++t) {
+            switch (tabs[t].type) {
+            case QTextOption::RightTab:
+                out += "\\tqr";
+                break;
+            case QTextOption::CenterTab:
+                out += "\\tqc";
+                break;
+            case QTextOption::DelimiterTab:
+                out += "\\tqdec";
+                break;
+            default:
+                break;
+            }
+            switch (t < leaders.size() ? leaders[t].unicode() : u' ') {
+            case u'.':
+                out += "\\tldot";
+                break;
+            case u'-':
+                out += "\\tlhyph";
+                break;
+            case u'_':
+                out += "\\tlul";
+                break;
+            case u'=':
+                out += "\\tlth";
+                break;
+            case 0xB7:
+                out += "\\tlmdot";
+                break;
+            default:
+                break;
+            }
+            out += word("tx", twips(tabs[t].position));
+        }
         if (inTable)
             out += "\\intbl";
+        if (inTable && m_depth > 1)
+            out += word("itap", m_depth);
         const int left = twips(f.leftMargin() + f.indent() * m_doc.indentWidth());
         QTextList* list = block.textList();
         if (list) {
@@ -374,12 +429,21 @@ private:
                                     ? widths[column].rawValue()
                                     : RtfPageSetup::toUnits(1440);
                 right += twips(w);
-                if (cell.column() != column || cell.row() != row)
-                    continue; // covered by a spanning cell
+                if (cell.column() != column)
+                    continue; // covered by a cell spanning from the left
                 const int lastColumn = column + cell.columnSpan() - 1;
                 for (int extra = column + 1; extra <= lastColumn; ++extra)
                     right +=
                         twips(extra < widths.size() ? widths[extra].rawValue() : RtfPageSetup::toUnits(1440));
+                if (cell.row() != row) {
+                    // covered by a cell spanning from above: a cell merged into it, empty
+                    def += "\\clvmrg" + word("cellx", right);
+                    cells.append(QTextTableCell());
+                    column = lastColumn;
+                    continue;
+                }
+                if (cell.rowSpan() > 1)
+                    def += "\\clvmgf";
                 const QTextTableCellFormat cf = cell.format().toTableCellFormat();
                 switch (cf.verticalAlignment()) {
                 case QTextCharFormat::AlignMiddle:
@@ -410,23 +474,33 @@ private:
                 cells.append(cell);
                 column = lastColumn;
             }
-            m_out += def + "\n";
+            const char* cellEnd = m_depth > 1 ? "\\nestcell" : "\\cell";
+            if (m_depth == 1)
+                m_out += def + "\n";
             for (const QTextTableCell& cell : cells) {
-                const QTextFrame::iterator end = cell.end();
-                std::vector<QTextBlock> blocks;
-                for (QTextFrame::iterator it = cell.begin(); it != end; ++it) {
-                    if (it.currentBlock().isValid())
-                        blocks.push_back(it.currentBlock());
-                    // nested tables are written as their text: one paragraph per cell paragraph
-                    else if (QTextFrame* nested = it.currentFrame())
-                        for (QTextBlock b = nested->firstCursorPosition().block();
-                             b.isValid() && b.position() < nested->lastPosition(); b = b.next())
-                            blocks.push_back(b);
+                if (!cell.isValid()) {
+                    m_out += "\\pard\\plain\\intbl" + (m_depth > 1 ? word("itap", m_depth) : QByteArray()) +
+                             cellEnd;
+                    continue;
                 }
-                for (size_t i = 0; i < blocks.size(); ++i)
-                    writeBlock(blocks[i], true, i + 1 == blocks.size() ? "\\cell" : "\\par");
+                // paragraphs, and tables nested in the cell at the next depth
+                std::vector<QTextFrame::iterator> items;
+                for (QTextFrame::iterator it = cell.begin(); it != cell.end(); ++it)
+                    items.push_back(it);
+                for (size_t i = 0; i < items.size(); ++i) {
+                    if (auto* nested = qobject_cast<QTextTable*>(items[i].currentFrame())) {
+                        ++m_depth;
+                        writeTable(nested);
+                        --m_depth;
+                    } else if (items[i].currentBlock().isValid()) {
+                        writeBlock(items[i].currentBlock(), true, i + 1 == items.size() ? cellEnd : "\\par");
+                    }
+                }
             }
-            m_out += def + "\\row\n";
+            if (m_depth > 1)
+                m_out += "{\\*\\nesttableprops" + def + "\\nestrow}{\\nonesttables\\par}\n";
+            else
+                m_out += def + "\\row\n";
         }
     }
 
@@ -468,6 +542,7 @@ private:
     }
 
     const QTextDocument& m_doc;
+    int m_depth = 1; // of the table being written: 2 and more for tables inside cells
     QByteArray m_out;
     QByteArray m_terminator;
     QHash<QString, int> m_fonts;
