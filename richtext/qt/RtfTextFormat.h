@@ -40,6 +40,31 @@ enum Property : int
     TableLead,
     // QTextListFormat: the list override number (\ls) the list came from; 0 for a list made in the editor.
     ListOverride,
+    // QTextBlockFormat: no page holds only the first or only the last line of the paragraph (RTF
+    // \widctlpar, or the document's \widowctrl). RtfPagedLayout moves the paragraph or some of its lines to
+    // the next page, with a KeepBreak, or with KeepSpace when lines move but the first ones stay.
+    WidowControl,
+    // QTextBlockFormat: the paragraph is not split across pages unless it is longer than a page (RTF \keep).
+    KeepTogether,
+    // QTextBlockFormat: top margin RtfPagedLayout added (layout units) so that lines of the paragraph cross
+    // to the next page; taken back before every new layout, subtracted by the writer.
+    KeepSpace,
+    // QTextBlockFormat: the other rules around the paragraph (RTF \brdrt, \brdrl, \brdrr; all four for
+    // \box), as the BottomRule ones: width, colour, distance from the text in layout units. The renderer
+    // makes room for top rules in the top margin; left and right rules stand in the paragraph's margins.
+    TopRuleWidth,
+    TopRuleColor,
+    TopRuleSpace,
+    LeftRuleWidth,
+    LeftRuleColor,
+    LeftRuleSpace,
+    RightRuleWidth,
+    RightRuleColor,
+    RightRuleSpace,
+    // QTextBlockFormat: the leader of each tab stop, one character per stop in the order of tabPositions():
+    // ' ' none, '.' dots, '-' hyphens, '_' underline, '=' thick line, U+00B7 middle dots. RtfPagedLayout
+    // paints it in the space of a tab that ends on that stop.
+    TabLeaders,
 };
 
 // Object type of the bookmark markers: an inline object (U+FFFC) with BookmarkName and BookmarkStart set.

@@ -264,7 +264,10 @@ private:
             out += "\\brdrb\\brdrs" + word("brdrw", twips(width)) + word("brsp", twips(space)) +
                    word("brdrcf", color(f.colorProperty(BottomRuleColor)));
         }
-        if (const qreal top = f.topMargin() - f.doubleProperty(TopMarginAdded); top > 0)
+        // the room the layout added above a paragraph whose last lines it moved is the layout's, not the
+        // text's
+        if (const qreal top = f.topMargin() - f.doubleProperty(TopMarginAdded) - f.doubleProperty(KeepSpace);
+            top > 0)
             out += word("sb", twips(top));
         if (bottom > 0)
             out += word("sa", twips(bottom));
