@@ -109,12 +109,22 @@ struct ParaState
     int ls = 0, ilvl = 0;
     Border bottom;
     QList<int> tabs;
+    bool widowControl = false; // \widctlpar, or the document's \widowctrl after \pard
+    bool keepTogether = false;
+    Border top, left, right, box;
+    int background = -1, pattern = -1, shading = 0; // \cbpat, \cfpat, \shading
+    QString leaders;                                // one per entry of tabs
+    QChar leader = u' ';                            // for the next \tx
 };
 
 enum BorderTarget
 {
     NoTarget,
     ParaBottom,
+    ParaTop,
+    ParaLeft,
+    ParaRight,
+    ParaBox,
     ParaOther,
     CellTop,
     CellLeft,
@@ -405,6 +415,14 @@ private:
         switch (s.target) {
         case ParaBottom:
             return &s.para.bottom;
+        case ParaTop:
+            return &s.para.top;
+        case ParaLeft:
+            return &s.para.left;
+        case ParaRight:
+            return &s.para.right;
+        case ParaBox:
+            return &s.para.box;
         case CellTop:
         case CellLeft:
         case CellBottom:
@@ -516,6 +534,7 @@ private:
         // paragraph
         else if (w == "pard") {
             para = ParaState{};
+            para.widowControl = m_widowDefault;
             s.target = NoTarget;
         } else if (w == "s") {
             para.style = p;
@@ -545,6 +564,27 @@ private:
             para.pageBreakBefore = flagOn(node);
         } else if (w == "keepn") {
             para.keepNext = flagOn(node);
+        } else if (w == "keep") {
+            para.keepTogether = flagOn(node);
+        } else if (w == "widctlpar") {
+            para.widowControl = true;
+        } else if (w == "nowidctlpar") {
+            para.widowControl = false;
+        } else if (w == "widowctrl") {
+            m_widowDefault = true;
+            para.widowControl = true;
+        } else if (w == "cbpat") {
+            para.background = p;
+        } else if (w == "cfpat") {
+            para.pattern = p;
+        } else if (w == "shading") {
+            para.shading = p;
+        } else if (w == "tldot" || w == "tlhyph" || w == "tlul" || w == "tlth" || w == "tlmdot") {
+            para.leader = w == "tldot"    ? u'.'
+                          : w == "tlhyph" ? u'-'
+                          : w == "tlul"   ? u'_'
+                          : w == "tlth"   ? u'='
+                                          : QChar(0x00B7);
         } else if (w == "intbl") {
             para.inTable = true;
         } else if (w == "itap") {
@@ -555,10 +595,15 @@ private:
             para.ilvl = qBound(0, p, 8);
         } else if (w == "tx" || w == "tb") {
             para.tabs.append(p);
+            para.leaders += para.leader;
+            para.leader = u' ';
         } else if (w == "brdrb") {
             s.target = ParaBottom;
             para.bottom = Border{true, 1, -1, 0};
-        } else if (w == "brdrt" || w == "brdrl" || w == "brdrr" || w == "box" || w == "brdrbtw") {
+        } else if (w == "brdrt" || w == "brdrl" || w == "brdrr" || w == "box") {
+            s.target = w == "brdrt" ? ParaTop : w == "brdrl" ? ParaLeft : w == "brdrr" ? ParaRight : ParaBox;
+            *borderTarget() = Border{true, 1, -1, 0};
+        } else if (w == "brdrbtw") {
             s.target = ParaOther;
         }
         // borders
@@ -815,6 +860,47 @@ private:
             // room for the rule below the text
             b.setBottomMargin(b.bottomMargin() + p.bottom.space + p.bottom.width);
         }
+        if (p.widowControl)
+            b.setProperty(WidowControl, true);
+        if (p.keepTogether && !p.inTable)
+            b.setProperty(KeepTogether, true);
+        if (!p.leaders.trimmed().isEmpty())
+            b.setProperty(TabLeaders, p.leaders);
+        // \box draws the sides that have no rule of their own
+        const Border top = p.top.set ? p.top : p.box;
+        const Border left = p.left.set ? p.left : p.box;
+        const Border right = p.right.set ? p.right : p.box;
+        auto rule = [&](const Border& border, int width, int colour, int space) {
+            b.setProperty(width, qMax<qreal>(border.width, 0.5));
+            const QColor c = color(border.color);
+            b.setProperty(colour, c.isValid() ? c : QColor(Qt::black));
+            b.setProperty(space, border.space);
+        };
+        if (top.set) {
+            rule(top, TopRuleWidth, TopRuleColor, TopRuleSpace);
+            b.setTopMargin(b.topMargin() + top.space + top.width);
+        }
+        if (left.set)
+            rule(left, LeftRuleWidth, LeftRuleColor, LeftRuleSpace);
+        if (right.set)
+            rule(right, RightRuleWidth, RightRuleColor, RightRuleSpace);
+        if (p.box.set && !p.bottom.set) {
+            rule(p.box, BottomRuleWidth, BottomRuleColor, BottomRuleSpace);
+            b.setBottomMargin(b.bottomMargin() + p.box.space + p.box.width);
+        }
+        // paragraph shading: \shading is the share (in hundredths of a percent) of the pattern colour over
+        // the background colour
+        QColor fill = color(p.background);
+        if (p.shading > 0) {
+            const QColor pattern = color(p.pattern).isValid() ? color(p.pattern) : QColor(Qt::black);
+            const QColor base = fill.isValid() ? fill : QColor(Qt::white);
+            const qreal t = qBound(0, p.shading, 10000) / 10000.0;
+            fill = QColor::fromRgbF(float(base.redF() * (1 - t) + pattern.redF() * t),
+                                    float(base.greenF() * (1 - t) + pattern.greenF() * t),
+                                    float(base.blueF() * (1 - t) + pattern.blueF() * t));
+        }
+        if (fill.isValid())
+            b.setBackground(fill);
         if (p.style)
             b.setProperty(StyleNumber, p.style);
         return b;
@@ -1150,6 +1236,7 @@ private:
     QSet<const RtfNode*> m_blanks;
     qreal m_previousBottom = 0; // space after the paragraph before, in the flow of the body
     bool m_pageBreak = false;
+    bool m_widowDefault = false; // \widowctrl
     bool m_sectionPending = false;
     bool m_sectionCapture = false;
     bool m_sectionBreak = true;
