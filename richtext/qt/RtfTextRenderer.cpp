@@ -19,6 +19,7 @@
 #include <QTextList>
 #include <QTextTable>
 #include <QUrl>
+#include <array>
 #include <mutex>
 #include <optional>
 
@@ -212,6 +213,19 @@ public:
     bool pageFrozen = false;
     const RtfNode* header = nullptr;
     const RtfNode* footer = nullptr;
+    // The sections of the body with the header and footer groups each one names itself, in the order of
+    // RtfSectionPages' documents: header, footer, headerFirst, footerFirst, headerLeft, footerLeft.
+    // `marked`: the section's first paragraph carries SectionDefinition (section 0 starts the body).
+    struct Section
+    {
+        bool titlePage = false;
+        bool restart = false;
+        int start = 1;
+        bool marked = false;
+        std::array<const RtfNode*, 6> groups{};
+    };
+    std::vector<Section> sections{Section{false, false, 1, true, {}}};
+    bool facingPages = false;
 
     void run(const RtfNode* group, qsizetype from, qsizetype bodyStart = 0)
     {
@@ -304,6 +318,15 @@ private:
             if (!footer && w != "footerf")
                 footer = group;
         }
+        static const char* const sideWords[][2] = {{"header", "headerr"}, {"footer", "footerr"},
+                                                   {"headerf", nullptr},  {"footerf", nullptr},
+                                                   {"headerl", nullptr},  {"footerl", nullptr}};
+        for (size_t kind = 0; kind < 6; ++kind) {
+            if (w == sideWords[kind][0] || (sideWords[kind][1] && w == sideWords[kind][1])) {
+                if (!sections.back().groups[kind])
+                    sections.back().groups[kind] = group;
+            }
+        }
         // anything else (font table, styles, list text, info, pictures inside objects...) is not text
     }
 
@@ -337,7 +360,8 @@ private:
         if (outer && m_chars == before) {
             // a page field written without a result still shows its number
             const QString kind = instruction.section(QLatin1Char(' '), 0, 0).toUpper();
-            if (kind == QLatin1String("PAGE") || kind == QLatin1String("NUMPAGES"))
+            if (kind == QLatin1String("PAGE") || kind == QLatin1String("NUMPAGES") ||
+                kind == QLatin1String("SECTIONPAGES") || kind == QLatin1String("DATE"))
                 put(QStringLiteral("1"));
         }
         if (outer) {
@@ -466,6 +490,11 @@ private:
             m_pageBreak = true;
         } else if (w == "sect") {
             flushParagraph(false);
+            // section properties hold on until \sectd resets them; headers and footers are the section's own
+            Section next = sections.back();
+            next.marked = false;
+            next.groups = {};
+            sections.push_back(next);
             pageFrozen = true;
             m_sectionPending = true;
             m_sectionCapture = true;
@@ -687,6 +716,19 @@ private:
             page.footerY = p;
         } else if (w == "sectd") {
             m_sectionBreak = true;
+            sections.back().titlePage = false;
+            sections.back().restart = false;
+            sections.back().start = 1;
+        } else if (w == "titlepg") {
+            sections.back().titlePage = flagOn(node);
+        } else if (w == "pgnrestart") {
+            sections.back().restart = true;
+        } else if (w == "pgncont") {
+            sections.back().restart = false;
+        } else if (w == "pgnstarts") {
+            sections.back().start = p;
+        } else if (w == "facingp") {
+            facingPages = true;
         } else if (w == "sbknone" || w == "sbkcol") {
             m_sectionBreak = false;
         } else if (w == "sbkpage" || w == "sbkodd" || w == "sbkeven") {
@@ -929,6 +971,7 @@ private:
         }
         if (m_sectionStarted) {
             m_para.block.setProperty(SectionDefinition, QString::fromLatin1(m_sectionDefOut));
+            sections.back().marked = true;
             if (m_sectionBreakOut)
                 m_para.block.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
             m_sectionStarted = false;
@@ -1492,6 +1535,47 @@ RtfRendering RtfTextRenderer::render(const QByteArray& rtf)
 
     finish(*out.header, width, -1);
     finish(*out.footer, width, -1);
+
+    // Each header or footer group becomes one document, shared by the sections that inherit it; a section
+    // whose first paragraph is not marked (empty, or cut short) cannot be placed and is left out, after
+    // passing its headers and footers on.
+    out.facingPages = body.facingPages;
+    QHash<const RtfNode*, QTextDocument*> documents;
+    if (body.header)
+        documents.insert(body.header, out.header.get());
+    if (body.footer)
+        documents.insert(body.footer, out.footer.get());
+    auto documentOf = [&](const RtfNode* group) -> QTextDocument* {
+        if (!group)
+            return nullptr;
+        if (QTextDocument* known = documents.value(group))
+            return known;
+        out.sideDocuments.push_back(newDocument());
+        QTextDocument* document = out.sideDocuments.back().get();
+        side(group, *document);
+        finish(*document, width, -1);
+        documents.insert(group, document);
+        return document;
+    };
+    std::array<const RtfNode*, 6> inherited{};
+    for (size_t k = 0; k < body.sections.size(); ++k) {
+        const Builder::Section& section = body.sections[k];
+        for (size_t kind = 0; kind < 6; ++kind)
+            if (section.groups[kind])
+                inherited[kind] = section.groups[kind];
+        if (!section.marked)
+            continue;
+        RtfSectionPages pages;
+        pages.titlePage = section.titlePage;
+        pages.pageNumberStart = section.restart || k == 0 ? section.start : 0;
+        pages.header = documentOf(inherited[0]);
+        pages.footer = documentOf(inherited[1]);
+        pages.headerFirst = documentOf(inherited[2]);
+        pages.footerFirst = documentOf(inherited[3]);
+        pages.headerLeft = documentOf(inherited[4]);
+        pages.footerLeft = documentOf(inherited[5]);
+        out.sections.push_back(pages);
+    }
     finish(*out.body, width, out.bodyArea().height());
     return out;
 }
