@@ -295,12 +295,15 @@ struct RtfPagedLayout::Private
         return header ? pagesOf.header : pagesOf.footer;
     }
 
-    // The page on which a line of a block of the root frame or of a table starts.
+    // The page on which a line of a block of the root frame or of a table lies: the page of its middle, as a
+    // line of fixed height moved to a page's top starts a little above it.
     int pageOf(const QTextBlock& block, int line) const
     {
         const QRectF box = r.body->documentLayout()->blockBoundingRect(block);
         const QTextLayout* layout = block.layout();
-        const qreal y = box.top() + (layout && layout->lineCount() > line ? layout->lineAt(line).y() : 0);
+        qreal y = box.top();
+        if (layout && layout->lineCount() > line)
+            y += layout->lineAt(line).y() + layout->lineAt(line).height() / 2;
         return int(std::floor(y / body.height()));
     }
 
@@ -396,7 +399,6 @@ struct RtfPagedLayout::Private
             const int last = pageOf(block, lines - 1);
             if (first == last)
                 continue;
-            const QRectF box = documentLayout->blockBoundingRect(block);
             const qreal textHeight =
                 layout->lineAt(lines - 1).y() + layout->lineAt(lines - 1).height() - layout->lineAt(0).y();
             if (together && textHeight <= body.height()) {
@@ -421,18 +423,24 @@ struct RtfPagedLayout::Private
                     breakBefore(block);
                 continue;
             }
-            // a widow: the line before the last goes over with it
-            const QTextLine moving = layout->lineAt(lastStart - 1);
+            // a widow: the line before the last goes over with it. How far down a line must be to cross
+            // depends on how Qt measures its height, so the margin grows until it has crossed.
             const qreal foot = (first + 1) * body.height();
-            const qreal need = foot - (box.top() + moving.y() + moving.height()) + 1;
             // Qt keeps the larger of a top margin and the bottom margin above it
             const QTextBlock before = block.previous();
             const qreal above = before.isValid() ? before.blockFormat().bottomMargin() : 0;
-            const qreal added = qMax(format.topMargin(), above) + need - format.topMargin();
-            QTextBlockFormat moved = format;
-            moved.setTopMargin(format.topMargin() + added);
-            moved.setProperty(KeepSpace, added);
-            QTextCursor(block).setBlockFormat(moved);
+            qreal added = 0;
+            for (int attempt = 0; attempt < 3 && pageOf(block, lastStart - 1) == first; ++attempt) {
+                const QRectF now = documentLayout->blockBoundingRect(block);
+                const QTextLine moving = block.layout()->lineAt(lastStart - 1);
+                const qreal need = foot - (now.top() + moving.y() + moving.height()) + 1;
+                const qreal top = format.topMargin() + added;
+                added = qMax(top, above) + qMax<qreal>(need, 1) - format.topMargin();
+                QTextBlockFormat moved = format;
+                moved.setTopMargin(format.topMargin() + added);
+                moved.setProperty(KeepSpace, added);
+                QTextCursor(block).setBlockFormat(moved);
+            }
             pages = qMax(1, r.body->pageCount());
         }
     }
@@ -461,9 +469,13 @@ struct RtfPagedLayout::Private
             if (!box.intersects(visible))
                 continue;
             const QTextLayout* text = block.layout();
-            const qreal textTop =
-                box.top() + (text && text->lineCount() > 0 ? text->lineAt(0).y() : format.topMargin());
-            const qreal textBottom = box.bottom() - format.bottomMargin();
+            const qreal textTop = box.top() + (text && text->lineCount() > 0 ? text->lineAt(0).y() : 0);
+            // the block's bounding rectangle is that of its lines, without the margins
+            qreal textBottom = box.bottom();
+            if (text && text->lineCount() > 0) {
+                const QTextLine last = text->lineAt(text->lineCount() - 1);
+                textBottom = box.top() + last.y() + last.height();
+            }
             const qreal x0 = box.left() + format.leftMargin();
             const qreal x1 = r.body->pageSize().width() - format.rightMargin();
             const qreal yTop = top.set ? textTop - top.space - top.width / 2 : textTop;
