@@ -256,6 +256,10 @@ private:
             out += "\\pagebb";
         if (f.boolProperty(KeepWithNext))
             out += "\\keepn";
+        if (f.boolProperty(KeepTogether))
+            out += "\\keep";
+        // said on every paragraph: the document's \\widowctrl would otherwise turn it on where it was off
+        out += f.boolProperty(WidowControl) ? "\\widctlpar" : "\\nowidctlpar";
         qreal bottom = f.bottomMargin();
         if (f.hasProperty(BottomRuleWidth)) {
             const qreal width = f.doubleProperty(BottomRuleWidth);
