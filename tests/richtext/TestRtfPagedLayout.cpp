@@ -1,8 +1,10 @@
 // How the paged layout places and decorates what a rendering holds: the headers and footers of sections,
 // page fields, paragraphs kept whole or without widows, rules around paragraphs and tab leaders. Checked on
 // the printed pages (pdftotext), the painted pixels and the layout's own page queries.
+#include "richtext/RtfDocument.h"
 #include "richtext/qt/RtfPagedLayout.h"
 #include "richtext/qt/RtfTextRenderer.h"
+#include "richtext/qt/RtfTextWriter.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QDate>
@@ -279,6 +281,11 @@ private slots:
         // a new layout takes the moves back before making them again
         layout.relayout();
         QCOMPARE(linePages(layout, blockWith(*layout.body(), "Paragrafo")), pages);
+        // what the layout moved is not written back: the saved document lays out the same way again
+        const QByteArray saved = RtfTextWriter::write(*layout.body(), RtfDocument::fromRtf(document));
+        QVERIFY(!saved.contains("\\pagebb"));
+        RtfPagedLayout again(RtfTextRenderer::render(saved));
+        QCOMPARE(linePages(again, blockWith(*again.body(), "Paragrafo")), pages);
     }
 
     void paragraphRules_data()
