@@ -52,9 +52,10 @@ public:
     QPointF pageToBody(int index, QPointF pagePoint) const;
 
     // Paints page `index` (0-based) with its top left corner at the painter's origin, `scale` device pixels
-    // per layout unit (1.0 = 96 dpi; a zoomed view passes its zoom). White paper, then body, rule lines,
-    // header and footer; paragraph rules and tab leaders over the body. The painter's state is restored. An editing view passes `context` for the body
-    // (cursor position, selections, palette); its clip is replaced by the page's slice.
+    // per layout unit (1.0 = 96 dpi; a zoomed view passes its zoom). White paper, then the body with its
+    // paragraph rules and tab leaders, then the page's header and footer. The painter's state is restored.
+    // An editing view passes `context` for the body (cursor position, selections, palette); its clip is
+    // replaced by the page's slice.
     void paintPage(QPainter& painter, int index, qreal scale,
                    const QAbstractTextDocumentLayout::PaintContext* context = nullptr) const;
     // Prints every page on `device` (a QPrinter or QPdfWriter), setting its page size and zero margins
