@@ -4,14 +4,20 @@
 #include "core/Error.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QDateTime>
+#include <QHash>
+#include <QLocale>
 #include <QPageLayout>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextFragment>
 #include <QTextLayout>
 #include <cmath>
+#include <functional>
+#include <optional>
 
 namespace richtext {
 
@@ -19,15 +25,38 @@ namespace {
 
 using namespace RtfTextFormat;
 
+enum class FieldKind
+{
+    Page,
+    NumPages,
+    SectionPages,
+    Date,
+};
+
 struct PageField
 {
     int position = 0;
     int length = 0;
-    bool total = false; // NUMPAGES rather than PAGE
+    FieldKind kind = FieldKind::Page;
+    QString instruction;
 };
 
-// The PAGE and NUMPAGES results of a header or footer, from the end so that replacing one leaves the
-// positions of the others valid.
+std::optional<FieldKind> fieldKind(const QString& instruction)
+{
+    const QString word = instruction.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty).toUpper();
+    if (word == QLatin1String("PAGE"))
+        return FieldKind::Page;
+    if (word == QLatin1String("NUMPAGES"))
+        return FieldKind::NumPages;
+    if (word == QLatin1String("SECTIONPAGES"))
+        return FieldKind::SectionPages;
+    if (word == QLatin1String("DATE"))
+        return FieldKind::Date;
+    return std::nullopt;
+}
+
+// The page and date fields of a document (the root frame and tables alike), from the end so that
+// replacing one result leaves the positions of the others valid.
 std::vector<PageField> pageFields(const QTextDocument& document)
 {
     std::vector<PageField> out;
@@ -37,20 +66,109 @@ std::vector<PageField> pageFields(const QTextDocument& document)
             const QString instruction = fragment.charFormat().stringProperty(FieldInstruction);
             if (instruction.isEmpty())
                 continue;
-            const QString kind = instruction.section(QLatin1Char(' '), 0, 0).toUpper();
-            if (kind != QLatin1String("PAGE") && kind != QLatin1String("NUMPAGES"))
+            const std::optional<FieldKind> kind = fieldKind(instruction);
+            if (!kind)
                 continue;
             const int id = fragment.charFormat().intProperty(FieldId);
-            if (!out.empty() && out.back().position + out.back().length == fragment.position() &&
-                !out.empty() && id != 0 && out.back().total == (kind == QLatin1String("NUMPAGES"))) {
+            // one field's result may be several fragments (a format change inside it)
+            if (!out.empty() && out.back().position + out.back().length == fragment.position() && id != 0 &&
+                out.back().kind == *kind && out.back().instruction == instruction) {
                 out.back().length += fragment.length();
                 continue;
             }
-            out.push_back({fragment.position(), fragment.length(), kind == QLatin1String("NUMPAGES")});
+            out.push_back({fragment.position(), fragment.length(), *kind, instruction});
         }
     }
     std::reverse(out.begin(), out.end());
     return out;
+}
+
+// A date picture as word processors write it after \@ ("dd/MM/yyyy", "d MMMM yyyy", "HH:mm") in Qt's
+// date-time format: the same letters but for the year and day in capitals and the AM/PM marker.
+QString qtDateFormat(const QString& picture)
+{
+    QString out;
+    for (qsizetype i = 0; i < picture.size(); ++i) {
+        const QChar c = picture[i];
+        if (c == QLatin1Char('\'')) {
+            // quoted text is copied with its quotes, which Qt reads the same way
+            const qsizetype close = picture.indexOf(QLatin1Char('\''), i + 1);
+            const qsizetype stop = close < 0 ? picture.size() : close + 1;
+            out += picture.mid(i, stop - i);
+            i = stop - 1;
+        } else if (picture.mid(i, 5).compare(QLatin1String("AM/PM"), Qt::CaseInsensitive) == 0) {
+            out += picture[i].isUpper() ? QLatin1String("AP") : QLatin1String("ap");
+            i += 4;
+        } else if (c == QLatin1Char('Y')) {
+            out += QLatin1Char('y');
+        } else if (c == QLatin1Char('D')) {
+            out += QLatin1Char('d');
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+QString dateResult(const QString& instruction, const QDateTime& now)
+{
+    static const QRegularExpression picture(QStringLiteral(R"re(\\@\s*(?:"([^"]*)"|(\S+)))re"));
+    QString format = QStringLiteral("dd/MM/yyyy");
+    if (const QRegularExpressionMatch m = picture.match(instruction); m.hasMatch()) {
+        const QString given = m.captured(1).isNull() ? m.captured(2) : m.captured(1);
+        if (!given.isEmpty())
+            format = qtDateFormat(given);
+    }
+    return QLocale(QLocale::Italian, QLocale::Italy).toString(now, format);
+}
+
+// Replaces the results of `fields` (as pageFields() lists them) with what `result` says, keeping the
+// format of each result's first character; results already right are left alone, so that a document whose
+// fields did not change is not laid out again. True when something was replaced.
+bool replaceResults(QTextDocument& document, const std::vector<PageField>& fields,
+                    const std::function<QString(const PageField&)>& result, bool joinUndo)
+{
+    bool changed = false;
+    QTextCursor cursor(&document);
+    for (const PageField& field : fields) {
+        const QString text = result(field);
+        cursor.setPosition(field.position);
+        cursor.setPosition(field.position + field.length, QTextCursor::KeepAnchor);
+        if (cursor.selectedText() == text)
+            continue;
+        if (!changed) {
+            // the results follow the layout, not the user: they go with the user's last edit, so undoing it
+            // restores the results that went with it instead of leaving a step of its own
+            if (joinUndo)
+                cursor.joinPreviousEditBlock();
+            else
+                cursor.beginEditBlock();
+            changed = true;
+        }
+        QTextCursor first(&document);
+        first.setPosition(field.position + 1);
+        cursor.insertText(text, first.charFormat());
+    }
+    if (changed)
+        cursor.endEditBlock();
+    return changed;
+}
+
+struct Rule
+{
+    qreal width = 0;
+    QColor color;
+    qreal space = 0;
+    bool set = false;
+};
+
+Rule rule(const QTextBlockFormat& format, int widthProperty, int colorProperty, int spaceProperty)
+{
+    if (!format.hasProperty(widthProperty))
+        return {};
+    const QColor color = format.colorProperty(colorProperty);
+    return {format.doubleProperty(widthProperty), color.isValid() ? color : QColor(Qt::black),
+            format.doubleProperty(spaceProperty), true};
 }
 
 } // namespace
@@ -60,44 +178,132 @@ struct RtfPagedLayout::Private
     RtfRendering r;
     int pages = 1;
     QRectF body; // see RtfRendering::bodyArea
-    // The header and footer as they stand for the page last painted: their page fields are rewritten for
-    // every page, which lays out only these small documents again.
-    int headerPage = -1;
-    int footerPage = -1;
+    // What the pages show, from the last relayout(): for every page its section (index into sections()),
+    // the number it shows; for every section its first page and its page count.
+    std::vector<int> pageSection;
+    std::vector<int> pageNumber;
+    std::vector<int> sectionFirstPage;
+    std::vector<int> sectionPages;
+    // The page each header or footer's fields were last set for: they are rewritten for every page, which
+    // lays out only these small documents again.
+    QHash<const QTextDocument*, int> shownFor;
+    // A rendering without sections is one section with header and footer on every page.
+    std::vector<RtfSectionPages> single;
 
-    // Rewrites the page fields of `document` for page `page` (0-based); only NUMPAGES when `totalOnly`.
-    void setPageNumbers(QTextDocument& document, int& shownFor, int page, bool totalOnly = false)
+    const std::vector<RtfSectionPages>& sections() const { return r.sections.empty() ? single : r.sections; }
+
+    QString fieldResult(const PageField& field, int page) const
     {
-        if (shownFor == page)
-            return;
-        shownFor = page;
-        for (const PageField& field : pageFields(document)) {
-            if (totalOnly && !field.total)
-                continue;
-            const QString text = QString::number(field.total ? pages : page + 1);
-            if (document.characterCount() > field.position + field.length && [&] {
-                    QTextCursor probe(&document);
-                    probe.setPosition(field.position);
-                    probe.setPosition(field.position + field.length, QTextCursor::KeepAnchor);
-                    return probe.selectedText() == text;
-                }())
-                continue;
-            QTextCursor cursor(&document);
-            cursor.setPosition(field.position);
-            cursor.setPosition(field.position + field.length, QTextCursor::KeepAnchor);
-            QTextCursor first(&document);
-            first.setPosition(field.position + 1);
-            const QTextCharFormat format = first.charFormat();
-            cursor.insertText(text, format);
+        page = qBound(0, page, pages - 1);
+        switch (field.kind) {
+        case FieldKind::Page:
+            return QString::number(pageNumber[size_t(page)]);
+        case FieldKind::NumPages:
+            return QString::number(pages);
+        case FieldKind::SectionPages:
+            return QString::number(sectionPages[size_t(pageSection[size_t(page)])]);
+        case FieldKind::Date:
+            return dateResult(field.instruction, QDateTime::currentDateTime());
         }
+        return {};
     }
 
-    // The page on which a line of a block of the root frame or of a table starts.
+    // Sets the fields of a header or footer for page `page` (0-based).
+    void setSideFields(QTextDocument& document, int page)
+    {
+        const auto known = shownFor.constFind(&document);
+        if (known != shownFor.constEnd() && *known == page)
+            return;
+        shownFor.insert(&document, page);
+        replaceResults(
+            document, pageFields(document), [&](const PageField& field) { return fieldResult(field, page); },
+            false);
+    }
+
+    // Sets the fields of the body, each for the page its result lies on. True when a result changed.
+    bool setBodyFields()
+    {
+        const std::vector<PageField> fields = pageFields(*r.body);
+        if (fields.empty())
+            return false;
+        return replaceResults(
+            *r.body, fields,
+            [&](const PageField& field) {
+                const QTextBlock block = r.body->findBlock(field.position);
+                const QTextLayout* layout = block.layout();
+                const QRectF box = r.body->documentLayout()->blockBoundingRect(block);
+                qreal y = box.top();
+                if (layout && layout->lineCount() > 0)
+                    y += layout->lineForTextPosition(field.position - block.position()).y();
+                return fieldResult(field, pageOfY(y));
+            },
+            true);
+    }
+
+    int pageOfY(qreal y) const
+    {
+        if (body.height() <= 0)
+            return 0;
+        return qBound(0, int(std::floor(y / body.height())), pages - 1);
+    }
+
+    // Which section every page belongs to (the one its top lies in), and the numbers the pages show.
+    void numberPages()
+    {
+        const std::vector<RtfSectionPages>& all = sections();
+        const qreal height = body.height();
+        std::vector<qreal> starts{0};
+        for (QTextBlock block = r.body->begin(); block.isValid() && starts.size() < all.size();
+             block = block.next()) {
+            // a section that starts with a table has no marked paragraph: later sections then show the
+            // headers of the one before them, which is the best that can be told
+            if (block.blockFormat().hasProperty(SectionDefinition))
+                starts.push_back(r.body->documentLayout()->blockBoundingRect(block).top());
+        }
+        pageSection.assign(size_t(pages), 0);
+        pageNumber.assign(size_t(pages), 1);
+        sectionFirstPage.assign(all.size(), -1);
+        sectionPages.assign(all.size(), 0);
+        size_t section = 0;
+        for (int page = 0; page < pages; ++page) {
+            // a section that starts the page (after its page break) has its top exactly at the page's top
+            while (section + 1 < starts.size() && starts[section + 1] <= page * height + 0.5)
+                ++section;
+            pageSection[size_t(page)] = int(section);
+            ++sectionPages[section];
+            const bool first = sectionFirstPage[section] < 0;
+            if (first)
+                sectionFirstPage[section] = page;
+            const int restart = all[section].pageNumberStart;
+            if (first && restart > 0)
+                pageNumber[size_t(page)] = restart;
+            else
+                pageNumber[size_t(page)] = page == 0 ? 1 : pageNumber[size_t(page) - 1] + 1;
+        }
+        shownFor.clear();
+    }
+
+    // The header (or footer) page `page` shows; null for none.
+    QTextDocument* side(int page, bool header) const
+    {
+        const int section = pageSection[size_t(page)];
+        const RtfSectionPages& pagesOf = sections()[size_t(section)];
+        if (pagesOf.titlePage && sectionFirstPage[size_t(section)] == page)
+            return header ? pagesOf.headerFirst : pagesOf.footerFirst;
+        if (r.facingPages && pageNumber[size_t(page)] % 2 == 0)
+            return header ? pagesOf.headerLeft : pagesOf.footerLeft;
+        return header ? pagesOf.header : pagesOf.footer;
+    }
+
+    // The page on which a line of a block of the root frame or of a table lies: the page of its middle, as a
+    // line of fixed height moved to a page's top starts a little above it.
     int pageOf(const QTextBlock& block, int line) const
     {
         const QRectF box = r.body->documentLayout()->blockBoundingRect(block);
         const QTextLayout* layout = block.layout();
-        const qreal y = box.top() + (layout && layout->lineCount() > line ? layout->lineAt(line).y() : 0);
+        qreal y = box.top();
+        if (layout && layout->lineCount() > line)
+            y += layout->lineAt(line).y() + layout->lineAt(line).height() / 2;
         return int(std::floor(y / body.height()));
     }
 
@@ -107,19 +313,45 @@ struct RtfPagedLayout::Private
         bool editing = false;
         for (QTextBlock block = r.body->begin(); block.isValid(); block = block.next()) {
             QTextBlockFormat format = block.blockFormat();
-            if (!format.boolProperty(KeepBreak))
+            if (!format.boolProperty(KeepBreak) && !format.hasProperty(KeepSpace))
                 continue;
             if (!editing) {
                 cursor.beginEditBlock();
                 editing = true;
             }
-            format.clearProperty(KeepBreak);
-            format.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
+            if (format.boolProperty(KeepBreak)) {
+                format.clearProperty(KeepBreak);
+                format.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
+            }
+            if (format.hasProperty(KeepSpace)) {
+                format.setTopMargin(format.topMargin() - format.doubleProperty(KeepSpace));
+                format.clearProperty(KeepSpace);
+            }
             cursor.setPosition(block.position());
             cursor.setBlockFormat(format);
         }
         if (editing)
             cursor.endEditBlock();
+    }
+
+    // Starts `block` on a new page with a break the writer does not write.
+    void breakBefore(const QTextBlock& block)
+    {
+        QTextBlockFormat format = block.blockFormat();
+        format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        format.setProperty(KeepBreak, true);
+        QTextCursor cursor(block);
+        cursor.setBlockFormat(format);
+        pages = qMax(1, r.body->pageCount());
+    }
+
+    // Whether something stands before `block` on its page: a block that starts a page is as far up as it
+    // can go, and a break before it would only add an empty page.
+    bool followsOnItsPage(const QTextBlock& block) const
+    {
+        const QTextBlock before = block.previous();
+        return before.isValid() && pageOf(before, 0) == pageOf(block, 0) &&
+               !(block.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore);
     }
 
     // Moves every run of keep-with-next paragraphs that ends a page apart from the paragraph it belongs to
@@ -139,44 +371,209 @@ struct RtfPagedLayout::Private
             const QTextLayout* layout = last.layout();
             const int lastLine = layout ? qMax(0, layout->lineCount() - 1) : 0;
             const int page = pageOf(last, lastLine);
-            // moved only when something else stands before it on its page: a run that starts a page is as
-            // far up as it can go
-            const QTextBlock before = block.previous();
-            if (pageOf(next, 0) > page && pageOf(block, 0) == page && before.isValid() &&
-                pageOf(before, 0) == page &&
-                !(block.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)) {
-                QTextBlockFormat format = block.blockFormat();
-                format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-                format.setProperty(KeepBreak, true);
-                QTextCursor cursor(block);
-                cursor.setBlockFormat(format);
-                pages = qMax(1, r.body->pageCount());
-            }
+            if (pageOf(next, 0) > page && pageOf(block, 0) == page && followsOnItsPage(block))
+                breakBefore(block);
             block = last;
         }
     }
 
-    void paintBottomRules(QPainter& painter, const QRectF& visible) const
+    // Keeps paragraphs with KeepTogether on one page and gives the page parts of paragraphs with
+    // WidowControl two lines at least. A whole paragraph moves with a KeepBreak; when only its last lines
+    // must move, its top margin grows (KeepSpace) until the line before the last crosses the page's foot,
+    // since Qt can break a page only before a paragraph or where a line does not fit.
+    void keepLines()
     {
-        QAbstractTextDocumentLayout* layout = r.body->documentLayout();
+        QAbstractTextDocumentLayout* documentLayout = r.body->documentLayout();
+        const QTextFrame* root = r.body->rootFrame();
         for (QTextBlock block = r.body->begin(); block.isValid(); block = block.next()) {
             const QTextBlockFormat format = block.blockFormat();
-            if (!format.hasProperty(BottomRuleWidth))
+            const bool together = format.boolProperty(KeepTogether);
+            const bool widows = format.boolProperty(WidowControl);
+            if (!together && !widows)
+                continue;
+            const QTextLayout* layout = block.layout();
+            const int lines = layout ? layout->lineCount() : 0;
+            if (lines < 2 || QTextCursor(block).currentFrame() != root)
+                continue;
+            const int first = pageOf(block, 0);
+            const int last = pageOf(block, lines - 1);
+            if (first == last)
+                continue;
+            const qreal textHeight =
+                layout->lineAt(lines - 1).y() + layout->lineAt(lines - 1).height() - layout->lineAt(0).y();
+            if (together && textHeight <= body.height()) {
+                if (followsOnItsPage(block))
+                    breakBefore(block);
+                continue;
+            }
+            if (!widows)
+                continue;
+            int onFirst = 0;
+            while (onFirst < lines && pageOf(block, onFirst) == first)
+                ++onFirst;
+            int lastStart = lines - 1;
+            while (lastStart > 0 && pageOf(block, lastStart - 1) == last)
+                --lastStart;
+            const int onLast = lines - lastStart;
+            if (onFirst >= 2 && onLast >= 2)
+                continue;
+            if (onFirst < 2 || lines < 4 || last != first + 1) {
+                // an orphan, or too few lines to leave two on each page: the paragraph goes over whole
+                if (last == first + 1 && followsOnItsPage(block))
+                    breakBefore(block);
+                continue;
+            }
+            // a widow: the line before the last goes over with it. How far down a line must be to cross
+            // depends on how Qt measures its height, so the margin grows until it has crossed.
+            const qreal foot = (first + 1) * body.height();
+            // Qt keeps the larger of a top margin and the bottom margin above it
+            const QTextBlock before = block.previous();
+            const qreal above = before.isValid() ? before.blockFormat().bottomMargin() : 0;
+            qreal added = 0;
+            for (int attempt = 0; attempt < 3 && pageOf(block, lastStart - 1) == first; ++attempt) {
+                const QRectF now = documentLayout->blockBoundingRect(block);
+                const QTextLine moving = block.layout()->lineAt(lastStart - 1);
+                const qreal need = foot - (now.top() + moving.y() + moving.height()) + 1;
+                const qreal top = format.topMargin() + added;
+                added = qMax(top, above) + qMax<qreal>(need, 1) - format.topMargin();
+                QTextBlockFormat moved = format;
+                moved.setTopMargin(format.topMargin() + added);
+                moved.setProperty(KeepSpace, added);
+                QTextCursor(block).setBlockFormat(moved);
+            }
+            pages = qMax(1, r.body->pageCount());
+        }
+    }
+
+    // The rules around paragraphs: the box sides span from the top rule (or the text's top) to the
+    // bottom rule (or the text's bottom).
+    void paintRules(QPainter& painter, const QRectF& visible) const
+    {
+        QAbstractTextDocumentLayout* layout = r.body->documentLayout();
+        auto line = [&](const Rule& rule, QPointF from, QPointF to) {
+            QPen pen(rule.color);
+            pen.setWidthF(qMax<qreal>(rule.width, 0.5));
+            pen.setCapStyle(Qt::SquareCap);
+            painter.setPen(pen);
+            painter.drawLine(from, to);
+        };
+        for (QTextBlock block = r.body->begin(); block.isValid(); block = block.next()) {
+            const QTextBlockFormat format = block.blockFormat();
+            const Rule bottom = rule(format, BottomRuleWidth, BottomRuleColor, BottomRuleSpace);
+            const Rule top = rule(format, TopRuleWidth, TopRuleColor, TopRuleSpace);
+            const Rule left = rule(format, LeftRuleWidth, LeftRuleColor, LeftRuleSpace);
+            const Rule right = rule(format, RightRuleWidth, RightRuleColor, RightRuleSpace);
+            if (!bottom.set && !top.set && !left.set && !right.set)
                 continue;
             const QRectF box = layout->blockBoundingRect(block);
             if (!box.intersects(visible))
                 continue;
-            const qreal width = format.doubleProperty(BottomRuleWidth);
-            const qreal y =
-                box.bottom() - format.bottomMargin() + format.doubleProperty(BottomRuleSpace) + width / 2;
-            QPen pen(format.colorProperty(BottomRuleColor));
-            pen.setWidthF(width);
+            const QTextLayout* text = block.layout();
+            const qreal textTop = box.top() + (text && text->lineCount() > 0 ? text->lineAt(0).y() : 0);
+            // the block's bounding rectangle is that of its lines, without the margins
+            qreal textBottom = box.bottom();
+            if (text && text->lineCount() > 0) {
+                const QTextLine last = text->lineAt(text->lineCount() - 1);
+                textBottom = box.top() + last.y() + last.height();
+            }
+            const qreal x0 = box.left() + format.leftMargin();
+            const qreal x1 = r.body->pageSize().width() - format.rightMargin();
+            const qreal yTop = top.set ? textTop - top.space - top.width / 2 : textTop;
+            const qreal yBottom = bottom.set ? textBottom + bottom.space + bottom.width / 2 : textBottom;
+            const qreal xLeft = left.set ? x0 - left.space - left.width / 2 : x0;
+            const qreal xRight = right.set ? x1 + right.space + right.width / 2 : x1;
+            if (bottom.set) {
+                // the bottom rule alone keeps the flat ends it always had
+                QPen pen(bottom.color);
+                pen.setWidthF(qMax<qreal>(bottom.width, 0.5));
+                pen.setCapStyle(Qt::FlatCap);
+                painter.setPen(pen);
+                painter.drawLine(QPointF(left.set ? xLeft : x0, yBottom),
+                                 QPointF(right.set ? xRight : x1, yBottom));
+            }
+            if (top.set)
+                line(top, QPointF(xLeft, yTop), QPointF(xRight, yTop));
+            if (left.set)
+                line(left, QPointF(xLeft, yTop), QPointF(xLeft, yBottom));
+            if (right.set)
+                line(right, QPointF(xRight, yTop), QPointF(xRight, yBottom));
+        }
+    }
+
+    // Leaders in the space of the tabs that end on a stop with one, in the tab's own font and colour.
+    void paintTabLeaders(QPainter& painter, const QRectF& visible) const
+    {
+        QAbstractTextDocumentLayout* layout = r.body->documentLayout();
+        for (QTextBlock block = r.body->begin(); block.isValid(); block = block.next()) {
+            const QTextBlockFormat format = block.blockFormat();
+            const QString leaders = format.stringProperty(TabLeaders);
+            if (leaders.trimmed().isEmpty())
+                continue;
+            const QRectF box = layout->blockBoundingRect(block);
+            if (!box.intersects(visible))
+                continue;
+            const QTextLayout* text = block.layout();
+            const QList<QTextOption::Tab> stops = format.tabPositions();
+            const QString content = block.text();
+            for (int i = content.indexOf(QLatin1Char('\t')); i >= 0;
+                 i = content.indexOf(QLatin1Char('\t'), i + 1)) {
+                const QTextLine line = text->lineForTextPosition(i);
+                if (!line.isValid())
+                    continue;
+                const qreal from = line.cursorToX(i);
+                const qreal to = line.cursorToX(i + 1);
+                if (to - from < 1)
+                    continue;
+                // the stop the tab ends on; stops are measured from the paragraph's left margin
+                int stop = -1;
+                for (int k = 0; k < stops.size() && k < leaders.size(); ++k)
+                    if (qAbs(stops[k].position + format.leftMargin() - to) < 0.75)
+                        stop = k;
+                if (stop < 0 || leaders[stop] == QLatin1Char(' '))
+                    continue;
+                QTextCursor at(block);
+                at.setPosition(block.position() + i + 1);
+                const QTextCharFormat charFormat = at.charFormat();
+                const QFont font = charFormat.font();
+                const QColor color = charFormat.foreground().style() != Qt::NoBrush
+                                         ? charFormat.foreground().color()
+                                         : QColor(Qt::black);
+                const qreal baseline = box.top() + line.y() + line.ascent();
+                const qreal left = box.left() + from;
+                const qreal right = box.left() + to;
+                paintLeader(painter, leaders[stop], font, color, left, right, baseline);
+            }
+        }
+    }
+
+    static void paintLeader(QPainter& painter, QChar leader, const QFont& font, const QColor& color,
+                            qreal left, qreal right, qreal baseline)
+    {
+        const QFontMetricsF metrics(font, painter.device());
+        if (leader == QLatin1Char('_') || leader == QLatin1Char('=')) {
+            QPen pen(color);
+            pen.setWidthF(leader == QLatin1Char('=') ? qMax<qreal>(1.5, metrics.lineWidth() * 2)
+                                                     : qMax<qreal>(0.75, metrics.lineWidth()));
             pen.setCapStyle(Qt::FlatCap);
             painter.setPen(pen);
-            const qreal left = box.left() + format.leftMargin();
-            const qreal right = r.body->pageSize().width() - format.rightMargin();
+            const qreal y = baseline + metrics.underlinePos();
             painter.drawLine(QPointF(left, y), QPointF(right, y));
+            return;
         }
+        // repeated characters on a grid of their own width, so that the leaders of a table of contents line
+        // up from one line to the next; a gap is kept on either side
+        const QString glyph(leader);
+        const qreal step = metrics.horizontalAdvance(glyph);
+        if (step <= 0)
+            return;
+        const qreal gap = step / 2;
+        const qreal start = std::ceil((left + gap) / step) * step;
+        const int count = int(std::floor((right - gap - start) / step));
+        if (count <= 0)
+            return;
+        painter.setFont(font);
+        painter.setPen(color);
+        painter.drawText(QPointF(start, baseline), glyph.repeated(count));
     }
 };
 
@@ -189,6 +586,8 @@ RtfPagedLayout::RtfPagedLayout(RtfRendering rendering) : d(std::make_unique<Priv
         d->r.header = std::make_unique<QTextDocument>();
     if (!d->r.footer)
         d->r.footer = std::make_unique<QTextDocument>();
+    d->single.push_back({false, 0, d->r.header.get(), d->r.footer.get(), d->r.header.get(), d->r.footer.get(),
+                         d->r.header.get(), d->r.footer.get()});
     // the first layout's page breaks are no edit to undo (switching undo off clears only an empty history)
     const bool undo = d->r.body->isUndoRedoEnabled();
     d->r.body->setUndoRedoEnabled(false);
@@ -236,17 +635,14 @@ void RtfPagedLayout::relayout()
         d->r.body->setPageSize(d->body.size());
     d->pages = qMax(1, d->r.body->pageCount());
     d->keepWithNext();
-    // NUMPAGES in the body (a cover page that says how many pages follow) shows the count; a count that
-    // changes the count again is settled by a second pass at most.
-    for (int pass = 0; pass < 2; ++pass) {
-        int shown = -1;
-        d->setPageNumbers(*d->r.body, shown, 0, true);
-        const int pages = qMax(1, d->r.body->pageCount());
-        if (pages == d->pages)
-            break;
-        d->pages = pages;
+    d->keepLines();
+    d->numberPages();
+    // Page fields in the body (a cover that says how many pages follow, a line that says which page it is
+    // on) show their values; results that change the layout again are settled by a second pass at most.
+    for (int pass = 0; pass < 2 && d->setBodyFields(); ++pass) {
+        d->pages = qMax(1, d->r.body->pageCount());
+        d->numberPages();
     }
-    d->headerPage = d->footerPage = -1;
 }
 
 QRectF RtfPagedLayout::bodyArea() const
@@ -298,14 +694,15 @@ void RtfPagedLayout::paintPage(QPainter& painter, int index, qreal scale,
     // PDF's text) here too. No line of this page starts or ends that close to the edge without crossing it.
     context.clip = visible.adjusted(0, 1.5, 0, -1.5);
     d->r.body->documentLayout()->draw(&painter, context);
-    d->paintBottomRules(painter, visible);
+    d->paintRules(painter, visible);
+    d->paintTabLeaders(painter, visible);
     painter.restore();
 
-    auto side = [&](QTextDocument& document, int& shownFor, bool top) {
-        if (document.isEmpty())
+    auto side = [&](QTextDocument* document, bool top) {
+        if (!document || document->isEmpty())
             return;
-        d->setPageNumbers(document, shownFor, index);
-        const qreal height = document.size().height();
+        d->setSideFields(*document, index);
+        const qreal height = document->size().height();
         const qreal y = top ? RtfPageSetup::toUnits(page.headerY)
                             : page.paperSize().height() - RtfPageSetup::toUnits(page.footerY) - height;
         painter.save();
@@ -313,11 +710,12 @@ void RtfPagedLayout::paintPage(QPainter& painter, int index, qreal scale,
         QAbstractTextDocumentLayout::PaintContext sideContext;
         sideContext.palette.setColor(QPalette::Text, Qt::black);
         sideContext.clip = QRectF(0, 0, body.width(), height);
-        document.documentLayout()->draw(&painter, sideContext);
+        document->documentLayout()->draw(&painter, sideContext);
         painter.restore();
     };
-    side(*d->r.header, d->headerPage, true);
-    side(*d->r.footer, d->footerPage, false);
+    const int shown = qBound(0, index, d->pages - 1);
+    side(d->side(shown, true), true);
+    side(d->side(shown, false), false);
     painter.restore();
 }
 

@@ -12,9 +12,13 @@ class QPagedPaintDevice;
 
 namespace richtext {
 
-// The pages of a rendering: the body cut into pages of the body area, the header and footer painted on each
-// page with PAGE and NUMPAGES set to the page's number and the page count. Coordinates are layout units
-// (96 per inch, see RtfPageSetup) from the paper's top left corner.
+// The pages of a rendering: the body cut into pages of the body area, and on each page the header and footer
+// of the section the page's top lies in (its first-page ones on the first page of a section with a title
+// page, its left ones on even page numbers when the document has facing pages). PAGE, NUMPAGES,
+// SECTIONPAGES and DATE fields show the page's number (restarted where a section says so), the page count,
+// the section's page count and today's date, in the header and footer and in the body alike; a PAGE field
+// in the body shows the page it lies on. Coordinates are layout units (96 per inch, see RtfPageSetup) from
+// the paper's top left corner.
 //
 // The layout takes the rendering over. The body may be edited through body() (a QTextEdit may show it);
 // call relayout() after edits before asking for pages again.
@@ -27,6 +31,7 @@ public:
     RtfPagedLayout& operator=(const RtfPagedLayout&) = delete;
 
     QTextDocument* body() const;
+    // The first section's default header and footer (those that size the body area).
     QTextDocument* header() const;
     QTextDocument* footer() const;
     const RtfPageSetup& pageSetup() const;
@@ -47,9 +52,10 @@ public:
     QPointF pageToBody(int index, QPointF pagePoint) const;
 
     // Paints page `index` (0-based) with its top left corner at the painter's origin, `scale` device pixels
-    // per layout unit (1.0 = 96 dpi; a zoomed view passes its zoom). White paper, then body, rule lines,
-    // header and footer. The painter's state is restored. An editing view passes `context` for the body
-    // (cursor position, selections, palette); its clip is replaced by the page's slice.
+    // per layout unit (1.0 = 96 dpi; a zoomed view passes its zoom). White paper, then the body with its
+    // paragraph rules and tab leaders, then the page's header and footer. The painter's state is restored.
+    // An editing view passes `context` for the body (cursor position, selections, palette); its clip is
+    // replaced by the page's slice.
     void paintPage(QPainter& painter, int index, qreal scale,
                    const QAbstractTextDocumentLayout::PaintContext* context = nullptr) const;
     // Prints every page on `device` (a QPrinter or QPdfWriter), setting its page size and zero margins
@@ -57,7 +63,9 @@ public:
     void print(QPagedPaintDevice& device) const;
 
     // Lays the body out again on the pages (after edits, or after a view changed its page size), moving
-    // keep-with-next paragraphs as needed; those moves are edits of the body and join its undo history.
+    // keep-with-next, keep-together and widow-controlled paragraphs as needed; those moves are edits of the
+    // body and join its undo history. The results of the body's page fields are then set; that edit joins the
+    // last one in the undo history, so undoing it brings back the results that went with it.
     void relayout();
 
 private:

@@ -63,6 +63,7 @@ RtfQtBuilder::RtfQtBuilder(const RtfWalker& walker, QTextDocument& document, int
       m_fieldCounter(fieldCounter), m_tables(std::make_unique<RtfQtTableBuilder>(*this, walker.header()))
 {
     m_sections.emplace_back();
+    m_sections.back().anchored = true;
 }
 
 RtfQtBuilder::~RtfQtBuilder() = default;
@@ -201,7 +202,7 @@ void RtfQtBuilder::fieldEnd(const RtfNode*)
         // a page field written without a result still shows its number
         const QString kind = m_fieldInstruction.section(QLatin1Char(' '), 0, 0).toUpper();
         if (kind == QLatin1String("PAGE") || kind == QLatin1String("NUMPAGES") ||
-            kind == QLatin1String("SECTIONPAGES"))
+            kind == QLatin1String("SECTIONPAGES") || kind == QLatin1String("DATE"))
             put(QStringLiteral("1"), charFormat());
     }
     m_fieldInstruction.clear();
@@ -311,6 +312,7 @@ void RtfQtBuilder::flushParagraph(RtfWord mark)
     }
     if (m_sectionStarted) {
         m_para.block.setProperty(SectionDefinition, QString::fromLatin1(m_sectionDefOut));
+        m_sections.back().anchored = true;
         if (m_sectionBreakOut)
             m_para.block.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
         m_sectionStarted = false;

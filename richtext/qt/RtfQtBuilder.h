@@ -31,6 +31,9 @@ public:
     {
         RtfSectionState state;
         const RtfNode* sides[8] = {}; // by RtfQtBuilder::sideIndex
+        // Whether a body block carries the section's start (RtfTextFormat::SectionDefinition): a section
+        // with no paragraph of its own has no place in the body to start from.
+        bool anchored = false;
     };
 
     // `fieldCounter` numbers fields across the documents of one rendering, so that two adjacent fields

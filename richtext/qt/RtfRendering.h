@@ -26,17 +26,20 @@ struct RtfSectionPages
 // A document rendered for Qt: the body, the header and the footer apart, and the page. The header and
 // footer hold PAGE and NUMPAGES fields as fields (RtfTextFormat::FieldInstruction), whose results
 // RtfPagedLayout replaces for every page it paints. header/footer are empty documents when the RTF has none.
+//
+// A document with sections lists them in `sections`: section 0 starts at the body's start, section k > 0
+// at the k-th body block that carries RtfTextFormat::SectionDefinition. header/footer stay section 0's
+// default ones (they size the body area); the other headers and footers live in sideDocuments (or are
+// header/footer themselves). Without sections every page takes header and footer.
 struct RtfRendering
 {
     std::unique_ptr<QTextDocument> body;
     std::unique_ptr<QTextDocument> header;
     std::unique_ptr<QTextDocument> footer;
     RtfPageSetup page;
-    bool facingPages = false; // \facingp
-    // In body order: section 0 starts with the body, section k at the k-th block that carries
-    // RtfTextFormat::SectionDefinition. Empty for a rendering made without sections.
+    bool facingPages = false; // \facingp: even pages take the sections' left headers and footers
     std::vector<RtfSectionPages> sections;
-    std::vector<std::unique_ptr<QTextDocument>> sideDocuments; // the headers and footers of later sections
+    std::vector<std::unique_ptr<QTextDocument>> sideDocuments;
 
     // The body's area on every page, in layout units: the page's margins, pushed inwards where the header
     // or footer reaches past them (as word processors do, rather than printing over the text).

@@ -40,9 +40,18 @@ enum Property : int
     TableLead,
     // QTextListFormat: the list override number (\ls) the list came from; 0 for a list made in the editor.
     ListOverride,
-    // QTextBlockFormat: the paragraph's other rules (RTF \brdrt, \brdrl, \brdrr, \box), like the bottom
-    // one: width and distance from the text in layout units, colour. The top rule's room is in the top
-    // margin, as the bottom rule's is in the bottom margin.
+    // QTextBlockFormat: no page holds only the first or only the last line of the paragraph (RTF
+    // \widctlpar, or the document's \widowctrl). RtfPagedLayout moves the paragraph or some of its lines to
+    // the next page, with a KeepBreak, or with KeepSpace when lines move but the first ones stay.
+    WidowControl,
+    // QTextBlockFormat: the paragraph is not split across pages unless it is longer than a page (RTF \keep).
+    KeepTogether,
+    // QTextBlockFormat: top margin RtfPagedLayout added (layout units) so that lines of the paragraph cross
+    // to the next page; taken back before every new layout, subtracted by the writer.
+    KeepSpace,
+    // QTextBlockFormat: the other rules around the paragraph (RTF \brdrt, \brdrl, \brdrr; all four for
+    // \box), as the BottomRule ones: width, colour, distance from the text in layout units. The renderer
+    // makes room for top rules in the top margin; left and right rules stand in the paragraph's margins.
     TopRuleWidth,
     TopRuleColor,
     TopRuleSpace,
@@ -52,13 +61,9 @@ enum Property : int
     RightRuleWidth,
     RightRuleColor,
     RightRuleSpace,
-    // QTextBlockFormat: at least two lines of the paragraph on each page it spans (RTF \widctlpar, or the
-    // document's \widowctrl), and the whole paragraph on one page (\keep). RtfPagedLayout moves lines with
-    // KeepBreak page breaks, as for KeepWithNext.
-    WidowControl,
-    KeepTogether,
-    // QTextBlockFormat: the leader of each tab stop, one character per stop in the order of
-    // tabPositions(): ' ' none, '.', '-', '_', '=' or U+00B7; painted by RtfPagedLayout.
+    // QTextBlockFormat: the leader of each tab stop, one character per stop in the order of tabPositions():
+    // ' ' none, '.' dots, '-' hyphens, '_' underline, '=' thick line, U+00B7 middle dots. RtfPagedLayout
+    // paints it in the space of a tab that ends on that stop.
     TabLeaders,
     // QTextCharFormat of a hyperlink's text: the field's target (Qt's anchor href is set too).
     HyperlinkTarget,

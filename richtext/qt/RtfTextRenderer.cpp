@@ -174,9 +174,13 @@ RtfRendering RtfTextRenderer::render(const QByteArray& rtf)
             documents[kind] = document;
         }
         std::copy(std::begin(documents), std::end(documents), std::begin(inherited));
+        if (!section.anchored)
+            continue; // its headers and footers pass on to the next section
         RtfSectionPages pages;
         pages.titlePage = section.state.titlePage;
-        pages.pageNumberStart = section.state.restartNumbering ? qMax(1, section.state.firstPageNumber) : 0;
+        // the first section starts at its \pgnstarts; a later one only when it restarts the numbering
+        if (k == 0 ? section.state.firstPageNumber != 1 : section.state.restartNumbering)
+            pages.pageNumberStart = qMax(1, section.state.firstPageNumber);
         pages.header = documents[0];
         pages.footer = documents[1];
         pages.headerFirst = documents[2];

@@ -213,6 +213,10 @@ private:
             out += "\\pagebb";
         if (f.boolProperty(KeepWithNext))
             out += "\\keepn";
+        if (f.boolProperty(KeepTogether))
+            out += "\\keep";
+        // said on every paragraph: the document's \\widowctrl would otherwise turn it on where it was off
+        out += f.boolProperty(WidowControl) ? "\\widctlpar" : "\\nowidctlpar";
         qreal bottom = f.bottomMargin();
         if (f.hasProperty(BottomRuleWidth)) {
             const qreal width = f.doubleProperty(BottomRuleWidth);
@@ -221,7 +225,9 @@ private:
             out += "\\brdrb\\brdrs" + word("brdrw", twips(width)) + word("brsp", twips(space)) +
                    word("brdrcf", color(f.colorProperty(BottomRuleColor)));
         }
-        qreal top = f.topMargin() - f.doubleProperty(TopMarginAdded);
+        // the room the layout added above a paragraph whose last lines it moved is the layout's, not the
+        // text's
+        qreal top = f.topMargin() - f.doubleProperty(TopMarginAdded) - f.doubleProperty(KeepSpace);
         const auto rule = [&](const char* side, int width, int colour, int space) {
             if (!f.hasProperty(width))
                 return;
@@ -236,9 +242,6 @@ private:
             top = qMax<qreal>(0, top - f.doubleProperty(TopRuleWidth) - f.doubleProperty(TopRuleSpace));
         if (f.hasProperty(QTextFormat::BackgroundBrush) && f.background().style() != Qt::NoBrush)
             out += word("cbpat", color(f.background().color()));
-        if (f.boolProperty(KeepTogether))
-            out += "\\keep";
-        out += f.boolProperty(WidowControl) ? "\\widctlpar" : "\\nowidctlpar";
         if (top > 0)
             out += word("sb", twips(top));
         if (bottom > 0)

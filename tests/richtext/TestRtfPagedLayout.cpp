@@ -1,0 +1,425 @@
+// How the paged layout places and decorates what a rendering holds: the headers and footers of sections,
+// page fields, paragraphs kept whole or without widows, rules around paragraphs and tab leaders. Checked on
+// the printed pages (pdftotext), the painted pixels and the layout's own page queries.
+#include "richtext/RtfDocument.h"
+#include "richtext/qt/RtfPagedLayout.h"
+#include "richtext/qt/RtfTextRenderer.h"
+#include "richtext/qt/RtfTextWriter.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QDate>
+#include <QImage>
+#include <QLocale>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextLayout>
+
+using namespace richtext;
+
+namespace {
+
+// A small page (A6 wide, 10.5 lines of 16 units high) so that a few lines fill it; `head` goes after the
+// page setup (document and section words, headers, footers), `body` after it.
+QByteArray rtf(const QByteArray& head, const QByteArray& body)
+{
+    return "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}"
+           "{\\colortbl;\\red0\\green0\\blue0;\\red255\\green0\\blue0;}"
+           "\\paperw5953\\paperh3960\\margl720\\margr720\\margt720\\margb720\\headery240\\footery240 " +
+           head + body + "}";
+}
+
+// `count` one-line paragraphs of exactly 16 units.
+QByteArray filler(int count)
+{
+    QByteArray out;
+    for (int i = 1; i <= count; ++i)
+        out += "\\pard\\sl-240\\sa0\\sb0 Riga " + QByteArray::number(i) + "\\par ";
+    return out;
+}
+
+QByteArray pageField(const char* instruction)
+{
+    return QByteArray("{\\field{\\*\\fldinst ") + instruction + "}{\\fldrslt 1}}";
+}
+
+QString run(const QString& program, const QStringList& args)
+{
+    QProcess process;
+    process.start(program, args);
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// The text of every printed page.
+QStringList printedPages(const RtfPagedLayout& layout, const QString& pdf)
+{
+    {
+        QPdfWriter writer(pdf);
+        writer.setResolution(300);
+        layout.print(writer);
+    }
+    QStringList pages;
+    for (int page = 1; page <= layout.pageCount(); ++page)
+        pages.append(run(QStringLiteral("pdftotext"),
+                         {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(page),
+                          QStringLiteral("-l"), QString::number(page), pdf, QStringLiteral("-")}));
+    return pages;
+}
+
+QImage paintedPage(const RtfPagedLayout& layout, int index)
+{
+    QImage image(layout.pageSize().toSize(), QImage::Format_RGB32);
+    image.fill(Qt::gray);
+    QPainter painter(&image);
+    layout.paintPage(painter, index, 1.0);
+    painter.end();
+    return image;
+}
+
+bool dark(const QImage& image, int x, int y)
+{
+    return image.rect().contains(x, y) && qGray(image.pixel(x, y)) < 100;
+}
+
+// The block whose text starts with `start`.
+QTextBlock blockWith(const QTextDocument& document, const QString& start)
+{
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        if (block.text().startsWith(start))
+            return block;
+    return {};
+}
+
+// The page of every line of `block`.
+QList<int> linePages(const RtfPagedLayout& layout, const QTextBlock& block)
+{
+    QList<int> pages;
+    const QRectF box = layout.body()->documentLayout()->blockBoundingRect(block);
+    for (int i = 0; i < block.layout()->lineCount(); ++i)
+        pages.append(layout.pageOfBody(box.top() + block.layout()->lineAt(i).y() +
+                                       block.layout()->lineAt(i).height() / 2));
+    return pages;
+}
+
+QString italianToday(const char* format)
+{
+    return QLocale(QLocale::Italian, QLocale::Italy).toString(QDate::currentDate(), QLatin1String(format));
+}
+
+} // namespace
+
+class TestRtfPagedLayout : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir;
+
+private slots:
+    void initTestCase()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        QVERIFY(dir.isValid());
+    }
+
+    void sectionHeadersAndFooters_data()
+    {
+        QTest::addColumn<QByteArray>("document");
+        // what each page shows of the markers in `markers`; the others must not be on it
+        QTest::addColumn<QList<QStringList>>("shown");
+        QTest::addColumn<QStringList>("markers");
+
+        const QByteArray numbered =
+            "{\\footer\\pard Pagina " + pageField("PAGE") + " di " + pageField("NUMPAGES") + "\\par}";
+        QTest::addRow("title page")
+            << rtf("\\sectd\\titlepg{\\headerf\\pard Prima pagina\\par}{\\header\\pard Intestazione\\par}" +
+                       numbered,
+                   "\\pard Uno\\page Due\\page Tre\\par")
+            << QList<QStringList>{{"Prima pagina"},
+                                  {"Intestazione", "Pagina 2 di 3"},
+                                  {"Intestazione", "Pagina 3 di 3"}}
+            << QStringList{"Prima pagina", "Intestazione", "Pagina"};
+        QTest::addRow("facing pages")
+            << rtf("\\facingp\\sectd{\\footerl\\pard Sinistra\\par}{\\footerr\\pard Destra\\par}",
+                   "\\pard Uno\\page Due\\page Tre\\page Quattro\\par")
+            << QList<QStringList>{{"Destra"}, {"Sinistra"}, {"Destra"}, {"Sinistra"}}
+            << QStringList{"Sinistra", "Destra"};
+        const QByteArray second = "\\sect\\sectd\\pgnrestart\\pgnstarts1{\\footer\\pard Sezione due " +
+                                  pageField("PAGE") + " su " + pageField("SECTIONPAGES") + " totale " +
+                                  pageField("NUMPAGES") + "\\par}";
+        QTest::addRow("second section with its own footer and numbering")
+            << rtf("\\sectd{\\header\\pard Intestazione comune\\par}{\\footer\\pard Sezione uno " +
+                       pageField("PAGE") + " su " + pageField("SECTIONPAGES") + "\\par}",
+                   "\\pard Uno\\page Due\\par" + second + "\\pard Tre\\page Quattro\\page Cinque\\par")
+            << QList<QStringList>{{"Intestazione comune", "Sezione uno 1 su 2"},
+                                  {"Intestazione comune", "Sezione uno 2 su 2"},
+                                  {"Intestazione comune", "Sezione due 1 su 3 totale 5"},
+                                  {"Intestazione comune", "Sezione due 2 su 3 totale 5"},
+                                  {"Intestazione comune", "Sezione due 3 su 3 totale 5"}}
+            << QStringList{"Sezione uno", "Sezione due"};
+    }
+
+    void sectionHeadersAndFooters()
+    {
+        QFETCH(QByteArray, document);
+        QFETCH(QList<QStringList>, shown);
+        QFETCH(QStringList, markers);
+        const RtfPagedLayout layout(RtfTextRenderer::render(document));
+        QCOMPARE(layout.pageCount(), shown.size());
+        const QStringList pages = printedPages(layout, dir.filePath(QStringLiteral("sections.pdf")));
+        for (int page = 0; page < pages.size(); ++page) {
+            const QString text = pages[page].simplified();
+            for (const QString& expected : shown[page])
+                QVERIFY2(text.contains(expected),
+                         qPrintable(QStringLiteral("page %1: %2 in '%3'").arg(page + 1).arg(expected, text)));
+            for (const QString& marker : markers) {
+                const bool expected = std::any_of(shown[page].begin(), shown[page].end(),
+                                                  [&](const QString& line) { return line.contains(marker); });
+                QVERIFY2(text.contains(marker) == expected,
+                         qPrintable(QStringLiteral("page %1: %2 in '%3'").arg(page + 1).arg(marker, text)));
+            }
+        }
+    }
+
+    void bodyFieldsShowTheirPage()
+    {
+        const QByteArray body = "\\pard Copertina di " + pageField("NUMPAGES") + " pagine, stampata il " +
+                                pageField("DATE \\\\@ \"dd/MM/yyyy\"") +
+                                "\\page Seconda\\page Questa \\'e8 la pagina " + pageField("PAGE") + " del " +
+                                pageField("DATE \\\\@ \"d MMMM yyyy\"") + "\\page Ultima pagina " +
+                                pageField("PAGE") + "\\par";
+        const QString before = italianToday("dd/MM/yyyy");
+        const RtfPagedLayout layout(RtfTextRenderer::render(rtf("", body)));
+        QCOMPARE(layout.pageCount(), 4);
+        const QStringList pages = printedPages(layout, dir.filePath(QStringLiteral("fields.pdf")));
+        // the date is read twice so that a test run across midnight still passes
+        const QString after = italianToday("dd/MM/yyyy");
+        QVERIFY2(pages[0].contains(QStringLiteral("Copertina di 4 pagine, stampata il %1").arg(before)) ||
+                     pages[0].contains(QStringLiteral("Copertina di 4 pagine, stampata il %1").arg(after)),
+                 qPrintable(pages[0]));
+        QVERIFY2(pages[2].contains(QStringLiteral("Questa è la pagina 3 del ")), qPrintable(pages[2]));
+        QVERIFY2(pages[2].contains(italianToday("d MMMM yyyy")) || before != after, qPrintable(pages[2]));
+        QVERIFY2(pages[3].contains(QStringLiteral("Ultima pagina 4")), qPrintable(pages[3]));
+    }
+
+    // The results follow the layout after an edit, and undoing the edit brings the document back whole.
+    void bodyFieldsFollowEditsAndUndo()
+    {
+        RtfPagedLayout layout(RtfTextRenderer::render(
+            rtf("", "\\pard Uno\\par Due\\par\\pard\\pagebb Sono a pagina " + pageField("PAGE") + "\\par")));
+        QTextDocument& body = *layout.body();
+        QCOMPARE(layout.pageCount(), 2);
+        QVERIFY(blockWith(body, "Sono a pagina 2").isValid());
+        const QString original = body.toPlainText();
+
+        QTextCursor cursor(blockWith(body, "Due"));
+        QTextBlockFormat format = cursor.blockFormat();
+        format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        cursor.setBlockFormat(format);
+        layout.relayout();
+        QCOMPARE(layout.pageCount(), 3);
+        QVERIFY2(blockWith(body, "Sono a pagina 3").isValid(), qPrintable(body.toPlainText()));
+
+        body.undo();
+        QCOMPARE(body.toPlainText(), original);
+        QVERIFY(
+            !(blockWith(body, "Due").blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore));
+        layout.relayout();
+        QCOMPARE(layout.pageCount(), 2);
+        QVERIFY(blockWith(body, "Sono a pagina 2").isValid());
+    }
+
+    void linesKeptTogether_data()
+    {
+        QTest::addColumn<int>("fillerLines");
+        QTest::addColumn<QByteArray>("words");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<QList<int>>("pages"); // of every line of the paragraph
+        // the page holds 10 lines of 16 units and a half
+        QTest::addRow("no control leaves a widow")
+            << 6 << QByteArray("\\nowidctlpar") << 5 << QList<int>{0, 0, 0, 0, 1};
+        QTest::addRow("widow takes a line along")
+            << 6 << QByteArray("\\widctlpar") << 5 << QList<int>{0, 0, 0, 1, 1};
+        QTest::addRow("document default") << 6 << QByteArray() << 5 << QList<int>{0, 0, 0, 1, 1};
+        QTest::addRow("orphan moves the paragraph")
+            << 9 << QByteArray("\\widctlpar") << 4 << QList<int>{1, 1, 1, 1};
+        QTest::addRow("three lines cannot be split")
+            << 8 << QByteArray("\\widctlpar") << 3 << QList<int>{1, 1, 1};
+        QTest::addRow("two and two stay") << 8 << QByteArray("\\widctlpar") << 4 << QList<int>{0, 0, 1, 1};
+        QTest::addRow("keep together")
+            << 8 << QByteArray("\\nowidctlpar\\keep") << 4 << QList<int>{1, 1, 1, 1};
+        QTest::addRow("longer than a page is split")
+            << 2 << QByteArray("\\nowidctlpar\\keep") << 12 << QList<int>{0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1};
+    }
+
+    void linesKeptTogether()
+    {
+        QFETCH(int, fillerLines);
+        QFETCH(QByteArray, words);
+        QFETCH(int, lines);
+        QFETCH(QList<int>, pages);
+        QByteArray paragraph = "\\pard\\sl-240\\sa0\\sb0" + words + " Paragrafo";
+        for (int i = 2; i <= lines; ++i)
+            paragraph += "\\line riga " + QByteArray::number(i);
+        const QByteArray document =
+            rtf("\\widowctrl ", filler(fillerLines) + paragraph + "\\par\\pard\\sl-240 Dopo\\par");
+        RtfPagedLayout layout(RtfTextRenderer::render(document));
+        const QTextBlock block = blockWith(*layout.body(), "Paragrafo");
+        QVERIFY(block.isValid());
+        QCOMPARE(block.layout()->lineCount(), lines);
+        QCOMPARE(linePages(layout, block), pages);
+        // the lines before stay where they were
+        QCOMPARE(linePages(layout, blockWith(*layout.body(), "Riga 1")), QList<int>{0});
+        // a new layout takes the moves back before making them again
+        layout.relayout();
+        QCOMPARE(linePages(layout, blockWith(*layout.body(), "Paragrafo")), pages);
+        // what the layout moved is not written back: the saved document lays out the same way again
+        const QByteArray saved = RtfTextWriter::write(*layout.body(), RtfDocument::fromRtf(document));
+        QVERIFY(!saved.contains("\\pagebb"));
+        RtfPagedLayout again(RtfTextRenderer::render(saved));
+        QCOMPARE(linePages(again, blockWith(*again.body(), "Paragrafo")), pages);
+    }
+
+    void paragraphRules_data()
+    {
+        QTest::addColumn<QByteArray>("words");
+        QTest::addColumn<bool>("top");
+        QTest::addColumn<bool>("left");
+        QTest::addColumn<bool>("bottom");
+        QTest::addColumn<bool>("right");
+        const QByteArray rule = "\\brdrs\\brdrw30\\brsp60";
+        QTest::addRow("top") << "\\brdrt" + rule << true << false << false << false;
+        QTest::addRow("left") << "\\brdrl" + rule << false << true << false << false;
+        QTest::addRow("right") << "\\brdrr" + rule << false << false << false << true;
+        QTest::addRow("bottom") << "\\brdrb" + rule << false << false << true << false;
+        QTest::addRow("box") << "\\box" + rule << true << true << true << true;
+        QTest::addRow("four sides") << "\\brdrt" + rule + "\\brdrl" + rule + "\\brdrb" + rule + "\\brdrr" +
+                                           rule
+                                    << true << true << true << true;
+    }
+
+    void paragraphRules()
+    {
+        QFETCH(QByteArray, words);
+        QFETCH(bool, top);
+        QFETCH(bool, left);
+        QFETCH(bool, bottom);
+        QFETCH(bool, right);
+        const RtfPagedLayout layout(
+            RtfTextRenderer::render(rtf("", "\\pard Sopra\\par\\pard\\li720\\ri720\\sb120\\sa120" + words +
+                                                " Riquadro\\line seconda riga\\par\\pard Sotto\\par")));
+        const QTextBlock block = blockWith(*layout.body(), "Riquadro");
+        const QRectF box = layout.body()->documentLayout()->blockBoundingRect(block);
+        const QTextLayout* text = block.layout();
+        int page = 0;
+        const QPointF textTop = layout.bodyToPage(box.topLeft() + QPointF(48, text->lineAt(0).y()), &page);
+        const QTextLine last = text->lineAt(text->lineCount() - 1);
+        const qreal textBottom =
+            layout.bodyToPage(box.topLeft() + QPointF(0, last.y() + last.height()), &page).y();
+        const qreal textLeft = textTop.x();
+        const qreal textRight = layout.bodyArea().right() - 48;
+        const QImage image = paintedPage(layout, page);
+        const int midY = int((textTop.y() + textBottom) / 2);
+        const int midX = int((textLeft + textRight) / 2) + 20; // past the text of the second line
+        // a rule stands 4 units from the text and is 2 units wide: looked for within 8 units outside
+        auto anyDark = [&](int x0, int y0, int dx, int dy) {
+            for (int i = 1; i <= 8; ++i)
+                if (dark(image, x0 + dx * i, y0 + dy * i))
+                    return true;
+            return false;
+        };
+        QCOMPARE(anyDark(midX, int(textTop.y()), 0, -1), top);
+        QCOMPARE(anyDark(int(textLeft), midY, -1, 0), left);
+        QCOMPARE(anyDark(midX, int(textBottom), 0, 1), bottom);
+        QCOMPARE(anyDark(int(textRight), midY, 1, 0), right);
+    }
+
+    void shadingFillsTheTextArea()
+    {
+        const RtfPagedLayout layout(RtfTextRenderer::render(
+            rtf("", "\\pard Sopra\\par\\pard\\li720\\ri720\\cbpat2 Ombra\\par\\pard Sotto\\par")));
+        const QTextBlock block = blockWith(*layout.body(), "Ombra");
+        const QRectF box = layout.body()->documentLayout()->blockBoundingRect(block);
+        const QTextLine line = block.layout()->lineAt(0);
+        int page = 0;
+        const QPointF middle =
+            layout.bodyToPage(box.topLeft() + QPointF(box.width() - 60, line.y() + line.height() / 2), &page);
+        const QImage image = paintedPage(layout, page);
+        QCOMPARE(QColor(image.pixel(middle.toPoint())), QColor(Qt::red));
+        // the paragraph above is not shaded
+        const QTextBlock above = blockWith(*layout.body(), "Sopra");
+        const QRectF aboveBox = layout.body()->documentLayout()->blockBoundingRect(above);
+        const QPointF outside =
+            layout.bodyToPage(aboveBox.topLeft() + QPointF(aboveBox.width() - 60, 4), &page);
+        QCOMPARE(QColor(image.pixel(outside.toPoint())), QColor(Qt::white));
+    }
+
+    void tabLeaders_data()
+    {
+        QTest::addColumn<QByteArray>("leader");
+        QTest::addColumn<QChar>("glyph"); // of the printed leader; a space for none
+        QTest::addRow("dots") << QByteArray("\\tldot") << QChar(u'.');
+        QTest::addRow("hyphens") << QByteArray("\\tlhyph") << QChar(u'-');
+        QTest::addRow("middle dots") << QByteArray("\\tlmdot") << QChar(0x00B7);
+        QTest::addRow("none") << QByteArray() << QChar(u' ');
+    }
+
+    void tabLeaders()
+    {
+        QFETCH(QByteArray, leader);
+        QFETCH(QChar, glyph);
+        const RtfPagedLayout layout(
+            RtfTextRenderer::render(rtf("", "\\pard" + leader + "\\tx3600 Capitolo 1\\tab 3\\par\\pard" +
+                                                leader + "\\tx3600 Capitolo 12 lungo\\tab 17\\par")));
+        const QString page = printedPages(layout, dir.filePath(QStringLiteral("leaders.pdf"))).value(0);
+        QVERIFY2(page.contains(QStringLiteral("Capitolo 1")) && page.contains(QStringLiteral("17")),
+                 qPrintable(page));
+        // the first tab spans about 1.7 inches: a leader of half a dozen glyphs at least, and one on the
+        // second line too
+        const QRegularExpression run(QStringLiteral("[.\\-\u00B7]{4,}"));
+        if (glyph == QLatin1Char(' ')) {
+            QVERIFY2(!run.match(page).hasMatch(), qPrintable(page));
+            return;
+        }
+        QVERIFY2(page.contains(QString(6, glyph)), qPrintable(page));
+        QVERIFY2(page.count(QRegularExpression(QRegularExpression::escape(QString(4, glyph)) +
+                                               QStringLiteral("+"))) >= 2,
+                 qPrintable(page));
+    }
+
+    void underlineLeaderIsALine()
+    {
+        const RtfPagedLayout layout(
+            RtfTextRenderer::render(rtf("", "\\pard\\tlul\\tx3600 Firma\\tab X\\par")));
+        const QTextBlock block = layout.body()->begin();
+        const QTextLine line = block.layout()->lineAt(0);
+        const int tab = int(block.text().indexOf(QLatin1Char('\t')));
+        int page = 0;
+        const QPointF from = layout.bodyToPage(QPointF(line.cursorToX(tab), line.y()), &page);
+        const QPointF to =
+            layout.bodyToPage(QPointF(line.cursorToX(tab + 1), line.y() + line.height()), &page);
+        const QImage image = paintedPage(layout, page);
+        // one row under the baseline is dark from one end of the tab to the other
+        const int x0 = int(from.x()) + 4, x1 = int(to.x()) - 4;
+        bool found = false;
+        for (int y = int(from.y()); y <= int(to.y()) && !found; ++y) {
+            bool all = true;
+            for (int x = x0; x <= x1 && all; ++x)
+                all = dark(image, x, y);
+            found = all;
+        }
+        QVERIFY(x1 - x0 > 50);
+        QVERIFY(found);
+    }
+};
+
+QTEST_MAIN(TestRtfPagedLayout)
+#include "TestRtfPagedLayout.moc"
