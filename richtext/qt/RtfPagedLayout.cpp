@@ -342,7 +342,8 @@ struct RtfPagedLayout::Private
         format.setProperty(KeepBreak, true);
         QTextCursor cursor(block);
         cursor.setBlockFormat(format);
-        pages = qMax(1, r.body->pageCount());
+        // the page count is asked once all moves are made: asking here would lay out the whole rest of the
+        // document after every move, where the moves themselves only need the layout up to the next one
     }
 
     // Whether something stands before `block` on its page: a block that starts a page is as far up as it
@@ -441,7 +442,6 @@ struct RtfPagedLayout::Private
                 moved.setProperty(KeepSpace, added);
                 QTextCursor(block).setBlockFormat(moved);
             }
-            pages = qMax(1, r.body->pageCount());
         }
     }
 
@@ -636,6 +636,7 @@ void RtfPagedLayout::relayout()
     d->pages = qMax(1, d->r.body->pageCount());
     d->keepWithNext();
     d->keepLines();
+    d->pages = qMax(1, d->r.body->pageCount());
     d->numberPages();
     // Page fields in the body (a cover that says how many pages follow, a line that says which page it is
     // on) show their values; results that change the layout again are settled by a second pass at most.
