@@ -10,6 +10,7 @@
 #include "support/ProgramFixture.h"
 
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -106,6 +107,56 @@ private slots:
         const int ours = layout.pageCount();
         QVERIFY2(qAbs(ours - theirs) * 10 <= theirs,
                  qPrintable(QStringLiteral("%1 vs %2").arg(ours).arg(theirs)));
+    }
+
+    // The DPS as another word processor saves it (its own RTF: styles, its own tables and fields): the pages
+    // and the words we show agree with what that word processor prints of its own file.
+    void documentSavedByAnotherWordProcessor()
+    {
+        const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+        if (office.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("LibreOffice or poppler-utils is not installed");
+        const QString rtf = dir.filePath(QStringLiteral("dps.rtf"));
+        QFile file(rtf);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(composed);
+        file.close();
+        const QStringList profile = {"-env:UserInstallation=file://" + dir.filePath("profile"), "--headless"};
+        QProcess save;
+        save.start(office, profile + QStringList{"--convert-to", "rtf", "--outdir", dir.filePath("saved"), rtf});
+        QVERIFY(save.waitForFinished(240000));
+        const QString saved = dir.filePath(QStringLiteral("saved/dps.rtf"));
+        QProcess print;
+        print.start(office, profile + QStringList{"--convert-to", "pdf", "--outdir", dir.filePath("saved"), saved});
+        QVERIFY(print.waitForFinished(240000));
+        const QString pdf = dir.filePath(QStringLiteral("saved/dps.pdf"));
+        const int theirs = pdfPages(pdf);
+        if (theirs <= 0)
+            QSKIP("LibreOffice did not convert the document");
+        QFile savedFile(saved);
+        QVERIFY(savedFile.open(QIODevice::ReadOnly));
+        const RtfPagedLayout layout(RtfTextRenderer::render(savedFile.readAll()));
+        const int ours = layout.pageCount();
+
+        // words as multisets: what we show of the body against what the other word processor printed
+        static const QRegularExpression separators(QStringLiteral("[^\\w]+"));
+        QHash<QString, int> printed;
+        for (const QString& w : run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")})
+                                    .split(separators, Qt::SkipEmptyParts))
+            ++printed[w.toLower()];
+        int shown = 0, found = 0;
+        for (const QString& w : layout.body()->toPlainText().split(separators, Qt::SkipEmptyParts)) {
+            ++shown;
+            if (printed.value(w.toLower()) > 0) {
+                --printed[w.toLower()];
+                ++found;
+            }
+        }
+        qInfo("saved by LibreOffice: %d pages ours, %d theirs; %d of our %d words printed by it", ours, theirs,
+              found, shown);
+        QVERIFY2(qAbs(ours - theirs) * 10 <= theirs, qPrintable(QStringLiteral("%1 vs %2").arg(ours).arg(theirs)));
+        QVERIFY(shown > 1000);
+        QVERIFY2(found * 100 >= shown * 97, qPrintable(QStringLiteral("%1 of %2").arg(found).arg(shown)));
     }
 
     void odtExport()
