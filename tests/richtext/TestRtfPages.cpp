@@ -123,11 +123,13 @@ private slots:
         file.close();
         const QStringList profile = {"-env:UserInstallation=file://" + dir.filePath("profile"), "--headless"};
         QProcess save;
-        save.start(office, profile + QStringList{"--convert-to", "rtf", "--outdir", dir.filePath("saved"), rtf});
+        save.start(office,
+                   profile + QStringList{"--convert-to", "rtf", "--outdir", dir.filePath("saved"), rtf});
         QVERIFY(save.waitForFinished(240000));
         const QString saved = dir.filePath(QStringLiteral("saved/dps.rtf"));
         QProcess print;
-        print.start(office, profile + QStringList{"--convert-to", "pdf", "--outdir", dir.filePath("saved"), saved});
+        print.start(office,
+                    profile + QStringList{"--convert-to", "pdf", "--outdir", dir.filePath("saved"), saved});
         QVERIFY(print.waitForFinished(240000));
         const QString pdf = dir.filePath(QStringLiteral("saved/dps.pdf"));
         const int theirs = pdfPages(pdf);
@@ -152,9 +154,10 @@ private slots:
                 ++found;
             }
         }
-        qInfo("saved by LibreOffice: %d pages ours, %d theirs; %d of our %d words printed by it", ours, theirs,
-              found, shown);
-        QVERIFY2(qAbs(ours - theirs) * 10 <= theirs, qPrintable(QStringLiteral("%1 vs %2").arg(ours).arg(theirs)));
+        qInfo("saved by LibreOffice: %d pages ours, %d theirs; %d of our %d words printed by it", ours,
+              theirs, found, shown);
+        QVERIFY2(qAbs(ours - theirs) * 10 <= theirs,
+                 qPrintable(QStringLiteral("%1 vs %2").arg(ours).arg(theirs)));
         QVERIFY(shown > 1000);
         QVERIFY2(found * 100 >= shown * 97, qPrintable(QStringLiteral("%1 of %2").arg(found).arg(shown)));
     }

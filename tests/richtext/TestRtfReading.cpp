@@ -4,17 +4,22 @@
 #include "richtext/RtfHeader.h"
 #include "richtext/RtfInterpreter.h"
 #include "richtext/RtfTree.h"
+#include "richtext/qt/RtfExport.h"
+#include "richtext/qt/RtfPagedLayout.h"
 #include "richtext/qt/RtfTextFormat.h"
 #include "richtext/qt/RtfTextRenderer.h"
 #include "richtext/qt/RtfTextWriter.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextFrame>
 #include <QTextTable>
+#include <QUrl>
 
 using namespace richtext;
 
@@ -273,6 +278,17 @@ private slots:
         }
         QCOMPARE(sito, QStringLiteral("https://esempio.it/x"));
         QCOMPARE(qui, QStringLiteral("#capitolo"));
+
+        // and a reader of the PDF can follow it
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("link.pdf"));
+        RtfExport::toPdf(
+            RtfPagedLayout(RtfTextRenderer::render(
+                rtf("{\\field{\\*\\fldinst HYPERLINK \"https://esempio.it/x\"}{\\fldrslt sito}}\\par"))),
+            pdf);
+        QFile file(pdf);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().contains("/URI (https://esempio.it/x)"));
     }
 
     // What the renderer reads, the writer writes back: a rendering of the written document is the same.
@@ -319,6 +335,31 @@ private slots:
         QVERIFY(inner);
         QCOMPARE(inner->cellAt(0, 1).firstCursorPosition().block().text(), QStringLiteral("n2"));
         QCOMPARE(words(renderedText(written)), words(renderedText(source)));
+    }
+
+    // A picture that cannot be drawn (a metafile of lines only) keeps its size in the text as a grey frame.
+    void undrawablePictureKeepsItsPlace()
+    {
+        const QByteArray wmf = "010009000003"
+                               "0c000000"
+                               "0000"
+                               "03000000"
+                               "0000"
+                               "030000000000";
+        const RtfRendering r = RtfTextRenderer::render(
+            rtf("a{\\pict\\wmetafile8\\picw2000\\pich1000\\picwgoal1440\\pichgoal720 " + wmf + "}b\\par"));
+        QTextImageFormat image;
+        for (auto it = r.body->begin().begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat())
+                image = it.fragment().charFormat().toImageFormat();
+        QVERIFY(image.isValid());
+        QCOMPARE(image.width(), 96.0); // an inch
+        QCOMPARE(image.height(), 48.0);
+        const QImage shown =
+            r.body->resource(QTextDocument::ImageResource, QUrl(image.name())).value<QImage>();
+        QVERIFY(!shown.isNull());
+        QVERIFY(qGray(shown.pixel(0, 0)) < 200);                                  // the frame
+        QVERIFY(qGray(shown.pixel(shown.width() / 2, shown.height() / 2)) > 200); // the light inside
     }
 
     void sectionHeadersAndFooters()
