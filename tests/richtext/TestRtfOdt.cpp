@@ -6,6 +6,7 @@
 #include "richtext/qt/RtfPagedLayout.h"
 #include "richtext/qt/RtfTextFormat.h"
 #include "richtext/qt/RtfTextRenderer.h"
+#include "support/ExternalTools.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -191,26 +192,9 @@ Odt readOdt(const QString& path)
     return odt;
 }
 
-QString run(const QString& program, const QStringList& args, const QProcessEnvironment& env = {},
-            int timeoutMs = 120000)
-{
-    QProcess process;
-    if (!env.isEmpty())
-        process.setProcessEnvironment(env);
-    process.start(program, args);
-    if (!process.waitForFinished(timeoutMs) || process.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
+using ExternalTools::pdfPages;
+using ExternalTools::run;
 
-int pdfPages(const QString& pdf)
-{
-    const QString info = run(QStringLiteral("pdfinfo"), {pdf});
-    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);
-    return m.hasMatch() ? m.captured(1).toInt() : -1;
-}
-
-// Lengths as the writer writes them, in points, back to twips.
 int twips(const QString& length)
 {
     if (!length.endsWith(QLatin1String("pt")))

@@ -5,6 +5,7 @@
 #include "richtext/qt/RtfPagedLayout.h"
 #include "richtext/qt/RtfTextRenderer.h"
 #include "richtext/qt/RtfTextWriter.h"
+#include "support/ExternalTools.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QDate>
@@ -49,14 +50,7 @@ QByteArray pageField(const char* instruction)
     return QByteArray("{\\field{\\*\\fldinst ") + instruction + "}{\\fldrslt 1}}";
 }
 
-QString run(const QString& program, const QStringList& args)
-{
-    QProcess process;
-    process.start(program, args);
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
+using ExternalTools::run;
 
 // The text of every printed page.
 QStringList printedPages(const RtfPagedLayout& layout, const QString& pdf)

@@ -7,6 +7,7 @@
 #include "richtext/qt/RtfExport.h"
 #include "richtext/qt/RtfPagedLayout.h"
 #include "richtext/qt/RtfTextRenderer.h"
+#include "support/ExternalTools.h"
 #include "support/ProgramFixture.h"
 
 #include <QFile>
@@ -21,21 +22,8 @@ using namespace richtext;
 
 namespace {
 
-QString run(const QString& program, const QStringList& args, int timeoutMs = 60000)
-{
-    QProcess process;
-    process.start(program, args);
-    if (!process.waitForFinished(timeoutMs) || process.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-int pdfPages(const QString& pdf)
-{
-    const QString info = run(QStringLiteral("pdfinfo"), {pdf});
-    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);
-    return m.hasMatch() ? m.captured(1).toInt() : -1;
-}
+using ExternalTools::pdfPages;
+using ExternalTools::run;
 
 } // namespace
 
