@@ -157,17 +157,23 @@ RtfQtTableBuilder::Grid RtfQtTableBuilder::grid(const std::vector<const RtfRowDe
             return int(it - g.boundaries.begin()) - 1;
         return int(it - g.boundaries.begin());
     };
-    const int columns = qMax(1, int(g.boundaries.size()) - 1);
+    // Every cell takes at least one column of its own, after the cells before it in its row: a row whose
+    // boundaries come closer than the snap, or go back, gets columns added at the right rather than cells
+    // that overlap or fall outside the table.
     g.places.resize(rows.size());
+    int needed = 1;
     for (size_t r = 0; r < rows.size(); ++r) {
         int next = 0;
         for (size_t c = 0; c + 1 < edges[r].size(); ++c) {
-            const int from = qBound(next, columnAt(edges[r][c]), columns - 1);
-            const int to = qMax(from + 1, qMin(columnAt(edges[r][c + 1]), columns));
+            const int from = qMax(next, columnAt(edges[r][c]));
+            const int to = qMax(from + 1, columnAt(edges[r][c + 1]));
             g.places[r].push_back({from, to - from});
-            next = qMin(to, columns - 1);
+            next = to;
         }
+        needed = qMax(needed, next);
     }
+    while (int(g.boundaries.size()) - 1 < needed)
+        g.boundaries.push_back(g.boundaries.back() + snap);
     return g;
 }
 
@@ -247,7 +253,10 @@ QTextTable* RtfQtTableBuilder::insertTable(QTextCursor& cursor, Table& table, QT
             }
             if (def.verticalMerge == RtfCellDefinition::Continue && r > 0) {
                 const int above = anchorAt[size_t((r - 1) * columns + place.column)];
-                if (above >= 0 && anchors[size_t(above)].column == place.column) {
+                // only a cell of the same columns continues the one above; anything else stands apart
+                if (above >= 0 && anchors[size_t(above)].column == place.column &&
+                    anchors[size_t(above)].columnSpan == place.span &&
+                    anchors[size_t(above)].row + anchors[size_t(above)].rowSpan == r) {
                     Anchor& a = anchors[size_t(above)];
                     a.rowSpan = r - a.row + 1;
                     for (int k = a.column; k < a.column + a.columnSpan; ++k)

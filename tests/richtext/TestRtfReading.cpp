@@ -6,6 +6,7 @@
 #include "richtext/RtfTree.h"
 #include "richtext/qt/RtfExport.h"
 #include "richtext/qt/RtfPagedLayout.h"
+#include "richtext/qt/RtfQtTableBuilder.h"
 #include "richtext/qt/RtfTextFormat.h"
 #include "richtext/qt/RtfTextRenderer.h"
 #include "richtext/qt/RtfTextWriter.h"
@@ -232,6 +233,61 @@ private slots:
         QCOMPARE(table->cellAt(3, 0).columnSpan(), 2);
         QCOMPARE(table->cellAt(3, 2).columnSpan(), 2);
         QCOMPARE(table->cellAt(3, 2).firstCursorPosition().block().text(), QStringLiteral("y"));
+    }
+
+    // The column grid of a table: the union of its rows' boundaries, near ones taken as one.
+    void tableGrid_data()
+    {
+        QTest::addColumn<QList<QList<int>>>("rows"); // \\trleft, then each \\cellx
+        QTest::addColumn<QList<int>>("boundaries");
+        QTest::addColumn<QString>("places"); // per row "column+span ..." separated by "|"
+        QTest::addRow("same cells") << QList<QList<int>>{{0, 1000, 2000}, {0, 1000, 2000}}
+                                    << QList<int>{0, 1000, 2000} << QStringLiteral("0+1 1+1|0+1 1+1");
+        QTest::addRow("wide cell spans")
+            << QList<QList<int>>{{0, 1000, 2000, 3000}, {0, 3000}} << QList<int>{0, 1000, 2000, 3000}
+            << QStringLiteral("0+1 1+1 2+1|0+3");
+        QTest::addRow("staggered") << QList<QList<int>>{{0, 1500, 3000}, {0, 1000, 3000}}
+                                   << QList<int>{0, 1000, 1500, 3000} << QStringLiteral("0+2 2+1|0+1 1+2");
+        QTest::addRow("near boundaries are one")
+            << QList<QList<int>>{{0, 1000}, {0, 1012}} << QList<int>{0, 1000} << QStringLiteral("0+1|0+1");
+        QTest::addRow("more cells than room") << QList<QList<int>>{{0, 10, 20, 30}}
+                                              << QList<int>{0, 30, 60, 90} << QStringLiteral("0+1 1+1 2+1");
+        QTest::addRow("indented row") << QList<QList<int>>{{500, 1500}, {0, 1500}} << QList<int>{0, 500, 1500}
+                                      << QStringLiteral("1+1|0+2");
+        QTest::addRow("boundaries going back")
+            << QList<QList<int>>{{0, 2000, 1000}} << QList<int>{0, 2000, 2030} << QStringLiteral("0+1 1+1");
+    }
+    void tableGrid()
+    {
+        QFETCH(QList<QList<int>>, rows);
+        QFETCH(QList<int>, boundaries);
+        QFETCH(QString, places);
+        std::vector<RtfRowDefinition> definitions;
+        std::vector<int> counts;
+        for (const QList<int>& row : rows) {
+            RtfRowDefinition def;
+            def.left = row.first();
+            for (qsizetype i = 1; i < row.size(); ++i) {
+                RtfCellDefinition cell;
+                cell.right = row[i];
+                def.cells.push_back(cell);
+            }
+            counts.push_back(int(row.size()) - 1);
+            definitions.push_back(def);
+        }
+        std::vector<const RtfRowDefinition*> pointers;
+        for (const RtfRowDefinition& def : definitions)
+            pointers.push_back(&def);
+        const RtfQtTableBuilder::Grid grid = RtfQtTableBuilder::grid(pointers, counts);
+        QCOMPARE(QList<int>(grid.boundaries.begin(), grid.boundaries.end()), boundaries);
+        QStringList shown;
+        for (const auto& row : grid.places) {
+            QStringList cells;
+            for (const RtfQtTableBuilder::Grid::Place& place : row)
+                cells.append(QStringLiteral("%1+%2").arg(place.column).arg(place.span));
+            shown.append(cells.join(u' '));
+        }
+        QCOMPARE(shown.join(u'|'), places);
     }
 
     void nestedTable()
