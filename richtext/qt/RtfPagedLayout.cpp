@@ -307,31 +307,47 @@ struct RtfPagedLayout::Private
         return int(std::floor(y / body.height()));
     }
 
-    void dropKeepBreaks()
+    // Sets the formats `change` sets, in one edit that reaches the document's end. Qt lays out again only
+    // the blocks an edit covers and merely moves those after it; while its layout is lazy (see laidOut()),
+    // the blocks past the point it had reached have no lines yet, and moving them would leave them empty,
+    // of no height, for good. Setting the last block's format again in the same edit makes the edit cover
+    // them: they are laid out anew when they are reached.
+    void editToTheEnd(const std::function<void(QTextCursor&)>& change)
     {
         QTextCursor cursor(r.body.get());
-        bool editing = false;
+        cursor.beginEditBlock();
+        change(cursor);
+        const QTextBlock last = r.body->lastBlock();
+        cursor.setPosition(last.position());
+        cursor.setBlockFormat(last.blockFormat());
+        cursor.endEditBlock();
+    }
+
+    void dropKeepBreaks()
+    {
+        std::vector<QTextBlock> marked;
         for (QTextBlock block = r.body->begin(); block.isValid(); block = block.next()) {
-            QTextBlockFormat format = block.blockFormat();
-            if (!format.boolProperty(KeepBreak) && !format.hasProperty(KeepSpace))
-                continue;
-            if (!editing) {
-                cursor.beginEditBlock();
-                editing = true;
-            }
-            if (format.boolProperty(KeepBreak)) {
-                format.clearProperty(KeepBreak);
-                format.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
-            }
-            if (format.hasProperty(KeepSpace)) {
-                format.setTopMargin(format.topMargin() - format.doubleProperty(KeepSpace));
-                format.clearProperty(KeepSpace);
-            }
-            cursor.setPosition(block.position());
-            cursor.setBlockFormat(format);
+            const QTextBlockFormat format = block.blockFormat();
+            if (format.boolProperty(KeepBreak) || format.hasProperty(KeepSpace))
+                marked.push_back(block);
         }
-        if (editing)
-            cursor.endEditBlock();
+        if (marked.empty())
+            return;
+        editToTheEnd([&](QTextCursor& cursor) {
+            for (const QTextBlock& block : marked) {
+                QTextBlockFormat format = block.blockFormat();
+                if (format.boolProperty(KeepBreak)) {
+                    format.clearProperty(KeepBreak);
+                    format.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
+                }
+                if (format.hasProperty(KeepSpace)) {
+                    format.setTopMargin(format.topMargin() - format.doubleProperty(KeepSpace));
+                    format.clearProperty(KeepSpace);
+                }
+                cursor.setPosition(block.position());
+                cursor.setBlockFormat(format);
+            }
+        });
     }
 
     // Starts `block` on a new page with a break the writer does not write.
@@ -340,10 +356,10 @@ struct RtfPagedLayout::Private
         QTextBlockFormat format = block.blockFormat();
         format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
         format.setProperty(KeepBreak, true);
-        QTextCursor cursor(block);
-        cursor.setBlockFormat(format);
-        // the page count is asked once all moves are made: asking here would lay out the whole rest of the
-        // document after every move, where the moves themselves only need the layout up to the next one
+        editToTheEnd([&](QTextCursor& cursor) {
+            cursor.setPosition(block.position());
+            cursor.setBlockFormat(format);
+        });
     }
 
     // Whether something stands before `block` on its page: a block that starts a page is as far up as it
@@ -355,93 +371,128 @@ struct RtfPagedLayout::Private
                !(block.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore);
     }
 
-    // Moves every run of keep-with-next paragraphs that ends a page apart from the paragraph it belongs to
-    // onto the next page. Each move lays out again from there on, so only what the document really has is
-    // paid for; a run longer than a page is left as it is.
-    void keepWithNext()
+    // The lines of `block`, laid out where they are now. The layout runs lazily during the moves: asking
+    // for a block lays the document out up to it, and a move lays out again only from a little before it to
+    // a little after the furthest block asked for, so a block's lines must be asked for through the layout
+    // before they are read.
+    const QTextLayout* laidOut(const QTextBlock& block) const
+    {
+        r.body->documentLayout()->blockBoundingRect(block);
+        return block.layout();
+    }
+
+    // Whether relayout() has anything to move: a paragraph kept with the next, kept together or with
+    // widow control, or a move of the last layout to take back.
+    bool hasKeeps() const
     {
         for (QTextBlock block = r.body->begin(); block.isValid(); block = block.next()) {
-            if (!block.blockFormat().boolProperty(KeepWithNext))
-                continue;
-            QTextBlock last = block;
-            while (last.next().isValid() && last.next().blockFormat().boolProperty(KeepWithNext))
-                last = last.next();
-            const QTextBlock next = last.next();
-            if (!next.isValid())
-                break;
-            const QTextLayout* layout = last.layout();
-            const int lastLine = layout ? qMax(0, layout->lineCount() - 1) : 0;
-            const int page = pageOf(last, lastLine);
-            if (pageOf(next, 0) > page && pageOf(block, 0) == page && followsOnItsPage(block))
-                breakBefore(block);
-            block = last;
+            const QTextBlockFormat format = block.blockFormat();
+            if (format.boolProperty(KeepWithNext) || format.boolProperty(KeepTogether) ||
+                format.boolProperty(WidowControl) || format.boolProperty(KeepBreak) ||
+                format.hasProperty(KeepSpace))
+                return true;
+        }
+        return false;
+    }
+
+    // Makes every move, from the top down, in one walk: a move changes only what follows it, so every
+    // decision is made on a layout that is already final above the block it is about, and the lazy layout
+    // (see laidOut()) pays for the document about once, not once for every move. Where a paragraph both
+    // starts a keep-with-next run and has its own lines kept, the run is settled first.
+    void keepParagraphs()
+    {
+        int checkedRunEnd = -1; // position of the last block of the keep-with-next run checked last
+        for (QTextBlock block = r.body->begin(); block.isValid(); block = block.next()) {
+            if (block.position() > checkedRunEnd && block.blockFormat().boolProperty(KeepWithNext))
+                checkedRunEnd = keepWithNext(block).position();
+            keepLines(block);
         }
     }
 
-    // Keeps paragraphs with KeepTogether on one page and gives the page parts of paragraphs with
-    // WidowControl two lines at least. A whole paragraph moves with a KeepBreak; when only its last lines
-    // must move, its top margin grows (KeepSpace) until the line before the last crosses the page's foot,
-    // since Qt can break a page only before a paragraph or where a line does not fit.
-    void keepLines()
+    // Moves the run of keep-with-next paragraphs that starts at `block` onto the next page when it ends a
+    // page apart from the paragraph it belongs to; a run that starts a page, so longer than a page, is left
+    // as it is. Returns the run's last block.
+    QTextBlock keepWithNext(const QTextBlock& block)
     {
-        QAbstractTextDocumentLayout* documentLayout = r.body->documentLayout();
-        const QTextFrame* root = r.body->rootFrame();
-        for (QTextBlock block = r.body->begin(); block.isValid(); block = block.next()) {
-            const QTextBlockFormat format = block.blockFormat();
-            const bool together = format.boolProperty(KeepTogether);
-            const bool widows = format.boolProperty(WidowControl);
-            if (!together && !widows)
-                continue;
-            const QTextLayout* layout = block.layout();
-            const int lines = layout ? layout->lineCount() : 0;
-            if (lines < 2 || QTextCursor(block).currentFrame() != root)
-                continue;
-            const int first = pageOf(block, 0);
-            const int last = pageOf(block, lines - 1);
-            if (first == last)
-                continue;
-            const qreal textHeight =
-                layout->lineAt(lines - 1).y() + layout->lineAt(lines - 1).height() - layout->lineAt(0).y();
-            if (together && textHeight <= body.height()) {
-                if (followsOnItsPage(block))
-                    breakBefore(block);
-                continue;
-            }
-            if (!widows)
-                continue;
-            int onFirst = 0;
-            while (onFirst < lines && pageOf(block, onFirst) == first)
-                ++onFirst;
-            int lastStart = lines - 1;
-            while (lastStart > 0 && pageOf(block, lastStart - 1) == last)
-                --lastStart;
-            const int onLast = lines - lastStart;
-            if (onFirst >= 2 && onLast >= 2)
-                continue;
-            if (onFirst < 2 || lines < 4 || last != first + 1) {
-                // an orphan, or too few lines to leave two on each page: the paragraph goes over whole
-                if (last == first + 1 && followsOnItsPage(block))
-                    breakBefore(block);
-                continue;
-            }
-            // a widow: the line before the last goes over with it. How far down a line must be to cross
-            // depends on how Qt measures its height, so the margin grows until it has crossed.
-            const qreal foot = (first + 1) * body.height();
-            // Qt keeps the larger of a top margin and the bottom margin above it
-            const QTextBlock before = block.previous();
-            const qreal above = before.isValid() ? before.blockFormat().bottomMargin() : 0;
-            qreal added = 0;
-            for (int attempt = 0; attempt < 3 && pageOf(block, lastStart - 1) == first; ++attempt) {
-                const QRectF now = documentLayout->blockBoundingRect(block);
-                const QTextLine moving = block.layout()->lineAt(lastStart - 1);
-                const qreal need = foot - (now.top() + moving.y() + moving.height()) + 1;
-                const qreal top = format.topMargin() + added;
-                added = qMax(top, above) + qMax<qreal>(need, 1) - format.topMargin();
-                QTextBlockFormat moved = format;
-                moved.setTopMargin(format.topMargin() + added);
-                moved.setProperty(KeepSpace, added);
-                QTextCursor(block).setBlockFormat(moved);
-            }
+        QTextBlock last = block;
+        while (last.next().isValid() && last.next().blockFormat().boolProperty(KeepWithNext))
+            last = last.next();
+        const QTextBlock next = last.next();
+        if (!next.isValid())
+            return last;
+        const QTextLayout* layout = laidOut(last);
+        const int lastLine = layout ? qMax(0, layout->lineCount() - 1) : 0;
+        const int page = pageOf(last, lastLine);
+        if (pageOf(next, 0) > page && pageOf(block, 0) == page && followsOnItsPage(block))
+            breakBefore(block);
+        return last;
+    }
+
+    // Keeps `block` on one page if it has KeepTogether and gives the page parts of it two lines at least
+    // if it has WidowControl. The whole paragraph moves with a KeepBreak; when only its last lines must
+    // move, its top margin grows (KeepSpace) until the line before the last crosses the page's foot, since
+    // Qt can break a page only before a paragraph or where a line does not fit.
+    void keepLines(const QTextBlock& block)
+    {
+        const QTextBlockFormat format = block.blockFormat();
+        const bool together = format.boolProperty(KeepTogether);
+        const bool widows = format.boolProperty(WidowControl);
+        if (!together && !widows)
+            return;
+        if (QTextCursor(block).currentFrame() != r.body->rootFrame())
+            return;
+        const QTextLayout* layout = laidOut(block);
+        const int lines = layout ? layout->lineCount() : 0;
+        if (lines < 2)
+            return;
+        const int first = pageOf(block, 0);
+        const int last = pageOf(block, lines - 1);
+        if (first == last)
+            return;
+        const qreal textHeight =
+            layout->lineAt(lines - 1).y() + layout->lineAt(lines - 1).height() - layout->lineAt(0).y();
+        if (together && textHeight <= body.height()) {
+            if (followsOnItsPage(block))
+                breakBefore(block);
+            return;
+        }
+        if (!widows)
+            return;
+        int onFirst = 0;
+        while (onFirst < lines && pageOf(block, onFirst) == first)
+            ++onFirst;
+        int lastStart = lines - 1;
+        while (lastStart > 0 && pageOf(block, lastStart - 1) == last)
+            --lastStart;
+        const int onLast = lines - lastStart;
+        if (onFirst >= 2 && onLast >= 2)
+            return;
+        if (onFirst < 2 || lines < 4 || last != first + 1) {
+            // an orphan, or too few lines to leave two on each page: the paragraph goes over whole
+            if (last == first + 1 && followsOnItsPage(block))
+                breakBefore(block);
+            return;
+        }
+        // a widow: the line before the last goes over with it. How far down a line must be to cross
+        // depends on how Qt measures its height, so the margin grows until it has crossed.
+        const qreal foot = (first + 1) * body.height();
+        // Qt keeps the larger of a top margin and the bottom margin above it
+        const QTextBlock before = block.previous();
+        const qreal above = before.isValid() ? before.blockFormat().bottomMargin() : 0;
+        qreal added = 0;
+        for (int attempt = 0; attempt < 3 && pageOf(block, lastStart - 1) == first; ++attempt) {
+            const QRectF now = r.body->documentLayout()->blockBoundingRect(block);
+            const QTextLine moving = block.layout()->lineAt(lastStart - 1);
+            const qreal need = foot - (now.top() + moving.y() + moving.height()) + 1;
+            const qreal top = format.topMargin() + added;
+            added = qMax(top, above) + qMax<qreal>(need, 1) - format.topMargin();
+            QTextBlockFormat moved = format;
+            moved.setTopMargin(format.topMargin() + added);
+            moved.setProperty(KeepSpace, added);
+            editToTheEnd([&](QTextCursor& cursor) {
+                cursor.setPosition(block.position());
+                cursor.setBlockFormat(moved);
+            });
         }
     }
 
@@ -630,12 +681,16 @@ QSizeF RtfPagedLayout::pageSize() const
 void RtfPagedLayout::relayout()
 {
     d->body = d->r.bodyArea();
-    d->dropKeepBreaks();
-    if (d->r.body->pageSize() != d->body.size())
+    // Setting the page size starts Qt's layout again from the top, lazily: it lays out only as far as it is
+    // asked. The moves need exactly that (see laidOut()); a layout already complete would instead lay out
+    // the whole rest of the document again after every move. A document with nothing to move keeps the
+    // layout it has.
+    if (d->r.body->pageSize() != d->body.size() || d->hasKeeps())
         d->r.body->setPageSize(d->body.size());
-    d->pages = qMax(1, d->r.body->pageCount());
-    d->keepWithNext();
-    d->keepLines();
+    d->dropKeepBreaks();
+    // nothing here may ask for the page count or the document's size before the moves are made: that lays
+    // out the whole document, and every move after it the whole rest again
+    d->keepParagraphs();
     d->pages = qMax(1, d->r.body->pageCount());
     d->numberPages();
     // Page fields in the body (a cover that says how many pages follow, a line that says which page it is

@@ -45,6 +45,15 @@ QByteArray filler(int count)
     return out;
 }
 
+// A paragraph of `count` lines of 16 units with widow control, the first starting with `name`.
+QByteArray lines(const QByteArray& name, int count)
+{
+    QByteArray out = "\\pard\\sl-240\\sa0\\sb0\\widctlpar " + name;
+    for (int i = 2; i <= count; ++i)
+        out += "\\line riga " + QByteArray::number(i);
+    return out + "\\par ";
+}
+
 QByteArray pageField(const char* instruction)
 {
     return QByteArray("{\\field{\\*\\fldinst ") + instruction + "}{\\fldrslt 1}}";
@@ -280,6 +289,60 @@ private slots:
         QVERIFY(!saved.contains("\\pagebb"));
         RtfPagedLayout again(RtfTextRenderer::render(saved));
         QCOMPARE(linePages(again, blockWith(*again.body(), "Paragrafo")), pages);
+    }
+
+    // The moves are made from the top down, each on the layout the moves above it left: a widow fixed higher
+    // up can push a paragraph kept with the next one to the foot of a page, which then moves as well; moves
+    // far apart, on either side of a page break or not, are all made.
+    void movesSettleFromTheTop_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QStringList>("starts");       // paragraphs, by their first word
+        QTest::addColumn<QList<QList<int>>>("pages"); // of every line of each
+        QTest::addRow("a widow pushes a heading to the foot")
+            << filler(6) + lines("Vedova", 5) + filler(7) + "\\pard\\sl-240\\keepn Titolo\\par" +
+                   "\\pard\\sl-240 Corpo\\par"
+            << QStringList{"Vedova", "Titolo", "Corpo"} << QList<QList<int>>{{0, 0, 0, 1, 1}, {2}, {2}};
+        QTest::addRow("widows on either side of a page break")
+            << filler(6) + lines("Vedova", 5) + "\\pard\\sl-240\\pagebb Oltre\\par" + filler(5) +
+                   lines("Seconda", 5) + "\\pard\\sl-240 Dopo\\par"
+            << QStringList{"Vedova", "Oltre", "Seconda", "Dopo"}
+            << QList<QList<int>>{{0, 0, 0, 1, 1}, {2}, {2, 2, 2, 3, 3}, {3}};
+        QTest::addRow("an orphan, then a widow on the next page")
+            << filler(9) + lines("Orfana", 4) + filler(2) + lines("Vedova", 5) + "\\pard\\sl-240 Dopo\\par"
+            << QStringList{"Orfana", "Vedova", "Dopo"} << QList<QList<int>>{{1, 1, 1, 1}, {1, 1, 1, 2, 2}, {2}};
+        // long enough for Qt to lay it out in steps
+        QTest::addRow("widows forty pages apart")
+            << filler(6) + lines("Vedova", 5) + filler(404) + lines("Seconda", 5) + "\\pard\\sl-240 Dopo\\par"
+            << QStringList{"Vedova", "Seconda", "Dopo"}
+            << QList<QList<int>>{{0, 0, 0, 1, 1}, {41, 41, 41, 42, 42}, {42}};
+    }
+
+    void movesSettleFromTheTop()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QStringList, starts);
+        QFETCH(QList<QList<int>>, pages);
+        RtfPagedLayout layout(RtfTextRenderer::render(rtf("\\widowctrl ", body)));
+        QTextDocument& document = *layout.body();
+        for (qsizetype i = 0; i < starts.size(); ++i) {
+            const QTextBlock block = blockWith(document, starts[i]);
+            QVERIFY2(block.isValid(), qPrintable(starts[i]));
+            QVERIFY2(linePages(layout, block) == pages[i], qPrintable(starts[i]));
+        }
+        QCOMPARE(layout.pageCount(), pages.last().last() + 1);
+
+        // The layout the moves leave is the one Qt makes of the moved document from scratch: no block was
+        // left where an earlier layout had put it, nor without its lines.
+        QList<QRectF> boxes;
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+            boxes.append(document.documentLayout()->blockBoundingRect(block));
+        document.setPageSize(document.pageSize());
+        QCOMPARE(document.pageCount(), layout.pageCount());
+        qsizetype index = 0;
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next(), ++index)
+            QVERIFY2(document.documentLayout()->blockBoundingRect(block) == boxes[index],
+                     qPrintable(QStringLiteral("block %1: '%2'").arg(index).arg(block.text())));
     }
 
     void paragraphRules_data()
