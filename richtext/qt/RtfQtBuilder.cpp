@@ -317,12 +317,14 @@ void RtfQtBuilder::flushParagraph(RtfWord mark)
             m_para.block.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
         m_sectionStarted = false;
     }
-    const bool cellMark = mark == RtfWord::cell || mark == RtfWord::nestcell;
     const int depth = mark == RtfWord::cell ? 1 : mark == RtfWord::nestcell ? qMax(2, p.nesting) : p.nesting;
+    // a cell deeper than tables are drawn is a paragraph of the deepest drawn cell
+    const bool cellMark =
+        (mark == RtfWord::cell || mark == RtfWord::nestcell) && depth <= RtfQtTableBuilder::kMaxDepth;
     if (cellMark) {
         m_tables->endCell(depth, std::move(m_para));
     } else if (p.inTable && depth > 0) {
-        m_tables->addParagraph(depth, std::move(m_para));
+        m_tables->addParagraph(qMin(depth, RtfQtTableBuilder::kMaxDepth), std::move(m_para));
     } else {
         if (m_tables->isOpen())
             rowEnd(nullptr, 0);
@@ -333,6 +335,8 @@ void RtfQtBuilder::flushParagraph(RtfWord mark)
 
 void RtfQtBuilder::rowEnd(const RtfNode*, int depth)
 {
+    if (depth > RtfQtTableBuilder::kMaxDepth)
+        return;
     if (depth > 0) {
         m_tables->endRow(depth, m_walker.row(depth));
         return;

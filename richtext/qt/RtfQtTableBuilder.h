@@ -18,6 +18,11 @@ namespace richtext {
 class RtfQtTableBuilder
 {
 public:
+    // Tables nested deeper than this are drawn as the text of the deepest table's cell: Qt lays a nested
+    // table out again for every pass over its parent, so the cost grows exponentially with the depth (a
+    // hostile file would freeze the window), while real documents stay within a few levels.
+    static constexpr int kMaxDepth = 4;
+
     RtfQtTableBuilder(RtfQtBuilder& owner, const RtfHeader& header);
     ~RtfQtTableBuilder();
 

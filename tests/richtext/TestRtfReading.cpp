@@ -319,6 +319,31 @@ private slots:
         QVERIFY2(!r.body->toPlainText().contains(QStringLiteral("\n\n\n")), "{\\nonesttables} is not shown");
     }
 
+    // Tables nested past the depth that is drawn keep their text in the deepest drawn cell, and a deep
+    // nesting renders at once (Qt's nested table layout grows exponentially with depth).
+    void deepNestingFlattened()
+    {
+        QByteArray body = "\\trowd\\cellx5000\\pard\\intbl\\itap1 top\\par";
+        for (int depth = 2; depth <= 30; ++depth)
+            body += "\\pard\\intbl\\itap" + QByteArray::number(depth) + " d" + QByteArray::number(depth) +
+                    "\\nestcell{\\*\\nesttableprops\\trowd\\cellx4000\\nestrow}";
+        body += "\\pard\\intbl\\itap1 \\cell\\row\\pard dopo\\par";
+        const RtfRendering r = RtfTextRenderer::render(rtf(body));
+        int depth = 0;
+        for (QTextFrame* frame = r.body->rootFrame(); frame;) {
+            QTextFrame* child = nullptr;
+            for (QTextFrame* f : frame->childFrames())
+                child = child ? child : f;
+            if (child)
+                ++depth;
+            frame = child;
+        }
+        QCOMPARE(depth, RtfQtTableBuilder::kMaxDepth);
+        const QStringList text = words(renderedText(rtf(body)));
+        QVERIFY(text.contains(QStringLiteral("d30")));
+        QCOMPARE(text, words(modelText(rtf(body))));
+    }
+
     void hyperlinks()
     {
         const RtfRendering r = RtfTextRenderer::render(
