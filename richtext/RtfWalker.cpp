@@ -378,20 +378,57 @@ void RtfWalker::outputWord(const RtfNode* node)
 bool RtfWalker::formattingWord(const RtfNode* node)
 {
     const RtfWord w = node->word;
-    return characterWord(w, node) || paragraphWord(w, node) || borderWord(w, node) || tableWord(w, node) ||
-           sectionWord(w, node);
+    Handler& handler = m_handlers[size_t(w)];
+    switch (handler) {
+    case Character:
+        return characterWord(w, node);
+    case Paragraph:
+        return paragraphWord(w, node);
+    case Border:
+        return borderWord(w, node);
+    case Table:
+        return tableWord(w, node);
+    case Section:
+        return sectionWord(w, node);
+    case NotFormatting:
+        return false;
+    case NotLearned:
+        break;
+    }
+    handler = characterWord(w, node)   ? Character
+              : paragraphWord(w, node) ? Paragraph
+              : borderWord(w, node)    ? Border
+              : tableWord(w, node)     ? Table
+              : sectionWord(w, node)   ? Section
+                                       : NotFormatting;
+    return handler != NotFormatting;
 }
 
-void RtfWalker::applyStyle(RtfHeader::Style::Kind kind, int number, int depth)
+void RtfWalker::applyStyle(RtfHeader::Style::Kind kind, int number)
+{
+    const qint64 key = qint64(kind) << 32 | quint32(number);
+    auto it = m_styleWords.find(key);
+    if (it == m_styleWords.end()) {
+        std::vector<const RtfNode*> words;
+        collectStyle(kind, number, 0, words);
+        it = m_styleWords.insert(key, std::move(words));
+    }
+    for (const RtfNode* word : *it)
+        formattingWord(word);
+}
+
+void RtfWalker::collectStyle(RtfHeader::Style::Kind kind, int number, int depth,
+                             std::vector<const RtfNode*>& words) const
 {
     const RtfHeader::Style* style = m_header.style(kind, number);
     if (!style || depth >= kMaxStyleDepth)
         return;
     if (style->basedOn >= 0 && style->basedOn != number)
-        applyStyle(kind, style->basedOn, depth + 1);
+        collectStyle(kind, style->basedOn, depth + 1, words);
     for (const RtfNode* word : style->group->children) {
-        if (word->type == RtfNodeType::ControlWord && !isOutputWord(word->word))
-            formattingWord(word);
+        if (word->type == RtfNodeType::ControlWord && !isOutputWord(word->word) && word->word != RtfWord::s &&
+            word->word != RtfWord::cs)
+            words.push_back(word);
     }
 }
 

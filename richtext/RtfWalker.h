@@ -3,6 +3,8 @@
 #include "RtfHeader.h"
 #include "RtfState.h"
 
+#include <QHash>
+#include <array>
 #include <vector>
 
 namespace richtext {
@@ -79,7 +81,9 @@ private:
     bool sectionWord(RtfWord word, const RtfNode* node);
     bool borderWord(RtfWord word, const RtfNode* node);
     void outputWord(const RtfNode* node);
-    void applyStyle(RtfHeader::Style::Kind kind, int number, int depth = 0);
+    void applyStyle(RtfHeader::Style::Kind kind, int number);
+    void collectStyle(RtfHeader::Style::Kind kind, int number, int depth,
+                      std::vector<const RtfNode*>& words) const;
     void put(QStringView text, bool unicode = false);
     bool skipOne();
     RtfRowDefinition& rowDefinition();
@@ -96,6 +100,21 @@ private:
     RtfSectionState m_section;
     bool m_facingPages = false;
     bool m_widowControl = false;
+    // Which handler took each word the first time it came: the words of a body repeat, so each is then
+    // dispatched straight to its handler.
+    enum Handler : quint8
+    {
+        NotLearned,
+        Character,
+        Paragraph,
+        Border,
+        Table,
+        Section,
+        NotFormatting,
+    };
+    std::array<Handler, size_t(RtfWord::Count)> m_handlers{};
+    // The words a style applies, its bases' first, gathered once per style.
+    QHash<qint64, std::vector<const RtfNode*>> m_styleWords;
     int m_skip = 0;        // fallback characters of the last \u still to skip
     int m_resultDepth = 0; // field results being read
     QString m_buffer;

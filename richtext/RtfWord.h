@@ -213,6 +213,7 @@ enum class RtfWord : quint16
     red,
     green,
     blue,
+    Count // not a word: the number of values above
 };
 
 struct RtfWordInfo
