@@ -70,6 +70,12 @@ public:
         Q_UNUSED(name);
         Q_UNUSED(start);
     }
+    // \chpgn: the number of the page the text is printed on (in headers and footers).
+    virtual void pageNumber(const RtfNode* node)
+    {
+        Q_UNUSED(node);
+        content();
+    }
     // A {\pict} group in the text (also inside \shppict and an object's result).
     virtual void picture(const RtfNode* group)
     {

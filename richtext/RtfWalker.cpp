@@ -331,6 +331,9 @@ void RtfWalker::outputWord(const RtfNode* node)
     case RtfWord::page:
         m_sink->pageBreak(node);
         break;
+    case RtfWord::chpgn:
+        m_sink->pageNumber(node);
+        break;
     case RtfWord::line:
         put(u"\u2028");
         break;

@@ -33,7 +33,7 @@ constexpr Entry kWords[] = {
     {"enspace", RtfWord::enspace}, {"qmspace", RtfWord::qmspace}, {"zwj", RtfWord::zwj},
     {"zwnj", RtfWord::zwnj}, {"ltrmark", RtfWord::ltrmark}, {"rtlmark", RtfWord::rtlmark},
     {"u", RtfWord::u}, {"uc", RtfWord::uc}, {"bin", RtfWord::bin},
-    {"chpgn", RtfWord::outputOnly}, {"chdate", RtfWord::outputOnly}, {"chtime", RtfWord::outputOnly},
+    {"chpgn", RtfWord::chpgn}, {"chdate", RtfWord::outputOnly}, {"chtime", RtfWord::outputOnly},
     {"chftn", RtfWord::outputOnly}, {"column", RtfWord::outputOnly}, {"softline", RtfWord::outputOnly},
     {"softpage", RtfWord::outputOnly}, {"softcol", RtfWord::outputOnly}, {"sectnum", RtfWord::outputOnly},
     {"lbr", RtfWord::outputOnly}, {"zwbo", RtfWord::outputOnly}, {"zwnbo", RtfWord::outputOnly},
@@ -191,6 +191,7 @@ bool isOutputWord(RtfWord word)
     case RtfWord::u:
     case RtfWord::bin:
     case RtfWord::outputOnly:
+    case RtfWord::chpgn:
         return true;
     default:
         return false;

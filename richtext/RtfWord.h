@@ -67,6 +67,7 @@ enum class RtfWord : quint16
     uc,
     bin,
     outputOnly,
+    chpgn,
     // character formatting
     plain,
     b,

@@ -211,6 +211,18 @@ void RtfQtBuilder::fieldEnd(const RtfNode*)
     m_formatCacheValid = false;
 }
 
+// Shown as a PAGE field, which the paged layout numbers and the writer writes as such.
+void RtfQtBuilder::pageNumber(const RtfNode*)
+{
+    if (m_fieldDepth > 0) {
+        put(QStringLiteral("1"), charFormat());
+        return;
+    }
+    fieldStart(nullptr, QStringLiteral("PAGE"));
+    put(QStringLiteral("1"), charFormat());
+    fieldEnd(nullptr);
+}
+
 void RtfQtBuilder::bookmark(const RtfNode*, const QString& name, bool start)
 {
     if (name.isEmpty())

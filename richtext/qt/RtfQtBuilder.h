@@ -84,6 +84,7 @@ private:
     void fieldEnd(const RtfNode* group) override;
     void bookmark(const RtfNode* group, const QString& name, bool start) override;
     void picture(const RtfNode* group) override;
+    void pageNumber(const RtfNode* node) override;
     void headerFooter(const RtfNode* group, RtfWord kind) override;
 
     void put(const QString& text, const QTextCharFormat& format);

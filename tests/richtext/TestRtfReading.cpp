@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -441,6 +442,18 @@ private slots:
         QVERIFY(!shown.isNull());
         QVERIFY(qGray(shown.pixel(0, 0)) < 200);                                  // the frame
         QVERIFY(qGray(shown.pixel(shown.width() / 2, shown.height() / 2)) > 200); // the light inside
+    }
+
+    // The page number written as \chpgn, as older writers put it in footers, is numbered like a PAGE field.
+    void pageNumberSymbol()
+    {
+        const RtfPagedLayout layout(
+            RtfTextRenderer::render(rtf("{\\footer\\pard pag. \\chpgn\\par}\\pard uno\\page due\\par")));
+        QCOMPARE(layout.pageCount(), 2);
+        QImage sheet(10, 10, QImage::Format_RGB32);
+        QPainter painter(&sheet);
+        layout.paintPage(painter, 1, 0.1);
+        QCOMPARE(layout.footer()->toPlainText(), QStringLiteral("pag. 2"));
     }
 
     void sectionHeadersAndFooters()
