@@ -28,6 +28,7 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -163,7 +164,7 @@ void ReportPreview::createToolBar(QToolBar* toolBar)
     m_find->setPlaceholderText(QStringLiteral("Trova"));
     m_find->setToolTip(QStringLiteral("Trova"));
     m_find->setClearButtonEnabled(true);
-    m_find->setMaximumWidth(180);
+    m_find->setMaximumWidth(150);
     toolBar->addWidget(m_find);
     connect(m_find, &QLineEdit::returnPressed, this, [this] { core::runCommand([this] { findNext(); }); });
     QAction* focusFind = new QAction(this);
@@ -178,11 +179,17 @@ void ReportPreview::createToolBar(QToolBar* toolBar)
         {QKeySequence(Qt::Key_F3)}, [this] { findNext(); });
     toolBar->addSeparator();
 
-    add("print", QStringLiteral("Stampa…"), QStyle::SP_FileIcon, {QKeySequence::Print}, [this] { print(); });
-    add("save", QStringLiteral("Salva…"), QStyle::SP_DialogSaveButton, {QKeySequence::Save},
-        [this] { save(); });
-    add("close", QStringLiteral("Chiudi"), QStyle::SP_DialogCloseButton, {QKeySequence(Qt::Key_Escape)},
-        [this] { reject(); });
+    // The commands that end the preview's work are named beside their icons.
+    QAction* printAction = add("print", QStringLiteral("Stampa…"), QStyle::SP_FileIcon, {QKeySequence::Print},
+                               [this] { print(); });
+    printAction->setIcon(QIcon::fromTheme(QStringLiteral("document-print"), printAction->icon()));
+    QAction* saveAction = add("save", QStringLiteral("Salva…"), QStyle::SP_DialogSaveButton,
+                              {QKeySequence::Save}, [this] { save(); });
+    QAction* closeAction = add("close", QStringLiteral("Chiudi"), QStyle::SP_DialogCloseButton,
+                               {QKeySequence(Qt::Key_Escape)}, [this] { reject(); });
+    for (QAction* action : {printAction, saveAction, closeAction})
+        if (auto* button = qobject_cast<QToolButton*>(toolBar->widgetForAction(action)))
+            button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
 }
 
 int ReportPreview::pageCount() const
