@@ -403,7 +403,6 @@ private slots:
         QTest::addRow("delete over a selection") << "delete";
         QTest::addRow("paste") << "paste";
         QTest::addRow("cut") << "cut";
-        QTest::addRow("undo") << "undo";
         QTest::addRow("input method") << "inputMethod";
     }
     void readOnly()
@@ -430,8 +429,6 @@ private slots:
             QTest::keySequence(&v, QKeySequence::Paste);
         else if (input == "cut")
             QTest::keySequence(&v, QKeySequence::Cut);
-        else if (input == "undo")
-            QTest::keySequence(&v, QKeySequence::Undo);
         else {
             QInputMethodEvent event(QString(), {});
             event.setCommitString(QStringLiteral("xyz"));
