@@ -89,6 +89,32 @@ void PageView::zoomOut()
     setZoom(m_zoom / kZoomStep);
 }
 
+void PageView::setReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+    setAttribute(Qt::WA_InputMethodEnabled, !readOnly);
+    viewport()->update();
+}
+
+void PageView::showPage(int index)
+{
+    if (!m_layout || m_layout->pageCount() == 0)
+        return;
+    index = std::clamp(index, 0, m_layout->pageCount() - 1);
+    QScrollBar* v = verticalScrollBar();
+    v->setValue(v->value() + qRound(pageRect(index).top()) - kGap);
+}
+
+int PageView::pageAt(qreal viewportY) const
+{
+    if (!m_layout || m_layout->pageCount() == 0)
+        return -1;
+    // Each sheet owns half of the gap above and below it.
+    const qreal step = paperSize(m_layout).height() * m_zoom + kGap;
+    const qreal fromFirst = viewportY - (pageRect(0).top() - kGap / 2.0);
+    return std::clamp(static_cast<int>(std::floor(fromFirst / step)), 0, m_layout->pageCount() - 1);
+}
+
 void PageView::setTextCursor(const QTextCursor& cursor)
 {
     m_cursor = cursor;
@@ -127,9 +153,7 @@ QPointF PageView::bodyToViewport(const QPointF& body) const
 
 int PageView::cursorPositionAt(const QPointF& point) const
 {
-    const qreal step = paperSize(m_layout).height() * m_zoom + kGap;
-    const int page = std::clamp(static_cast<int>(std::floor((point.y() - pageRect(0).top()) / step)), 0,
-                                std::max(0, m_layout->pageCount() - 1));
+    const int page = std::max(0, pageAt(point.y()));
     // A click in a margin counts as a click at the nearest line of the page's own text.
     const QRectF area = m_layout->bodyArea();
     QPointF onPage = (point - pageRect(page).topLeft()) / m_zoom;
@@ -166,7 +190,7 @@ void PageView::paintEvent(QPaintEvent* event)
     // The caret and the selection are drawn by the text layout itself, on the page that holds them.
     QAbstractTextDocumentLayout::PaintContext context;
     context.palette = palette();
-    context.cursorPosition = hasFocus() ? m_cursor.position() : -1;
+    context.cursorPosition = hasFocus() && !m_readOnly ? m_cursor.position() : -1;
     if (m_cursor.hasSelection()) {
         QAbstractTextDocumentLayout::Selection selection;
         selection.cursor = m_cursor;
@@ -286,15 +310,9 @@ bool PageView::editText(QKeyEvent* event)
         return true;
     }
     if (event == QKeySequence::Copy || event == QKeySequence::Cut) {
-        if (m_cursor.hasSelection()) {
-            auto* mime = new QMimeData;
-            const QTextDocumentFragment fragment = m_cursor.selection();
-            mime->setHtml(fragment.toHtml());
-            mime->setText(fragment.toPlainText());
-            QGuiApplication::clipboard()->setMimeData(mime);
-            if (event == QKeySequence::Cut)
-                m_cursor.removeSelectedText();
-        }
+        copySelection();
+        if (event == QKeySequence::Cut)
+            m_cursor.removeSelectedText();
         return true;
     }
     if (event == QKeySequence::Paste) {
@@ -333,6 +351,43 @@ bool PageView::editText(QKeyEvent* event)
     return true;
 }
 
+void PageView::copySelection() const
+{
+    if (!m_cursor.hasSelection())
+        return;
+    auto* mime = new QMimeData;
+    const QTextDocumentFragment fragment = m_cursor.selection();
+    mime->setHtml(fragment.toHtml());
+    mime->setText(fragment.toPlainText());
+    QGuiApplication::clipboard()->setMimeData(mime);
+}
+
+// The keys of a read-only view: the selection can be copied, everything else that the scroll area does
+// not take itself (arrows, Page Up/Down) scrolls to the top or the bottom.
+bool PageView::scrollByKey(QKeyEvent* event)
+{
+    if (event == QKeySequence::SelectAll) {
+        m_cursor.select(QTextCursor::Document);
+        viewport()->update();
+        return true;
+    }
+    if (event == QKeySequence::Copy) {
+        copySelection();
+        return true;
+    }
+    QScrollBar* v = verticalScrollBar();
+    switch (event->key()) {
+    case Qt::Key_Home:
+        v->setValue(v->minimum());
+        return true;
+    case Qt::Key_End:
+        v->setValue(v->maximum());
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Paging adjusts paragraph formats of the body (where pages break), and the document keeps those
 // adjustments on its undo stack like any edit. The window edits text only, so one Undo goes back over the
 // steps that leave the text as it is up to the step that changes it; Redo likewise. Paging again after an
@@ -355,6 +410,12 @@ void PageView::keyPressEvent(QKeyEvent* event)
 {
     if (!m_layout)
         return QAbstractScrollArea::keyPressEvent(event);
+    // Keys the view does not take (Esc, letters when read-only) go on to the window.
+    if (m_readOnly) {
+        if (!scrollByKey(event))
+            QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
     const int revision = m_layout->body()->revision();
     if (moveCursor(event) || editText(event)) {
         if (m_layout->body()->revision() != revision)
@@ -368,7 +429,7 @@ void PageView::keyPressEvent(QKeyEvent* event)
 
 void PageView::inputMethodEvent(QInputMethodEvent* event)
 {
-    if (!m_layout || event->commitString().isEmpty())
+    if (!m_layout || m_readOnly || event->commitString().isEmpty())
         return QAbstractScrollArea::inputMethodEvent(event);
     m_cursor.insertText(event->commitString());
     edited();

@@ -11,7 +11,7 @@ class RtfPagedLayout;
 // The document window's page-layout view: every sheet of a paged layout with its margins, header and footer,
 // one under the other on a grey desk, both scroll bars, zoom. The body can be edited in place: click or
 // the arrow keys place the caret, typing, deleting, undo and the clipboard work on the layout's body; after
-// an edit the layout is paged again. Ctrl with the wheel zooms.
+// an edit the layout is paged again. Ctrl with the wheel zooms. A read-only view only shows the pages.
 class PageView : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -36,6 +36,18 @@ public:
     static constexpr qreal kZoomStep = 1.25;
     // Grey desk around and between the sheets, in device pixels.
     static constexpr int kGap = 12;
+
+    // Read-only: no key, input method, paste, cut or undo changes the body and no caret is drawn; the
+    // arrows, Page Up/Down and Home/End scroll the view instead. The mouse still selects and Ctrl+C copies.
+    void setReadOnly(bool readOnly);
+    bool isReadOnly() const { return m_readOnly; }
+
+    // Scrolls so that the sheet of page `index` (clamped to the pages there are) starts at the top of the
+    // view, as far as the scroll range allows (the last sheets may stop lower).
+    void showPage(int index);
+    // The page (0-based) whose sheet lies at viewport y; in the grey gap between two sheets the nearer one,
+    // above the first sheet the first, below the last the last. -1 without pages.
+    int pageAt(qreal viewportY) const;
 
     QTextCursor textCursor() const { return m_cursor; }
     void setTextCursor(const QTextCursor& cursor);
@@ -73,6 +85,8 @@ private:
     void ensureCaretVisible();
     bool moveCursor(QKeyEvent* event);
     bool editText(QKeyEvent* event);
+    bool scrollByKey(QKeyEvent* event);
+    void copySelection() const;
     void undoText(bool undo);
 
     void repage();
@@ -81,4 +95,5 @@ private:
     QTimer m_repage;
     QTextCursor m_cursor;
     qreal m_zoom = 1.0;
+    bool m_readOnly = false;
 };

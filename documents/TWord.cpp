@@ -2,6 +2,7 @@
 
 #include "PageView.h"
 #include "WaitCursor.h"
+#include "WriteFile.h"
 
 #include "compose/DpsComposer.h"
 #include "core/Error.h"
@@ -18,7 +19,6 @@
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QStyle>
@@ -31,15 +31,6 @@ namespace {
 const QString kRtfFilter = QStringLiteral("Documento RTF (*.rtf)");
 const QString kOdtFilter = QStringLiteral("Documento ODT (*.odt)");
 const QString kPdfFilter = QStringLiteral("Documento PDF (*.pdf)");
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QSaveFile file(path);
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw core::Error(
-            QStringLiteral("Impossibile scrivere il file \"%1\": %2").arg(path, file.errorString()));
-}
 
 } // namespace
 

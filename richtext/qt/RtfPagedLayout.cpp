@@ -775,8 +775,16 @@ void RtfPagedLayout::paintPage(QPainter& painter, int index, qreal scale,
     painter.restore();
 }
 
-void RtfPagedLayout::print(QPagedPaintDevice& device) const
+void RtfPagedLayout::print(QPagedPaintDevice& device, const QPageRanges& pages) const
 {
+    std::vector<int> printed;
+    for (int i = 0; i < d->pages; ++i)
+        if (pages.isEmpty() || pages.contains(i + 1))
+            printed.push_back(i);
+    if (printed.empty())
+        throw core::Error(QStringLiteral("Nessuna delle pagine scelte (%1) è nel documento, che ne ha %2.")
+                              .arg(pages.toString())
+                              .arg(d->pages));
     const RtfPageSetup& page = d->r.page;
     const QPageSize size(QSizeF(page.paperWidth / 20.0, page.paperHeight / 20.0), QPageSize::Point, QString(),
                          QPageSize::ExactMatch);
@@ -789,8 +797,8 @@ void RtfPagedLayout::print(QPagedPaintDevice& device) const
     // paper's corner is (a full-page printer reports its whole page as paint rectangle).
     const QRect paintRect = device.pageLayout().paintRectPixels(device.logicalDpiX());
     painter.translate(-paintRect.topLeft());
-    for (int i = 0; i < d->pages; ++i) {
-        if (i > 0 && !device.newPage())
+    for (const int i : printed) {
+        if (i != printed.front() && !device.newPage())
             throw core::Error(QStringLiteral("Impossibile aggiungere la pagina %1 alla stampa.").arg(i + 1));
         paintPage(painter, i, scale);
     }

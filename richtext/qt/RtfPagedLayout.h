@@ -3,6 +3,7 @@
 #include "RtfRendering.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QPageRanges>
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
@@ -58,9 +59,11 @@ public:
     // replaced by the page's slice.
     void paintPage(QPainter& painter, int index, qreal scale,
                    const QAbstractTextDocumentLayout::PaintContext* context = nullptr) const;
-    // Prints every page on `device` (a QPrinter or QPdfWriter), setting its page size and zero margins
-    // first. Throws core::Error when the device cannot be painted on.
-    void print(QPagedPaintDevice& device) const;
+    // Prints the pages of `pages` (numbered from 1, as print dialogs give them; empty: every page) in order
+    // on `device` (a QPrinter or QPdfWriter), setting its page size and zero margins first. Numbers past the
+    // last page are left out. Throws core::Error when the device cannot be painted on, or when none of the
+    // pages asked for exists (before anything is printed).
+    void print(QPagedPaintDevice& device, const QPageRanges& pages = {}) const;
 
     // Lays the body out again on the pages (after edits, or after a view changed its page size), moving
     // keep-with-next, keep-together and widow-controlled paragraphs as needed; those moves are edits of the

@@ -1,6 +1,7 @@
 // How the paged layout places and decorates what a rendering holds: the headers and footers of sections,
 // page fields, paragraphs kept whole or without widows, rules around paragraphs and tab leaders. Checked on
 // the printed pages (pdftotext), the painted pixels and the layout's own page queries.
+#include "core/Error.h"
 #include "richtext/RtfDocument.h"
 #include "richtext/qt/RtfPagedLayout.h"
 #include "richtext/qt/RtfTextRenderer.h"
@@ -9,6 +10,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QDate>
+#include <QFileInfo>
 #include <QImage>
 #include <QLocale>
 #include <QPainter>
@@ -192,6 +194,49 @@ private slots:
         }
     }
 
+    // A print dialog's page range prints those pages only, in order, each with its own page number; a
+    // range wholly past the end is refused before anything is written.
+    void printPageRanges_data()
+    {
+        QTest::addColumn<QString>("ranges");
+        QTest::addColumn<QList<int>>("printed"); // empty: refused
+        QTest::addRow("every page") << "" << QList<int>{1, 2, 3, 4, 5};
+        QTest::addRow("one page") << "3" << QList<int>{3};
+        QTest::addRow("a range") << "2-4" << QList<int>{2, 3, 4};
+        QTest::addRow("two ranges") << "1,4-5" << QList<int>{1, 4, 5};
+        QTest::addRow("past the end") << "4-9" << QList<int>{4, 5};
+        QTest::addRow("wholly past the end") << "7-9" << QList<int>{};
+    }
+    void printPageRanges()
+    {
+        QFETCH(QString, ranges);
+        QFETCH(QList<int>, printed);
+        const RtfPagedLayout layout(RtfTextRenderer::render(
+            rtf("{\\footer\\pard Pagina " + pageField("PAGE") + " di " + pageField("NUMPAGES") + "\\par}",
+                "\\pard Uno\\page Due\\page Tre\\page Quattro\\page Cinque\\par")));
+        QCOMPARE(layout.pageCount(), 5);
+        const QString pdf = dir.filePath(QStringLiteral("ranges.pdf"));
+        QFile::remove(pdf);
+        try {
+            QPdfWriter writer(pdf);
+            layout.print(writer, QPageRanges::fromString(ranges));
+        } catch (const core::Error& e) {
+            QVERIFY2(printed.isEmpty(), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(ranges), qPrintable(e.message()));
+            QVERIFY(!QFile::exists(pdf) || QFileInfo(pdf).size() == 0);
+            return;
+        }
+        QVERIFY(!printed.isEmpty());
+        QCOMPARE(ExternalTools::pdfPages(pdf), printed.size());
+        for (int i = 0; i < printed.size(); ++i) {
+            const QString text = run(QStringLiteral("pdftotext"),
+                                     {QStringLiteral("-f"), QString::number(i + 1), QStringLiteral("-l"),
+                                      QString::number(i + 1), pdf, QStringLiteral("-")})
+                                     .simplified();
+            QVERIFY2(text.contains(QStringLiteral("Pagina %1 di 5").arg(printed[i])), qPrintable(text));
+        }
+    }
+
     void bodyFieldsShowTheirPage()
     {
         const QByteArray body = "\\pard Copertina di " + pageField("NUMPAGES") + " pagine, stampata il " +
@@ -297,7 +342,7 @@ private slots:
     void movesSettleFromTheTop_data()
     {
         QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<QStringList>("starts");       // paragraphs, by their first word
+        QTest::addColumn<QStringList>("starts");      // paragraphs, by their first word
         QTest::addColumn<QList<QList<int>>>("pages"); // of every line of each
         QTest::addRow("a widow pushes a heading to the foot")
             << filler(6) + lines("Vedova", 5) + filler(7) + "\\pard\\sl-240\\keepn Titolo\\par" +
@@ -310,7 +355,8 @@ private slots:
             << QList<QList<int>>{{0, 0, 0, 1, 1}, {2}, {2, 2, 2, 3, 3}, {3}};
         QTest::addRow("an orphan, then a widow on the next page")
             << filler(9) + lines("Orfana", 4) + filler(2) + lines("Vedova", 5) + "\\pard\\sl-240 Dopo\\par"
-            << QStringList{"Orfana", "Vedova", "Dopo"} << QList<QList<int>>{{1, 1, 1, 1}, {1, 1, 1, 2, 2}, {2}};
+            << QStringList{"Orfana", "Vedova", "Dopo"}
+            << QList<QList<int>>{{1, 1, 1, 1}, {1, 1, 1, 2, 2}, {2}};
         // long enough for Qt to lay it out in steps
         QTest::addRow("widows forty pages apart")
             << filler(6) + lines("Vedova", 5) + filler(404) + lines("Seconda", 5) + "\\pard\\sl-240 Dopo\\par"
