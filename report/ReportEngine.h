@@ -16,9 +16,12 @@ namespace report {
 struct PreparedReport
 {
     QString title;
-    richtext::RtfRendering rendering; // body, header and footer, page; the preview pages it with RtfPagedLayout
+    // body, header and footer, page; the preview pages it with RtfPagedLayout
+    richtext::RtfRendering rendering;
     // The report as an RTF document (the rendering written back through RtfTextWriter with the layout's page,
-    // header and footer) and as HTML (a table report as an HTML table).
+    // header and footer) and as HTML (a table report as an HTML table). Both read rendering.body as it is
+    // then (edits included): call them while that body lives, also after the rendering was handed over to an
+    // RtfPagedLayout.
     std::function<QByteArray()> toRtf;
     std::function<QString()> toHtml;
 };
@@ -37,9 +40,10 @@ public:
 
     // `dataSources` by the names the layout's bands use ("FrIncaricati", "frDBFigure"). Throws core::Error
     // with an Italian message when a band names a source that is not given, or a rich text cannot be read.
-    static PreparedReport prepare(const ReportLayout& layout,
-                                  const std::function<const ReportDataSource*(const QString& name)>& dataSources,
-                                  const Variables& variables = {}, const RichText& richText = {});
+    static PreparedReport
+    prepare(const ReportLayout& layout,
+            const std::function<const ReportDataSource*(const QString& name)>& dataSources,
+            const Variables& variables = {}, const RichText& richText = {});
 };
 
 } // namespace report

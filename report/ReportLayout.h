@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QtCore/qnamespace.h>
@@ -15,9 +16,9 @@ class ReportLayout
 public:
     struct Column
     {
-        QString field;  // the data source column
-        QString title;  // the header cell
-        int width = 0;  // twips
+        QString field; // the data source column
+        QString title; // the header cell
+        int width = 0; // twips
     };
 
     struct Object
@@ -41,7 +42,7 @@ public:
 
     struct Band
     {
-        QString dataSource;     // "FrIncaricati"
+        QString dataSource;           // "FrIncaricati"
         bool pageBreakPerRow = false; // each row after the first starts a new page
         std::vector<Object> objects;
     };
@@ -49,6 +50,8 @@ public:
     QString title;
     int paperWidth = 11906, paperHeight = 16838; // twips (A4)
     int marginLeft = 1134, marginRight = 1134, marginTop = 1134, marginBottom = 1134;
+    // Distance of the header's top from the paper's top edge and of the footer's bottom from the bottom edge.
+    int headerY = 567, footerY = 567;
     // Header and footer texts: [PAGE] and [PAGES] stand for the page number and count, other placeholders
     // are resolved with row -1.
     QString header;

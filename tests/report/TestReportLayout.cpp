@@ -1,0 +1,201 @@
+// Reading report layouts: what a good file gives, and that every bad one is refused with an Italian message
+// naming the file and, for XML faults, the line.
+#include "core/Error.h"
+#include "report/ReportLayout.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using report::ReportLayout;
+
+class TestReportLayout : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void readsEveryPart()
+    {
+        const QByteArray xml = R"(<?xml version="1.0" encoding="UTF-8"?>
+<report title="Lettere &amp; altro">
+  <page width="21cm" height="297mm" left="1in" right="72pt" top="567twips" bottom="12,5mm" header="5mm"/>
+  <header>[DITTA]   -
+     [DATA]</header>
+  <footer>Pagina [PAGE] di [PAGES]</footer>
+  <band data="FrIncaricati" pagebreak="row">
+    <richtext name="Lettera" file="lettere/incarico.rtf"/>
+    <text name="Firma" bold="true" size="10.5" align="right">[INCARICATO]</text>
+    <pagebreak/>
+    <table name="Elenco">
+      <column field="RAGSOC" title="Nome e cognome" width="60mm"/>
+      <column field="USERID"/>
+    </table>
+  </band>
+</report>
+)";
+        const ReportLayout layout = ReportLayout::parse(xml, QStringLiteral("prova.frf"));
+        QCOMPARE(layout.title, QStringLiteral("Lettere & altro"));
+        QCOMPARE(layout.paperWidth, 11906);
+        QCOMPARE(layout.paperHeight, 16838);
+        QCOMPARE(layout.marginLeft, 1440);
+        QCOMPARE(layout.marginRight, 1440);
+        QCOMPARE(layout.marginTop, 567);
+        QCOMPARE(layout.marginBottom, 709);
+        QCOMPARE(layout.headerY, 283);
+        QCOMPARE(layout.footerY, 567); // the default
+        QCOMPARE(layout.header, QStringLiteral("[DITTA]   -\n     [DATA]"));
+        QCOMPARE(layout.footer, QStringLiteral("Pagina [PAGE] di [PAGES]"));
+        QCOMPARE(layout.band.dataSource, QStringLiteral("FrIncaricati"));
+        QVERIFY(layout.band.pageBreakPerRow);
+        QCOMPARE(layout.band.objects.size(), size_t(4));
+
+        const ReportLayout::Object& rich = layout.band.objects[0];
+        QCOMPARE(rich.kind, ReportLayout::Object::RichText);
+        QCOMPARE(rich.name, QStringLiteral("Lettera"));
+        QCOMPARE(rich.file, QStringLiteral("lettere/incarico.rtf"));
+        const ReportLayout::Object& text = layout.band.objects[1];
+        QCOMPARE(text.kind, ReportLayout::Object::Text);
+        QCOMPARE(text.name, QStringLiteral("Firma"));
+        QCOMPARE(text.text, QStringLiteral("[INCARICATO]"));
+        QVERIFY(text.bold);
+        QCOMPARE(text.halfPoints, 21);
+        QCOMPARE(text.alignment, Qt::AlignRight);
+        QCOMPARE(layout.band.objects[2].kind, ReportLayout::Object::PageBreak);
+        const ReportLayout::Object& table = layout.band.objects[3];
+        QCOMPARE(table.kind, ReportLayout::Object::Table);
+        QCOMPARE(table.columns.size(), 2);
+        QCOMPARE(table.columns[0].field, QStringLiteral("RAGSOC"));
+        QCOMPARE(table.columns[0].title, QStringLiteral("Nome e cognome"));
+        QCOMPARE(table.columns[0].width, 3402);
+        QCOMPARE(table.columns[1].field, QStringLiteral("USERID"));
+        QCOMPARE(table.columns[1].width, 0);
+    }
+
+    void defaults()
+    {
+        const ReportLayout layout =
+            ReportLayout::parse("<report><band data=\"frDBFigure\"/></report>", QStringLiteral("minimo.frf"));
+        QCOMPARE(layout.paperWidth, 11906);
+        QCOMPARE(layout.marginLeft, 1134);
+        QVERIFY(layout.header.isEmpty());
+        QVERIFY(!layout.band.pageBreakPerRow);
+        QVERIFY(layout.band.objects.empty());
+    }
+
+    void refusesBadFiles_data()
+    {
+        QTest::addColumn<QByteArray>("xml");
+        QTest::addColumn<QString>("expected"); // part of the message
+        QTest::addColumn<int>("line");
+
+        QTest::addRow("empty") << QByteArray() << QStringLiteral("ben formato") << 1;
+        QTest::addRow("unclosed") << QByteArray("<report>\n<band data=\"x\">\n</report>")
+                                  << QStringLiteral("ben formato") << 3;
+        QTest::addRow("garbage after") << QByteArray("<report>\n<band data=\"x\"/>\n</report>\n<x")
+                                       << QStringLiteral("ben formato") << 4;
+        QTest::addRow("other root") << QByteArray("\n<layout/>") << QStringLiteral("<report>") << 2;
+        QTest::addRow("no band") << QByteArray("<report>\n<header>x</header>\n</report>")
+                                 << QStringLiteral("manca l'elemento <band>") << 3;
+        QTest::addRow("band without data")
+            << QByteArray("<report>\n\n<band>\n</band></report>") << QStringLiteral("sorgente dei dati") << 3;
+        QTest::addRow("two bands") << QByteArray("<report><band data=\"a\"/>\n<band data=\"b\"/></report>")
+                                   << QStringLiteral("più di una volta") << 2;
+        QTest::addRow("unknown element")
+            << QByteArray("<report>\n<band data=\"a\">\n<image/></band></report>")
+            << QStringLiteral("elemento sconosciuto <image>") << 3;
+        QTest::addRow("unknown attribute")
+            << QByteArray("<report>\n<band data=\"a\" colour=\"red\"/></report>")
+            << QStringLiteral("\"colour\"") << 2;
+        QTest::addRow("length without unit")
+            << QByteArray("<report>\n<page width=\"210\"/><band data=\"a\"/></report>")
+            << QStringLiteral("width=\"210\"") << 2;
+        QTest::addRow("negative margin")
+            << QByteArray("<report>\n\n<page left=\"-2mm\"/><band data=\"a\"/></report>")
+            << QStringLiteral("left=\"-2mm\"") << 3;
+        QTest::addRow("margins wider than the page")
+            << QByteArray("<report><page width=\"100mm\" left=\"60mm\" right=\"40mm\"/>\n<band "
+                          "data=\"a\"/>\n</report>")
+            << QStringLiteral("margini") << 3;
+        QTest::addRow("bad bold")
+            << QByteArray("<report><band data=\"a\">\n<text bold=\"si\">x</text></band></report>")
+            << QStringLiteral("bold=\"si\"") << 2;
+        QTest::addRow("bad size")
+            << QByteArray("<report><band data=\"a\">\n<text size=\"0\">x</text></band></report>")
+            << QStringLiteral("size=\"0\"") << 2;
+        QTest::addRow("bad align")
+            << QByteArray("<report><band data=\"a\">\n\n<text align=\"middle\">x</text></band></report>")
+            << QStringLiteral("align=\"middle\"") << 3;
+        QTest::addRow("bad pagebreak")
+            << QByteArray("<report>\n<band data=\"a\" pagebreak=\"page\"/></report>")
+            << QStringLiteral("pagebreak=\"page\"") << 2;
+        QTest::addRow("table without columns")
+            << QByteArray("<report><band data=\"a\">\n<table>\n</table></band></report>")
+            << QStringLiteral("almeno una colonna") << 3;
+        QTest::addRow("column without field")
+            << QByteArray("<report><band data=\"a\"><table>\n<column title=\"x\"/></table></band></report>")
+            << QStringLiteral("campo") << 2;
+        QTest::addRow("element inside text")
+            << QByteArray("<report><band data=\"a\">\n<text>a<b>b</b></text></band></report>")
+            << QStringLiteral("solo testo") << 2;
+        QTest::addRow("stray text") << QByteArray("<report>\nciao<band data=\"a\"/></report>")
+                                    << QStringLiteral("testo fuori posto") << 2;
+    }
+
+    void refusesBadFiles()
+    {
+        QFETCH(QByteArray, xml);
+        QFETCH(QString, expected);
+        QFETCH(int, line);
+        try {
+            ReportLayout::parse(xml, QStringLiteral("modelli/prova.frf"));
+            QFAIL("the layout was accepted");
+        } catch (const core::Error& e) {
+            QVERIFY2(e.message().contains(QStringLiteral("\"modelli/prova.frf\"")), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(expected), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(QStringLiteral("riga %1").arg(line)), qPrintable(e.message()));
+        }
+    }
+
+    void missingFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("manca.frf"));
+        try {
+            ReportLayout::read(path);
+            QFAIL("a missing file was read");
+        } catch (const core::Error& e) {
+            QVERIFY2(
+                e.message().startsWith(QStringLiteral("Impossibile leggere il modello di stampa \"") + path),
+                qPrintable(e.message()));
+            QVERIFY(e.message().contains(QStringLiteral("non esiste")));
+        }
+    }
+
+    // The layouts the program ships must read.
+    void shippedLayouts_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("dataSource");
+        QTest::addColumn<int>("kind"); // of the band's last object
+        QTest::addRow("lettere") << QStringLiteral("lettere.frf") << QStringLiteral("FrIncaricati")
+                                 << int(ReportLayout::Object::RichText);
+        QTest::addRow("userlist") << QStringLiteral("userlist.frf") << QStringLiteral("frDBFigure")
+                                  << int(ReportLayout::Object::Table);
+    }
+
+    void shippedLayouts()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, dataSource);
+        QFETCH(int, kind);
+        const ReportLayout layout =
+            ReportLayout::read(QStringLiteral(TUTELIO_SOURCE_DIR "/dist/reports/") + file);
+        QCOMPARE(layout.band.dataSource, dataSource);
+        QVERIFY(!layout.band.objects.empty());
+        QCOMPARE(int(layout.band.objects.back().kind), kind);
+        QCOMPARE(layout.footer, QStringLiteral("Pagina [PAGE] di [PAGES]"));
+        QVERIFY(layout.header.contains(QStringLiteral("[DITTA]")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestReportLayout)
+#include "TestReportLayout.moc"
