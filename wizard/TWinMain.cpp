@@ -18,6 +18,7 @@
 #include "core/ProgramFolder.h"
 #include "core/SettingsFile.h"
 #include "data/TDMMain.h"
+#include "documents/StaffReportWindows.h"
 #include "documents/TWord.h"
 #include "documents/TemplateEditor.h"
 #include "widgets/DBLookupComboBox.h"
@@ -262,12 +263,11 @@ void TWinMain::createActions()
     // The action itself stays visible: a hidden QAction is disabled as well, and F5 must work from every
     // page. Only its button, EndBtn, is shown on the final page alone.
 
-    // Disabled until their windows exist: the letters, the appointments, the user list, the update check
-    // and the about dialog.
-    actLettere = action(this, "actLettere", QStringLiteral("Stampa lettere di incarico"), tools, false);
+    // Disabled until their windows exist: the appointments, the update check and the about dialog.
+    actLettere = action(this, "actLettere", QStringLiteral("Stampa lettere di incarico"), tools);
     actIncarichi =
         action(this, "actIncarichi", QStringLiteral("Inserimento - Modifica Incarichi"), tools, false);
-    PrintUsers = action(this, "PrintUsers", QStringLiteral("Stampa lista utenti e password"), tools, false);
+    PrintUsers = action(this, "PrintUsers", QStringLiteral("Stampa lista utenti e password"), tools);
     dxBarButton2 = action(this, "dxBarButton2", QStringLiteral("Modifica DPS"), tools);
     actRipristinaDPS = action(this, "actRipristinaDPS", QStringLiteral("Ripristina DPS originale"), tools);
     CheckUpdate = action(this, "CheckUpdate", QStringLiteral("Controlla aggiornamenti..."), tools, false);
@@ -286,6 +286,8 @@ void TWinMain::createActions()
     command(BrowseURL1, &TWinMain::BrowseURL1Execute);
     command(GeneraDPS, &TWinMain::GeneraDPSExecute);
     command(dxBarButton2, &TWinMain::dxBarButton2Click);
+    command(actLettere, &TWinMain::actLettereExecute);
+    command(PrintUsers, &TWinMain::PrintUsersExecute);
     command(actRipristinaDPS, &TWinMain::actRipristinaDPSExecute);
     connect(FileExit1, &QAction::triggered, this, &QWidget::close);
     connect(GeneraDPS, &QAction::changed, this, [this] { GeneraActUpdate(); });
@@ -417,8 +419,18 @@ QWidget* TWinMain::createClient()
     LettereBtn->setPopupMode(QToolButton::MenuButtonPopup);
     SelectMaster = new QMenu(LettereBtn);
     SelectMaster->setObjectName(QStringLiteral("SelectMaster"));
-    SelectMaster->addAction(QStringLiteral("Utilizza la figura del TITOLARE"))->setEnabled(false);
-    SelectMaster->addAction(QStringLiteral("Utilizza la figura del RESPONSABILE"))->setEnabled(false);
+    // each choice is kept for the next print through actLettere
+    const auto master = [this](const QString& text, bool responsabile) {
+        QAction* choice = SelectMaster->addAction(text);
+        connect(choice, &QAction::triggered, this, [this, responsabile] {
+            core::runCommand([&] {
+                m_dm.UseResponsabile = responsabile;
+                actLettereExecute();
+            });
+        });
+    };
+    master(QStringLiteral("Utilizza la figura del TITOLARE"), false);
+    master(QStringLiteral("Utilizza la figura del RESPONSABILE"), true);
     LettereBtn->setMenu(SelectMaster);
     LettereBtn->setVisible(false);
 
@@ -1003,6 +1015,16 @@ void TWinMain::GeneraDPSExecute()
         DpsComposer::LoadDPSResource(QStringLiteral("DPS"), word->document());
     word->ComposeDPS();
     word->exec();
+}
+
+void TWinMain::actLettereExecute()
+{
+    StaffReportWindows::PrintLettere(m_dm, this);
+}
+
+void TWinMain::PrintUsersExecute()
+{
+    StaffReportWindows::PrintPswdList(m_dm, this);
 }
 
 void TWinMain::dxBarButton2Click()

@@ -180,6 +180,8 @@ public:
     void GeneraDPSExecute();
     // "Modifica DPS": the template file in the editor, then the question whether to save it.
     void dxBarButton2Click();
+    void actLettereExecute();
+    void PrintUsersExecute();
     // "Ripristina DPS originale": the shipped template written over the template file, after a question.
     void actRipristinaDPSExecute();
     // Mirror the buttons' enabled states into the actions, so that F3, F2 and F5 are dead exactly when

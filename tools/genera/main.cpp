@@ -1,7 +1,10 @@
-// tutelio-genera --db FILE.fdb --output OUT.rtf|OUT.pdf|OUT.odt [--template FILE] [--settings FILE.ini]
+// tutelio-genera --db FILE.fdb --output OUT.rtf|OUT.pdf|OUT.odt|OUT.html [--document dps|lettere|utenti]
+//                [--responsabile] [--template FILE] [--settings FILE.ini]
 //
 // Writes the DPS of a database file, composed by the same code as the document window: RTF as composed, or
 // PDF and ODT through the same paged rendering the window prints with (the format told by the extension).
+// With --document lettere or utenti it writes the letters of appointment or the list of users and passwords
+// as the preview does (RTF, PDF or HTML); --responsabile has the letters conferred by the responsabile.
 // Without a display it renders on the offscreen platform. The database
 // is opened as it is: no schema update and no first-run seeding, so a file can be checked without being
 // changed. Errors go to stderr in Italian with exit code 1; a wrong command line gives exit code 2.
@@ -9,6 +12,7 @@
 #include "core/Error.h"
 #include "core/ProgramFolder.h"
 #include "data/TDMMain.h"
+#include "reports/StaffReports.h"
 #include "richtext/RtfDocument.h"
 #include "richtext/qt/RtfExport.h"
 #include "richtext/qt/RtfPagedLayout.h"
@@ -21,14 +25,16 @@
 
 namespace {
 
-constexpr const char* kUsage = "uso: tutelio-genera --db FILE.fdb --output FILE.rtf|FILE.pdf|FILE.odt "
-                               "[--template FILE] [--settings FILE.ini]\n";
+constexpr const char* kUsage =
+    "uso: tutelio-genera --db FILE.fdb --output FILE.rtf|FILE.pdf|FILE.odt|FILE.html "
+    "[--document dps|lettere|utenti] [--responsabile] [--template FILE] [--settings FILE.ini]\n";
 
 enum class Format
 {
     Rtf,
     Pdf,
     Odt,
+    Html,
 };
 
 Format formatOf(const QString& path)
@@ -38,12 +44,15 @@ Format formatOf(const QString& path)
         return Format::Pdf;
     if (suffix == QLatin1String("odt"))
         return Format::Odt;
+    if (suffix == QLatin1String("html") || suffix == QLatin1String("htm"))
+        return Format::Html;
     return Format::Rtf;
 }
 
 struct Options
 {
-    QString db, output, templateFile, settings;
+    QString db, output, templateFile, settings, document;
+    bool responsabile = false;
 };
 
 // Every option once, each with its value; nothing else.
@@ -52,10 +61,16 @@ bool parse(const QStringList& args, Options& options, QString& problem)
     QHash<QString, QString*> known = {{"--db", &options.db},
                                       {"--output", &options.output},
                                       {"--template", &options.templateFile},
-                                      {"--settings", &options.settings}};
+                                      {"--settings", &options.settings},
+                                      {"--document", &options.document}};
     QSet<QString> seen;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];
+        if (arg == QLatin1String("--responsabile") && !seen.contains(arg)) {
+            seen.insert(arg);
+            options.responsabile = true;
+            continue;
+        }
         QString* target = known.value(arg);
         if (!target) {
             problem = QStringLiteral("opzione sconosciuta: %1").arg(arg);
@@ -76,7 +91,56 @@ bool parse(const QStringList& args, Options& options, QString& problem)
         problem = QStringLiteral("--db e --output sono obbligatorie");
         return false;
     }
+    if (options.document.isEmpty())
+        options.document = QStringLiteral("dps");
+    if (options.document != QLatin1String("dps") && options.document != QLatin1String("lettere") &&
+        options.document != QLatin1String("utenti")) {
+        problem = QStringLiteral("documento sconosciuto: %1 (dps, lettere o utenti)").arg(options.document);
+        return false;
+    }
+    if (options.document == QLatin1String("dps") && formatOf(options.output) == Format::Html) {
+        problem = QStringLiteral("il DPS si scrive in RTF, PDF od ODT");
+        return false;
+    }
+    if (options.document != QLatin1String("dps") && formatOf(options.output) == Format::Odt) {
+        problem = QStringLiteral("le stampe si scrivono in RTF, PDF o HTML");
+        return false;
+    }
     return true;
+}
+
+void write(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+        throw core::Error(QStringLiteral("Impossibile scrivere il file \"%1\": %2").arg(path, out.errorString()));
+}
+
+// The letters or the user list, prepared as the preview shows them.
+void printReport(const Options& options, const QString& dbPath)
+{
+    TDMMain dm;
+    dm.PrivDB.setDatabaseName(dbPath);
+    dm.PrivDB.open();
+    dm.Projects.open();
+    dm.Anagrafica.open();
+    dm.Figure.open();
+    dm.UseResponsabile = options.responsabile;
+    report::PreparedReport prepared = options.document == QLatin1String("lettere")
+                                          ? StaffReports::prepareLetters(dm)
+                                          : StaffReports::preparePasswordList(dm);
+    dm.CloseDatabase();
+    switch (formatOf(options.output)) {
+    case Format::Pdf:
+        richtext::RtfExport::toPdf(richtext::RtfPagedLayout(std::move(prepared.rendering)), options.output);
+        break;
+    case Format::Html:
+        write(options.output, prepared.toHtml().toUtf8());
+        break;
+    default:
+        write(options.output, prepared.toRtf());
+        break;
+    }
 }
 
 void generate(const Options& options)
@@ -84,6 +148,10 @@ void generate(const Options& options)
     const QString dbPath = QFileInfo(options.db).absoluteFilePath();
     if (!QFileInfo(dbPath).isFile())
         throw core::Error(QStringLiteral("Il database \"%1\" non esiste.").arg(dbPath));
+    if (options.document != QLatin1String("dps")) {
+        printReport(options, dbPath);
+        return;
+    }
 
     richtext::RtfDocument document;
     if (!options.templateFile.isEmpty())
@@ -113,11 +181,7 @@ void generate(const Options& options)
             richtext::RtfExport::toOdt(layout, options.output);
         return;
     }
-    QSaveFile out(options.output);
-    const QByteArray rtf = document.toRtf();
-    if (!out.open(QIODevice::WriteOnly) || out.write(rtf) != rtf.size() || !out.commit())
-        throw core::Error(
-            QStringLiteral("Impossibile scrivere il file \"%1\": %2").arg(options.output, out.errorString()));
+    write(options.output, document.toRtf());
 }
 
 } // namespace

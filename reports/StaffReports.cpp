@@ -1,0 +1,164 @@
+#include "StaffReports.h"
+
+#include "core/Error.h"
+#include "core/ProgramFolder.h"
+#include "data/TDMMain.h"
+#include "db/DatasetCloser.h"
+
+#include <QDate>
+#include <QFile>
+#include <QLocale>
+
+namespace {
+
+// Dates in the Italian short form, whatever the machine's settings.
+QString shortDate(const QVariant& value)
+{
+    const QDate date = value.toDate();
+    return date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+}
+
+} // namespace
+
+QString StaffReports::letterFile(int roleCode)
+{
+    switch (roleCode) {
+    case 3:
+        return QStringLiteral("dps/sicurezza_lettera.rtf");
+    case 4:
+        return QStringLiteral("dps/amministratore_lettera.rtf");
+    case 5:
+        return QStringLiteral("dps/custode_lettera.rtf");
+    case 7:
+        return QStringLiteral("dps/incaricato_lettera.rtf");
+    default: // 2, 6 and the roles the user added
+        return QStringLiteral("dps/responsabile_lettera.rtf");
+    }
+}
+
+QString StaffReports::lettersLayout()
+{
+    return core::ProgramFolder::file(QStringLiteral("lettere.frf"));
+}
+
+QString StaffReports::passwordListLayout()
+{
+    return core::ProgramFolder::file(QStringLiteral("userlist.frf"));
+}
+
+const QString& StaffReports::noStaffMessage()
+{
+    static const QString text =
+        QStringLiteral("Non ci sono incaricati inseriti, utilizzare la scheda \"Pesonale Incaricato\" e "
+                       "inserire almeno un incaricato");
+    return text;
+}
+
+report::ReportTable StaffReports::tableOf(const db::Dataset& dataset)
+{
+    QStringList columns;
+    for (int c = 0; c < dataset.fieldCount(); ++c)
+        columns.append(dataset.fieldDef(c).column.name);
+    report::ReportTable table(columns);
+    for (int r = 0; r < dataset.recordCount(); ++r) {
+        QVariantList values;
+        values.reserve(columns.size());
+        for (int c = 0; c < dataset.fieldCount(); ++c)
+            values.append(dataset.value(r, c));
+        table.appendRow(std::move(values));
+    }
+    return table;
+}
+
+report::PreparedReport StaffReports::prepareLetters(TDMMain& dm, int* persons)
+{
+    // read afresh: a person added since the last print has a letter in this one
+    dm.Lettere_Figure.close();
+    const db::DatasetCloser closer(dm.Lettere_Figure);
+    dm.Lettere_Figure.open();
+    const report::ReportTable rows = tableOf(dm.Lettere_Figure);
+    if (persons)
+        *persons = rows.rowCount();
+
+    const QString conferring = dm.GetRoleHolders(dm.UseResponsabile ? 2 : 1);
+    const QString company = dm.GetRagioneSociale();
+    const report::ReportEngine::Variables variables = [&](const QString& name,
+                                                          int row) -> std::optional<QString> {
+        if (name == QLatin1String("TITOLARE"))
+            return conferring;
+        if (name == QLatin1String("DITTA"))
+            return company;
+        if (row < 0)
+            return std::nullopt;
+        if (name == QLatin1String("INCARICATO"))
+            return rows.value(row, QStringLiteral("RAGSOC")).toString();
+        if (name == QLatin1String("NASCITA"))
+            return rows.value(row, QStringLiteral("LUOGO_NASCITA")).toString();
+        if (name == QLatin1String("DATANASCITA"))
+            return shortDate(rows.value(row, QStringLiteral("DATA_NASCITA")));
+        return std::nullopt;
+    };
+    // every rich text of the layout receives the letter of the row's role, read at every print
+    const report::ReportEngine::RichText letter = [&](const report::ReportLayout::Object&, int row) {
+        const QString path = core::ProgramFolder::file(letterFile(rows.value(row, QStringLiteral("PASS")).toInt()));
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw core::Error(QStringLiteral("Impossibile leggere la lettera di incarico \"%1\": %2")
+                                  .arg(path, file.errorString()));
+        return file.readAll();
+    };
+    const report::ReportLayout layout = report::ReportLayout::read(lettersLayout());
+    return report::ReportEngine::prepare(
+        layout,
+        [&](const QString& name) -> const report::ReportDataSource* {
+            return name.compare(QLatin1String("FrIncaricati"), Qt::CaseInsensitive) == 0 ? &rows : nullptr;
+        },
+        variables, letter);
+}
+
+report::PreparedReport StaffReports::preparePasswordList(TDMMain& dm)
+{
+    // moving to the first row posts or cancels what the staff page left in editing
+    if (dm.Figure.isActive())
+        dm.Figure.first();
+    if (!dm.Figure.isActive() || dm.Figure.isEmpty())
+        throw core::Error(noStaffMessage());
+
+    report::ReportTable rows = tableOf(dm.Figure);
+    // the role's name beside its key, for a layout that shows it
+    QHash<qint64, QString> roles;
+    {
+        dm.defQuery.close();
+        const db::DatasetCloser closer(dm.defQuery);
+        dm.defQuery.setSelectSql(QStringLiteral("select ID, INCARICO from INCARICHI"));
+        dm.defQuery.open();
+        for (int r = 0; r < dm.defQuery.recordCount(); ++r)
+            roles.insert(dm.defQuery.value(r, 0).toLongLong(), dm.defQuery.value(r, 1).toString());
+    }
+    QStringList columns = rows.columns();
+    columns.append(QStringLiteral("INCARICO"));
+    report::ReportTable withRoles(columns);
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        QVariantList values;
+        for (const QString& column : rows.columns())
+            values.append(rows.value(r, column));
+        values.append(roles.value(rows.value(r, QStringLiteral("INCARICO_ID")).toLongLong()));
+        withRoles.appendRow(std::move(values));
+    }
+    const QString company = dm.GetRagioneSociale();
+    const QString today = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+    const report::ReportEngine::Variables variables = [&](const QString& name, int) -> std::optional<QString> {
+        if (name == QLatin1String("DITTA"))
+            return company;
+        if (name == QLatin1String("DATA"))
+            return today;
+        return std::nullopt;
+    };
+    const report::ReportLayout layout = report::ReportLayout::read(passwordListLayout());
+    return report::ReportEngine::prepare(
+        layout,
+        [&](const QString& name) -> const report::ReportDataSource* {
+            return name.compare(QLatin1String("frDBFigure"), Qt::CaseInsensitive) == 0 ? &withRoles : nullptr;
+        },
+        variables);
+}

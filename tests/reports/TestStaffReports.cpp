@@ -1,0 +1,231 @@
+// The staff's reports over a real database file: which letter each person gets, in which order, with
+// which conferring figure; the list of users and passwords; the errors an office meets.
+#include "core/Error.h"
+#include "data/TDMMain.h"
+#include "report/ReportEngine.h"
+#include "reports/StaffReports.h"
+#include "support/ProgramFixture.h"
+
+#include <QDate>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+
+namespace {
+
+// Role keys of the shipped roles, by code (the titolare's is 50).
+int roleId(int code)
+{
+    return 49 + code;
+}
+
+// Each letter file says which it is, and carries the placeholders in the forms users leave them in.
+void writeLetters(const ProgramFixture& fixture)
+{
+    QDir(fixture.dir.path()).mkpath(QStringLiteral("dps"));
+    for (const char* name : {"responsabile", "sicurezza", "amministratore", "custode", "incaricato"}) {
+        QFile file(fixture.file(QStringLiteral("dps/%1_lettera.rtf").arg(QLatin1String(name))));
+        if (!file.open(QIODevice::WriteOnly))
+            qFatal("cannot write a letter");
+        file.write(QByteArray("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard LETTERA-") + name +
+                   " per [INCARICATO] da [titolare] di [DITTA], nato a [NASCITA] il [DataNascita]\\par}");
+    }
+}
+
+// The text of every letter of a prepared report: the body cut where a page break starts a new part.
+QStringList letters(const report::PreparedReport& prepared)
+{
+    QStringList out;
+    for (QTextBlock b = prepared.rendering.body->begin(); b.isValid(); b = b.next()) {
+        const QString text = b.text();
+        if (text.contains(QLatin1String("LETTERA-")))
+            out.append(text.mid(text.indexOf(QLatin1String("LETTERA-"))));
+    }
+    return out;
+}
+
+} // namespace
+
+class TestStaffReports : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ProgramFixture> fixture;
+    std::unique_ptr<TDMMain> dm;
+
+    void addPerson(const QString& name, int code, const QDate& born = QDate(1980, 5, 17))
+    {
+        dm->Figure.append();
+        dm->Figure.fieldByName(QStringLiteral("RAGSOC")).setAsString(name);
+        dm->Figure.fieldByName(QStringLiteral("USERID")).setAsString(name.left(3).toLower() + QLatin1String("01"));
+        dm->Figure.fieldByName(QStringLiteral("PASSWORD")).setAsString(QStringLiteral("pw-") + name.left(2));
+        dm->Figure.fieldByName(QStringLiteral("LUOGO_NASCITA")).setAsString(QStringLiteral("Padova"));
+        dm->Figure.fieldByName(QStringLiteral("DATA_NASCITA")).setAsDate(born);
+        dm->Figure.fieldByName(QStringLiteral("INCARICO_ID")).setAsInteger(roleId(code));
+        dm->Figure.post();
+    }
+
+private slots:
+    void init()
+    {
+        fixture = std::make_unique<ProgramFixture>();
+        fixture->writeFirstRunData();
+        for (const char* layout : {"lettere.frf", "userlist.frf"})
+            fixture->copyShipped(QString::fromLatin1(layout));
+        writeLetters(*fixture);
+        dm = std::make_unique<TDMMain>();
+        QVERIFY2(dm->OpenDatabase(QStringLiteral("db/privacydb.fdb")), qPrintable(dm->lastError()));
+        dm->Figure.open();
+    }
+    void cleanup()
+    {
+        dm.reset();
+        fixture.reset();
+    }
+
+    void letterByRole_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("letter");
+        QTest::addRow("2 responsabile") << 2 << "responsabile";
+        QTest::addRow("3 sicurezza") << 3 << "sicurezza";
+        QTest::addRow("4 amministratore") << 4 << "amministratore";
+        QTest::addRow("5 custode") << 5 << "custode";
+        QTest::addRow("6 assistenza") << 6 << "responsabile";
+        QTest::addRow("7 incaricato") << 7 << "incaricato";
+    }
+    void letterByRole()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, letter);
+        addPerson(QStringLiteral("Rossi Anna"), code);
+        int persons = 0;
+        const report::PreparedReport prepared = StaffReports::prepareLetters(*dm, &persons);
+        QCOMPARE(persons, 1); // the titolare gets none
+        const QStringList texts = letters(prepared);
+        QCOMPARE(texts.size(), 1);
+        QVERIFY2(texts[0].startsWith(QLatin1String("LETTERA-") + letter + QLatin1String(" per Rossi Anna da ")),
+                 qPrintable(texts[0]));
+        // the titolare of the first run confers it; the placeholders in other cases resolved alike
+        QVERIFY2(texts[0].contains(QLatin1String("da Sig. Marco Bellin di")), qPrintable(texts[0]));
+        QVERIFY2(texts[0].endsWith(QLatin1String("nato a Padova il 17/05/1980")), qPrintable(texts[0]));
+    }
+
+    void addedRoleGetsTheResponsabileLetter()
+    {
+        dm->Incarichi.open();
+        dm->Incarichi.append();
+        dm->Incarichi.fieldByName(QStringLiteral("INCARICO")).setAsString(QStringLiteral("ADDETTO ARCHIVIO"));
+        dm->Incarichi.post();
+        const int id = dm->Incarichi.fieldByName(QStringLiteral("ID")).asInteger();
+        QCOMPARE(dm->Incarichi.fieldByName(QStringLiteral("PASS")).asInteger(), 8);
+        addPerson(QStringLiteral("Verdi Luca"), 7);
+        dm->Figure.edit();
+        dm->Figure.fieldByName(QStringLiteral("INCARICO_ID")).setAsInteger(id);
+        dm->Figure.post();
+        const QStringList texts = letters(StaffReports::prepareLetters(*dm));
+        QCOMPARE(texts.size(), 1);
+        QVERIFY(texts[0].startsWith(QLatin1String("LETTERA-responsabile per Verdi Luca")));
+    }
+
+    void namesInOrderAndNewPersonsIncluded()
+    {
+        addPerson(QStringLiteral("Zanetti Ugo"), 7);
+        addPerson(QStringLiteral("Bianchi Eva"), 3);
+        QStringList first = letters(StaffReports::prepareLetters(*dm));
+        QCOMPARE(first.size(), 2);
+        QVERIFY(first[0].contains(QLatin1String("Bianchi Eva")));
+        QVERIFY(first[1].contains(QLatin1String("Zanetti Ugo")));
+        // a person added between two prints has a letter in the second
+        addPerson(QStringLiteral("Moro Ivo"), 5);
+        const QStringList second = letters(StaffReports::prepareLetters(*dm));
+        QCOMPARE(second.size(), 3);
+        QVERIFY(second[1].contains(QLatin1String("Moro Ivo")));
+    }
+
+    void conferredByTheResponsabile()
+    {
+        addPerson(QStringLiteral("Neri Carla"), 2);
+        addPerson(QStringLiteral("Gialli Piero"), 7);
+        dm->UseResponsabile = true;
+        const QStringList texts = letters(StaffReports::prepareLetters(*dm));
+        QCOMPARE(texts.size(), 2);
+        QVERIFY2(texts[0].contains(QLatin1String("da Neri Carla di")), qPrintable(texts[0]));
+        // nobody holds the responsabile's role: the letters say so instead of a name
+        dm->Figure.first();
+        while (dm->Figure.fieldByName(QStringLiteral("RAGSOC")).asString() != QLatin1String("Neri Carla"))
+            dm->Figure.next();
+        dm->Figure.edit();
+        dm->Figure.fieldByName(QStringLiteral("INCARICO_ID")).setAsInteger(roleId(7));
+        dm->Figure.post();
+        const QStringList again = letters(StaffReports::prepareLetters(*dm));
+        QVERIFY2(again[0].contains(QLatin1String("da figura non prevista di")), qPrintable(again[0]));
+    }
+
+    void missingFilesNamed_data()
+    {
+        QTest::addColumn<QString>("missing");
+        QTest::addRow("layout") << "lettere.frf";
+        QTest::addRow("letter") << "dps/custode_lettera.rtf";
+    }
+    void missingFilesNamed()
+    {
+        QFETCH(QString, missing);
+        addPerson(QStringLiteral("Rossi Anna"), 5);
+        QVERIFY(QFile::remove(fixture->file(missing)));
+        try {
+            StaffReports::prepareLetters(*dm);
+            QFAIL("a missing file must be an error");
+        } catch (const core::Error& e) {
+            QVERIFY2(e.message().contains(fixture->file(missing)), qPrintable(e.message()));
+        }
+    }
+
+    void passwordList()
+    {
+        addPerson(QStringLiteral("Zanetti Ugo"), 7);
+        addPerson(QStringLiteral("Bianchi Eva"), 3);
+        const report::PreparedReport prepared = StaffReports::preparePasswordList(*dm);
+        const QString text = prepared.rendering.body->toPlainText();
+        // everyone, the titolare included, in the order the database gives them (not by name)
+        const qsizetype titolare = text.indexOf(QLatin1String("Sig. Marco Bellin"));
+        const qsizetype zanetti = text.indexOf(QLatin1String("Zanetti Ugo"));
+        const qsizetype bianchi = text.indexOf(QLatin1String("Bianchi Eva"));
+        QVERIFY(titolare >= 0 && zanetti > titolare && bianchi > zanetti);
+        for (const char* shown : {"mbellin", "s3greta!", "zan01", "pw-Za", "bia01", "pw-Bi",
+                                  "RESPONSABILE DELLA SICUREZZA INFORMATICA", "INCARICATO DEL TRATTAMENTO"})
+            QVERIFY2(text.contains(QLatin1String(shown)), shown);
+        QVERIFY(prepared.toHtml().contains(QLatin1String("<table")));
+    }
+
+    void passwordListPostsThePendingPerson()
+    {
+        dm->Figure.append();
+        dm->Figure.fieldByName(QStringLiteral("RAGSOC")).setAsString(QStringLiteral("Nuovo Dino"));
+        dm->Figure.fieldByName(QStringLiteral("USERID")).setAsString(QStringLiteral("dnuovo"));
+        dm->Figure.fieldByName(QStringLiteral("PASSWORD")).setAsString(QStringLiteral("segreta9"));
+        dm->Figure.fieldByName(QStringLiteral("LUOGO_NASCITA")).setAsString(QStringLiteral("Roma"));
+        dm->Figure.fieldByName(QStringLiteral("DATA_NASCITA")).setAsDate(QDate(1990, 1, 2));
+        dm->Figure.fieldByName(QStringLiteral("INCARICO_ID")).setAsInteger(roleId(7));
+        const report::PreparedReport prepared = StaffReports::preparePasswordList(*dm);
+        QCOMPARE(dm->Figure.state(), db::Dataset::Browse);
+        QVERIFY(prepared.rendering.body->toPlainText().contains(QLatin1String("dnuovo")));
+    }
+
+    void passwordListOfNobodyIsAnError()
+    {
+        dm->Figure.close();
+        try {
+            StaffReports::preparePasswordList(*dm);
+            QFAIL("an empty list must be an error");
+        } catch (const core::Error& e) {
+            QCOMPARE(e.message(), StaffReports::noStaffMessage());
+            QVERIFY(e.message().contains(QLatin1String("\"Pesonale Incaricato\"")));
+        }
+    }
+};
+
+QTEST_MAIN(TestStaffReports)
+#include "TestStaffReports.moc"
