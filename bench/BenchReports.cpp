@@ -29,16 +29,17 @@ struct Staff
         program.writeFirstRunData(QStringLiteral("True"));
         program.set("DBUpdate", "Version", "220905");
         QDir(program.dir.path()).mkpath(QStringLiteral("dps"));
-        for (const char* file : {"lettere.frf", "userlist.frf", "dps/responsabile_lettera.rtf",
-                                 "dps/sicurezza_lettera.rtf", "dps/amministratore_lettera.rtf",
-                                 "dps/custode_lettera.rtf", "dps/incaricato_lettera.rtf"})
+        for (const char* file :
+             {"lettere.frf", "userlist.frf", "dps/responsabile_lettera.rtf", "dps/sicurezza_lettera.rtf",
+              "dps/amministratore_lettera.rtf", "dps/custode_lettera.rtf", "dps/incaricato_lettera.rtf"})
             program.copyShipped(QString::fromLatin1(file));
         if (!dm.OpenDatabase(QStringLiteral("db/esempio.fdb")))
             return;
         dm.Figure.open();
         for (int i = 0; i < persons; ++i) {
             dm.Figure.append();
-            dm.Figure.fieldByName(QStringLiteral("RAGSOC")).setAsString(QStringLiteral("Persona %1").arg(i, 4, 10, QLatin1Char('0')));
+            dm.Figure.fieldByName(QStringLiteral("RAGSOC"))
+                .setAsString(QStringLiteral("Persona %1").arg(i, 4, 10, QLatin1Char('0')));
             dm.Figure.fieldByName(QStringLiteral("USERID")).setAsString(QStringLiteral("u%1").arg(i));
             dm.Figure.fieldByName(QStringLiteral("PASSWORD")).setAsString(QStringLiteral("p%1").arg(i));
             dm.Figure.fieldByName(QStringLiteral("LUOGO_NASCITA")).setAsString(QStringLiteral("Vicenza"));
@@ -81,7 +82,8 @@ void BM_PreviewFirstPageShown(benchmark::State& state)
         preview.show();
         preview.repaint();
         QCoreApplication::processEvents();
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::nanoseconds(clock.nsecsElapsed())).count());
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::nanoseconds(clock.nsecsElapsed())).count());
     }
 }
 BENCHMARK(BM_PreviewFirstPageShown)->Arg(100)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);

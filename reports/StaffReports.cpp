@@ -100,7 +100,8 @@ report::PreparedReport StaffReports::prepareLetters(TDMMain& dm, int* persons)
     };
     // every rich text of the layout receives the letter of the row's role, read at every print
     const report::ReportEngine::RichText letter = [&](const report::ReportLayout::Object&, int row) {
-        const QString path = core::ProgramFolder::file(letterFile(rows.value(row, QStringLiteral("PASS")).toInt()));
+        const QString path =
+            core::ProgramFolder::file(letterFile(rows.value(row, QStringLiteral("PASS")).toInt()));
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             throw core::Error(QStringLiteral("Impossibile leggere la lettera di incarico \"%1\": %2")
@@ -147,7 +148,8 @@ report::PreparedReport StaffReports::preparePasswordList(TDMMain& dm)
     }
     const QString company = dm.GetRagioneSociale();
     const QString today = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
-    const report::ReportEngine::Variables variables = [&](const QString& name, int) -> std::optional<QString> {
+    const report::ReportEngine::Variables variables = [&](const QString& name,
+                                                          int) -> std::optional<QString> {
         if (name == QLatin1String("DITTA"))
             return company;
         if (name == QLatin1String("DATA"))

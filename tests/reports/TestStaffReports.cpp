@@ -59,7 +59,8 @@ class TestStaffReports : public QObject
     {
         dm->Figure.append();
         dm->Figure.fieldByName(QStringLiteral("RAGSOC")).setAsString(name);
-        dm->Figure.fieldByName(QStringLiteral("USERID")).setAsString(name.left(3).toLower() + QLatin1String("01"));
+        dm->Figure.fieldByName(QStringLiteral("USERID"))
+            .setAsString(name.left(3).toLower() + QLatin1String("01"));
         dm->Figure.fieldByName(QStringLiteral("PASSWORD")).setAsString(QStringLiteral("pw-") + name.left(2));
         dm->Figure.fieldByName(QStringLiteral("LUOGO_NASCITA")).setAsString(QStringLiteral("Padova"));
         dm->Figure.fieldByName(QStringLiteral("DATA_NASCITA")).setAsDate(born);
@@ -106,8 +107,9 @@ private slots:
         QCOMPARE(persons, 1); // the titolare gets none
         const QStringList texts = letters(prepared);
         QCOMPARE(texts.size(), 1);
-        QVERIFY2(texts[0].startsWith(QLatin1String("LETTERA-") + letter + QLatin1String(" per Rossi Anna da ")),
-                 qPrintable(texts[0]));
+        QVERIFY2(
+            texts[0].startsWith(QLatin1String("LETTERA-") + letter + QLatin1String(" per Rossi Anna da ")),
+            qPrintable(texts[0]));
         // the titolare of the first run confers it; the placeholders in other cases resolved alike
         QVERIFY2(texts[0].contains(QLatin1String("da Sig. Marco Bellin di")), qPrintable(texts[0]));
         QVERIFY2(texts[0].endsWith(QLatin1String("nato a Padova il 17/05/1980")), qPrintable(texts[0]));

@@ -113,7 +113,8 @@ void write(const QString& path, const QByteArray& bytes)
 {
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-        throw core::Error(QStringLiteral("Impossibile scrivere il file \"%1\": %2").arg(path, out.errorString()));
+        throw core::Error(
+            QStringLiteral("Impossibile scrivere il file \"%1\": %2").arg(path, out.errorString()));
 }
 
 // The letters or the user list, prepared as the preview shows them.
