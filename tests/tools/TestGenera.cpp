@@ -55,6 +55,11 @@ private slots:
         QTest::addRow("unknown option") << QStringList{"--db", "x.fdb", "--output", "o.rtf", "--pdf"};
         QTest::addRow("repeated option")
             << QStringList{"--db", "x.fdb", "--db", "y.fdb", "--output", "o.rtf"};
+        QTest::addRow("unknown document")
+            << QStringList{"--db", "x.fdb", "--output", "o.rtf", "--document", "x"};
+        QTest::addRow("dps as html") << QStringList{"--db", "x.fdb", "--output", "o.html"};
+        QTest::addRow("list as odt") << QStringList{"--db",  "x.fdb",      "--output",
+                                                    "o.odt", "--document", "utenti"};
     }
 
     void wrongUsage()
@@ -188,6 +193,37 @@ private slots:
         QVERIFY(bytes.startsWith(signature));
         QVERIFY(bytes.size() > 20000);
         QVERIFY(!bytes.contains("{\\rtf"));
+    }
+
+    // The letters and the user list as the preview prepares them, in the format the extension names.
+    void staffReports_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::addRow("letters rtf") << QStringList{"--document", "lettere"} << "lettere.rtf"
+                                     << QByteArray("{\\rtf");
+        QTest::addRow("letters pdf, by the responsabile")
+            << QStringList{"--document", "lettere", "--responsabile"} << "lettere.pdf" << QByteArray("%PDF-");
+        QTest::addRow("users html") << QStringList{"--document", "utenti"} << "utenti.html"
+                                    << QByteArray("<table");
+        QTest::addRow("users rtf") << QStringList{"--document", "utenti"} << "utenti.rtf"
+                                   << QByteArray("Nome utente");
+    }
+    void staffReports()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QString, name);
+        QFETCH(QByteArray, expected);
+        ProgramFixture program;
+        program.writeFirstRunData();
+        const QString out = program.file(name);
+        const Run run =
+            genera(QStringList{"--db", program.file("db/esempio.fdb"), "--output", out} + options, true);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.stderrText));
+        const QByteArray bytes = readFile(out);
+        QVERIFY2(bytes.contains(expected), bytes.left(200).constData());
+        QVERIFY(bytes.size() > 1000);
     }
 };
 
