@@ -193,7 +193,8 @@ private slots:
         QVERIFY(!layout.band.objects.empty());
         QCOMPARE(int(layout.band.objects.back().kind), kind);
         QCOMPARE(layout.footer, QStringLiteral("Pagina [PAGE] di [PAGES]"));
-        QVERIFY(layout.header.contains(QStringLiteral("[DITTA]")));
+        // the list names the company in its header; the letters name it themselves, as their sender
+        QCOMPARE(layout.header.contains(QStringLiteral("[DITTA]")), dataSource == QLatin1String("frDBFigure"));
     }
 };
 
