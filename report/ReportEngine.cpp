@@ -30,19 +30,6 @@ namespace {
 
 using richtext::RtfPageSetup;
 
-// The device every bridge document is laid out on: 96 dots per inch, as RtfTextRenderer lays them out, so
-// that the report pages as the letters it copies.
-QPaintDevice* layoutDevice()
-{
-    static QImage device = [] {
-        QImage image(1, 1, QImage::Format_RGB32);
-        image.setDotsPerMeterX(3780);
-        image.setDotsPerMeterY(3780);
-        return image;
-    }();
-    return &device;
-}
-
 // A value as a report prints it: dates as dd/MM/yyyy, NULL as nothing.
 QString valueText(const QVariant& value)
 {
@@ -453,7 +440,7 @@ ReportEngine::prepare(const ReportLayout& layout,
     QTextDocument* body = out.rendering.body.get();
     // laid out once, now that it is whole, on the device and page the letters were rendered for
     body->setPageSize(QSizeF(out.rendering.page.textWidth(), out.rendering.bodyArea().height()));
-    body->documentLayout()->setPaintDevice(layoutDevice());
+    body->documentLayout()->setPaintDevice(richtext::RtfTextRenderer::layoutDevice());
     body->setUndoRedoEnabled(true);
 
     auto baseDocument = std::make_shared<richtext::RtfDocument>(richtext::RtfDocument::fromRtf(base));

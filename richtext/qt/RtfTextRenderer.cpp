@@ -27,18 +27,6 @@ namespace richtext {
 
 namespace {
 
-// The fixed device every bridge document is laid out on: 96 dots per inch whatever the screen.
-QPaintDevice* layoutDevice()
-{
-    static QImage device = [] {
-        QImage image(1, 1, QImage::Format_RGB32);
-        image.setDotsPerMeterX(3780);
-        image.setDotsPerMeterY(3780);
-        return image;
-    }();
-    return &device;
-}
-
 std::unique_ptr<QTextDocument> newDocument()
 {
     auto document = std::make_unique<QTextDocument>();
@@ -61,11 +49,22 @@ void finish(QTextDocument& document, qreal width, qreal pageHeight)
         document.setPageSize(QSizeF(width, pageHeight));
     else
         document.setTextWidth(width);
-    document.documentLayout()->setPaintDevice(layoutDevice());
+    document.documentLayout()->setPaintDevice(RtfTextRenderer::layoutDevice());
     document.setUndoRedoEnabled(true);
 }
 
 } // namespace
+
+QPaintDevice* RtfTextRenderer::layoutDevice()
+{
+    static QImage device = [] {
+        QImage image(1, 1, QImage::Format_RGB32);
+        image.setDotsPerMeterX(3780);
+        image.setDotsPerMeterY(3780);
+        return image;
+    }();
+    return &device;
+}
 
 void RtfTextRenderer::installFontSubstitutes()
 {

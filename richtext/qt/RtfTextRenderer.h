@@ -2,6 +2,8 @@
 
 #include "RtfRendering.h"
 
+class QPaintDevice;
+
 namespace richtext {
 
 class RtfDocument;
@@ -26,6 +28,10 @@ public:
     // Registers substitutes for Windows fonts that are not installed (Times New Roman, Arial, Courier New,
     // Verdana, Trebuchet MS, Tahoma, Wingdings, Symbol). Called by render(); idempotent.
     static void installFontSubstitutes();
+
+    // The fixed device every bridge document is laid out on: 96 dots per inch whatever the screen. A
+    // document built from rendered pieces lays out on it too, so that it pages as they do.
+    static QPaintDevice* layoutDevice();
 };
 
 } // namespace richtext
