@@ -8,6 +8,7 @@
 #include "core/SettingsFile.h"
 #include "db/DatasetCloser.h"
 #include "db/DbError.h"
+#include "db/Query.h"
 #include "db/ScriptRunner.h"
 
 #include <QLocale>
@@ -265,6 +266,7 @@ void TDMMain::configureDatasets()
     Misure.afterInsert = std::bind(&TDMMain::MisureAfterInsert, this, _1);
     Incarichi.onNewRecord = std::bind(&TDMMain::IncarichiNewRecord, this, _1);
     Incarichi.afterPost = std::bind(&TDMMain::IncarichiAfterPost, this, _1);
+    Incarichi.beforeDelete = std::bind(&TDMMain::IncarichiBeforeDelete, this, _1);
 }
 
 int TDMMain::currentProjectId()
@@ -533,6 +535,25 @@ void TDMMain::IncarichiNewRecord(db::Dataset& dataset)
 void TDMMain::IncarichiAfterPost(db::Dataset&)
 {
     DefTR.commitRetaining();
+}
+
+void TDMMain::IncarichiBeforeDelete(db::Dataset& dataset)
+{
+    const db::Field id = dataset.fieldByName(QStringLiteral("ID"));
+    if (id.isNull())
+        return;
+    // Counted in the data module's transaction: persons deleted but not yet committed no longer hold the
+    // role, exactly as the foreign key sees it.
+    db::Query count(&DefTR);
+    count.setSql(QStringLiteral("select count(*) from FIGURE where INCARICO_ID = :ID"));
+    count.setParameter(QStringLiteral("ID"), id.asInteger());
+    count.execute();
+    const int holders = count.rows().isEmpty() ? 0 : count.rows().first().value(0).toInt();
+    if (holders == 1)
+        throw core::Error(QStringLiteral("Impossibile eliminare l'incarico: è assegnato a 1 persona."));
+    if (holders > 1)
+        throw core::Error(
+            QStringLiteral("Impossibile eliminare l'incarico: è assegnato a %1 persone.").arg(holders));
 }
 
 void TDMMain::RestoreDPS()

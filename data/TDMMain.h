@@ -87,6 +87,9 @@ public:
     void MisureAfterInsert(db::Dataset& dataset);
     void IncarichiNewRecord(db::Dataset& dataset);
     void IncarichiAfterPost(db::Dataset& dataset);
+    // Refuses to delete a role that persons (of any project) still hold, with an Italian message naming how
+    // many, instead of letting the foreign key FIGURE.INCARICO_ID answer with an engine text.
+    void IncarichiBeforeDelete(db::Dataset& dataset);
 
     // Every dataset, in declaration order.
     QList<db::Dataset*> datasets();

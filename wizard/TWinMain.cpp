@@ -10,6 +10,7 @@
 #include "ProcessingPage.h"
 #include "StaffPage.h"
 #include "StructurePage.h"
+#include "TIncarichiDlg.h"
 
 #include "compose/DpsComposer.h"
 #include "core/Error.h"
@@ -263,10 +264,9 @@ void TWinMain::createActions()
     // The action itself stays visible: a hidden QAction is disabled as well, and F5 must work from every
     // page. Only its button, EndBtn, is shown on the final page alone.
 
-    // Disabled until their windows exist: the appointments, the update check and the about dialog.
+    // Disabled until their windows exist: the update check and the about dialog.
     actLettere = action(this, "actLettere", QStringLiteral("Stampa lettere di incarico"), tools);
-    actIncarichi =
-        action(this, "actIncarichi", QStringLiteral("Inserimento - Modifica Incarichi"), tools, false);
+    actIncarichi = action(this, "actIncarichi", QStringLiteral("Inserimento - Modifica Incarichi"), tools);
     PrintUsers = action(this, "PrintUsers", QStringLiteral("Stampa lista utenti e password"), tools);
     dxBarButton2 = action(this, "dxBarButton2", QStringLiteral("Modifica DPS"), tools);
     actRipristinaDPS = action(this, "actRipristinaDPS", QStringLiteral("Ripristina DPS originale"), tools);
@@ -287,6 +287,7 @@ void TWinMain::createActions()
     command(GeneraDPS, &TWinMain::GeneraDPSExecute);
     command(dxBarButton2, &TWinMain::dxBarButton2Click);
     command(actLettere, &TWinMain::actLettereExecute);
+    command(actIncarichi, &TWinMain::actIncarichiExecute);
     command(PrintUsers, &TWinMain::PrintUsersExecute);
     command(actRipristinaDPS, &TWinMain::actRipristinaDPSExecute);
     connect(FileExit1, &QAction::triggered, this, &QWidget::close);
@@ -1020,6 +1021,13 @@ void TWinMain::GeneraDPSExecute()
 void TWinMain::actLettereExecute()
 {
     StaffReportWindows::PrintLettere(m_dm, this);
+}
+
+void TWinMain::actIncarichiExecute()
+{
+    // Freed when the command ends, whatever the result.
+    const auto dialog = std::make_unique<TIncarichiDlg>(m_dm, this);
+    dialog->exec();
 }
 
 void TWinMain::PrintUsersExecute()

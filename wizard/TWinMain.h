@@ -181,6 +181,8 @@ public:
     // "Modifica DPS": the template file in the editor, then the question whether to save it.
     void dxBarButton2Click();
     void actLettereExecute();
+    // "Inserimento - Modifica Incarichi": the roles dialog, modal, owned by the window.
+    void actIncarichiExecute();
     void PrintUsersExecute();
     // "Ripristina DPS originale": the shipped template written over the template file, after a question.
     void actRipristinaDPSExecute();
