@@ -3,6 +3,7 @@
 #include "core/ErrorReport.h"
 #include "core/FileDialog.h"
 #include "core/MessageBox.h"
+#include "core/Version.h"
 
 #include <QFileDialog>
 #include <QMessageBox>
@@ -77,6 +78,7 @@ std::optional<core::FileDialog::Choice> askFile(const core::FileDialog::Asked& a
 Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 {
     setApplicationName(QStringLiteral("tutelio"));
+    setApplicationVersion(QString::fromUtf8(core::version::fileVersion));
     core::MessageBox::setApplicationTitle(title());
     core::MessageBox::setPresenter(present);
     core::FileDialog::setPresenter(askFile);

@@ -10,6 +10,7 @@
 #include "ProcessingPage.h"
 #include "StaffPage.h"
 #include "StructurePage.h"
+#include "TDlgInfo.h"
 #include "TIncarichiDlg.h"
 
 #include "compose/DpsComposer.h"
@@ -264,15 +265,15 @@ void TWinMain::createActions()
     // The action itself stays visible: a hidden QAction is disabled as well, and F5 must work from every
     // page. Only its button, EndBtn, is shown on the final page alone.
 
-    // Disabled until their windows exist: the update check and the about dialog.
+    // Disabled until its window exists: the update check.
     actLettere = action(this, "actLettere", QStringLiteral("Stampa lettere di incarico"), tools);
     actIncarichi = action(this, "actIncarichi", QStringLiteral("Inserimento - Modifica Incarichi"), tools);
     PrintUsers = action(this, "PrintUsers", QStringLiteral("Stampa lista utenti e password"), tools);
     dxBarButton2 = action(this, "dxBarButton2", QStringLiteral("Modifica DPS"), tools);
     actRipristinaDPS = action(this, "actRipristinaDPS", QStringLiteral("Ripristina DPS originale"), tools);
     CheckUpdate = action(this, "CheckUpdate", QStringLiteral("Controlla aggiornamenti..."), tools, false);
-    Info = action(this, "Info", QStringLiteral("Informazioni sul prodotto..."),
-                  QStringLiteral("Informazioni"), false);
+    Info =
+        action(this, "Info", QStringLiteral("Informazioni sul prodotto..."), QStringLiteral("Informazioni"));
 
     const auto command = [this](QAction* a, void (TWinMain::*handler)()) {
         connect(a, &QAction::triggered, this,
@@ -290,6 +291,7 @@ void TWinMain::createActions()
     command(actIncarichi, &TWinMain::actIncarichiExecute);
     command(PrintUsers, &TWinMain::PrintUsersExecute);
     command(actRipristinaDPS, &TWinMain::actRipristinaDPSExecute);
+    command(Info, &TWinMain::InfoExecute);
     connect(FileExit1, &QAction::triggered, this, &QWidget::close);
     connect(GeneraDPS, &QAction::changed, this, [this] { GeneraActUpdate(); });
     GeneraActUpdate();
@@ -1114,6 +1116,12 @@ void TWinMain::ChangeDBExecute()
     setWindowTitle(sample ? kSampleTitle : kTitle);
     SBPanels[2]->setText(sample ? kSamplePanel : QString());
     PM.goTo(PageDefault, true);
+}
+
+void TWinMain::InfoExecute()
+{
+    TDlgInfo dialog(this);
+    dialog.exec();
 }
 
 void TWinMain::BrowseURL1Execute()

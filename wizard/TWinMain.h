@@ -195,6 +195,8 @@ public:
     void Action1Execute();
     void ChangeDBExecute();
     void BrowseURL1Execute();
+    // The about dialog, owned by the window, modally; a new one each time.
+    void InfoExecute();
 
     // Whether overwrite mode is on (the Insert key toggles it), as the status bar shows it.
     bool overwrite() const { return m_overwrite; }
