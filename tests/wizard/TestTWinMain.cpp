@@ -93,12 +93,11 @@ private slots:
         QVERIFY(p.w().Action1->isCheckable());
         QVERIFY(p.w().ChangeDB->isCheckable());
         // Commands of later issues: present, never pretending.
-        for (QAction* later :
-             {p.w().actIncarichi, p.w().CheckUpdate, p.w().Info})
+        for (QAction* later : {p.w().actIncarichi, p.w().Info})
             QVERIFY2(!later->isEnabled(), qPrintable(later->objectName()));
         for (QAction* available :
              {p.w().GeneraDPS, p.w().GeneraAct, p.w().dxBarButton2, p.w().actRipristinaDPS, p.w().actLettere,
-              p.w().PrintUsers})
+              p.w().PrintUsers, p.w().CheckUpdate})
             QVERIFY2(available->isEnabled(), qPrintable(available->objectName()));
         QCOMPARE(QDir::currentPath() + QLatin1Char('/'),
                  QDir(p.fixture.dir.path()).canonicalPath() + QLatin1Char('/'));
