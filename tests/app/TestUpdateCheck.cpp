@@ -55,6 +55,7 @@ public:
 
     QSet<QString> stalled;
     QSet<QString> withoutLength;
+    QHash<QString, QString> redirects;
     QStringList requested;
 
 private:
@@ -69,6 +70,12 @@ private:
         requested << target;
         if (stalled.contains(target))
             return;
+        if (redirects.contains(target)) {
+            socket->write("HTTP/1.1 302 Found\r\nLocation: " + redirects[target].toUtf8() +
+                          "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            socket->disconnectFromHost();
+            return;
+        }
         QFile file(m_root.path() + target);
         QByteArray response;
         if (!target.contains(QLatin1String("..")) && file.open(QIODevice::ReadOnly)) {
@@ -439,6 +446,34 @@ private slots:
         QVERIFY(QFile::exists(check.downloadFolder() + "good.sh"));
         QVERIFY(!QFile::exists(check.downloadFolder() + "bad.sh"));
         QCOMPARE(shownTexts(), QStringList{Question});
+    }
+
+    // A redirect is followed only to an address a download may use in the first place. (The network layer
+    // itself already refuses the two refused rows; they pin the behaviour, not our own rule alone.)
+    void redirect_data()
+    {
+        QTest::addColumn<QString>("location"); // {base} is the server, {file} a local file
+        QTest::addColumn<bool>("followed");
+        QTest::addRow("to the same server") << "{base}/target.txt" << true;
+        QTest::addRow("to a local file") << "file://{file}" << false;
+        QTest::addRow("to plain http elsewhere") << "http://192.0.2.1/target.txt" << false;
+    }
+    void redirect()
+    {
+        QFETCH(QString, location);
+        QFETCH(bool, followed);
+        FileServer server;
+        server.put(QStringLiteral("target.txt"), "redirected");
+        server.redirects.insert(
+            QStringLiteral("/start.txt"),
+            QString(location)
+                .replace(QLatin1String("{base}"), server.base())
+                .replace(QLatin1String("{file}"), server.path(QStringLiteral("target.txt"))));
+        Downloader downloader;
+        downloader.setStallTimeout(1000);
+        const QString target = m_work.filePath(QStringLiteral("redirected.txt"));
+        QCOMPARE(downloader.download(server.base() + "/start.txt", target), followed);
+        QCOMPARE(contents(target), followed ? QByteArray("redirected") : QByteArray());
     }
 
     // The progress window's "Annulla" ends the transfer as a failure.
