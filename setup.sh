@@ -19,6 +19,7 @@ fonts-dejavu-core
 fonts-dejavu-extra
 poppler-utils
 libzip-dev
+libsodium-dev
 "
 
 missing=""

@@ -1,6 +1,7 @@
 #include "Startup.h"
 
 #include "TDlgMain.h"
+#include "UpdateCheck.h"
 
 #include "core/Error.h"
 #include "core/MessageBox.h"
@@ -45,6 +46,7 @@ bool Startup::run()
     }
 
     m_mainWindow = std::make_unique<TWinMain>(*m_dataModule);
+    m_mainWindow->checkUpdate = [window = m_mainWindow.get()] { UpdateCheck::CheckUpdateExecute(window); };
     m_mainWindow->show();
     m_mainWindow->Action1->setChecked(false);
     return true;

@@ -265,13 +265,12 @@ void TWinMain::createActions()
     // The action itself stays visible: a hidden QAction is disabled as well, and F5 must work from every
     // page. Only its button, EndBtn, is shown on the final page alone.
 
-    // Disabled until its window exists: the update check.
     actLettere = action(this, "actLettere", QStringLiteral("Stampa lettere di incarico"), tools);
     actIncarichi = action(this, "actIncarichi", QStringLiteral("Inserimento - Modifica Incarichi"), tools);
     PrintUsers = action(this, "PrintUsers", QStringLiteral("Stampa lista utenti e password"), tools);
     dxBarButton2 = action(this, "dxBarButton2", QStringLiteral("Modifica DPS"), tools);
     actRipristinaDPS = action(this, "actRipristinaDPS", QStringLiteral("Ripristina DPS originale"), tools);
-    CheckUpdate = action(this, "CheckUpdate", QStringLiteral("Controlla aggiornamenti..."), tools, false);
+    CheckUpdate = action(this, "CheckUpdate", QStringLiteral("Controlla aggiornamenti..."), tools);
     Info =
         action(this, "Info", QStringLiteral("Informazioni sul prodotto..."), QStringLiteral("Informazioni"));
 
@@ -292,6 +291,10 @@ void TWinMain::createActions()
     command(PrintUsers, &TWinMain::PrintUsersExecute);
     command(actRipristinaDPS, &TWinMain::actRipristinaDPSExecute);
     command(Info, &TWinMain::InfoExecute);
+    connect(CheckUpdate, &QAction::triggered, this, [this] {
+        if (checkUpdate)
+            core::runCommand(checkUpdate);
+    });
     connect(FileExit1, &QAction::triggered, this, &QWidget::close);
     connect(GeneraDPS, &QAction::changed, this, [this] { GeneraActUpdate(); });
     GeneraActUpdate();

@@ -124,6 +124,8 @@ public:
 
     PageManager PM;
 
+    // The update check of CheckUpdate; the application sets it (this library does not know it).
+    std::function<void()> checkUpdate;
     // The status-bar clock's time source; tests set a fixed time.
     std::function<QDateTime()> Clock = [] { return QDateTime::currentDateTime(); };
     // The lock keys' source; tests set fixed states.

@@ -141,6 +141,24 @@ private slots:
         QCOMPARE(program.get("MainData", "TitRagSog_Text"), QStringLiteral("Sig. Marco Bellin"));
     }
 
+    // "Controlla aggiornamenti..." of the started window runs the update check: a server that cannot be
+    // reached gives the no-update message.
+    void checkUpdateCommand()
+    {
+        ProgramFixture program;
+        prepareStarted(program);
+        program.set("Update", "DescriptorUrl", "http://127.0.0.1:1/dpssetup.inf");
+        Startup startup;
+        QVERIFY(startup.run());
+        QVERIFY(startup.mainWindow()->CheckUpdate->isEnabled());
+        MessageBox::clearHistory();
+        startup.mainWindow()->CheckUpdate->trigger();
+        QCOMPARE(MessageBox::history().size(), 1);
+        QCOMPARE(MessageBox::history().first().text,
+                 QStringLiteral("Non ci sono nuovi aggiornamenti, oppure non è stato possibile contattare il "
+                                "server."));
+    }
+
     // A main file without its project row cannot be seeded: OpenDatabase fails.
     void databaseNotOpened()
     {

@@ -92,12 +92,10 @@ private slots:
         QCOMPARE(p.w().GeneraAct->shortcut(), QKeySequence(Qt::Key_F5));
         QVERIFY(p.w().Action1->isCheckable());
         QVERIFY(p.w().ChangeDB->isCheckable());
-        // Commands of later issues: present, never pretending.
-        for (QAction* later : {p.w().CheckUpdate})
-            QVERIFY2(!later->isEnabled(), qPrintable(later->objectName()));
+        // Every command is available.
         for (QAction* available :
              {p.w().GeneraDPS, p.w().GeneraAct, p.w().dxBarButton2, p.w().actRipristinaDPS, p.w().actLettere,
-              p.w().PrintUsers, p.w().actIncarichi, p.w().Info})
+              p.w().PrintUsers, p.w().actIncarichi, p.w().Info, p.w().CheckUpdate})
             QVERIFY2(available->isEnabled(), qPrintable(available->objectName()));
         QCOMPARE(QDir::currentPath() + QLatin1Char('/'),
                  QDir(p.fixture.dir.path()).canonicalPath() + QLatin1Char('/'));

@@ -1,0 +1,150 @@
+#include "app/MinisignVerifier.h"
+#include "support/MinisignSigner.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// Flips one bit of the base64 line `line` (0-based) of a signature file, keeping it valid base64.
+QByteArray tamperLine(const QByteArray& signatureFile, int line, int byte)
+{
+    QList<QByteArray> lines = signatureFile.split('\n');
+    QByteArray raw = QByteArray::fromBase64(lines[line]);
+    raw[byte] = char(raw[byte] ^ 0x01);
+    lines[line] = raw.toBase64();
+    return lines.join('\n');
+}
+
+} // namespace
+
+class TestMinisignVerifier : public QObject
+{
+    Q_OBJECT
+private slots:
+    void verify_data()
+    {
+        QTest::addColumn<QByteArray>("algorithm");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("accepted");
+        for (const QByteArray& algorithm : {QByteArray("ED"), QByteArray("Ed")}) {
+            const char* a = algorithm.constData();
+            QTest::addRow("%s valid", a) << algorithm << QString() << true;
+            QTest::addRow("%s data changed", a) << algorithm << "data" << false;
+            QTest::addRow("%s signature changed", a) << algorithm << "signature" << false;
+            QTest::addRow("%s trusted comment changed", a) << algorithm << "comment" << false;
+            QTest::addRow("%s global signature changed", a) << algorithm << "global" << false;
+            QTest::addRow("%s another key", a) << algorithm << "otherKey" << false;
+            QTest::addRow("%s another key id", a) << algorithm << "otherKeyId" << false;
+            QTest::addRow("%s key id rewritten in the signature", a) << algorithm << "sigKeyId" << false;
+            QTest::addRow("%s truncated", a) << algorithm << "truncated" << false;
+            QTest::addRow("%s empty", a) << algorithm << "empty" << false;
+        }
+        QTest::addRow("unknown algorithm") << QByteArray("Xx") << QString() << false;
+    }
+    void verify()
+    {
+        QFETCH(QByteArray, algorithm);
+        QFETCH(QString, change);
+        QFETCH(bool, accepted);
+
+        MinisignSigner signer;
+        QByteArray data = "#!/bin/sh\necho installed\n";
+        QByteArray signature = signer.sign(data, algorithm);
+        const QString keyLine = signer.publicKeyLine();
+        const QByteArray trustedId = signer.keyId();
+
+        if (change == "data")
+            data.append(' ');
+        else if (change == "signature")
+            signature = tamperLine(signature, 1, 20);
+        else if (change == "global")
+            signature = tamperLine(signature, 3, 5);
+        else if (change == "comment")
+            signature.replace("timestamp:1700000000", "timestamp:1700000001");
+        else if (change == "otherKey") {
+            MinisignSigner other;
+            other.setKeyId(signer.keyId());
+            signature = other.sign(data, algorithm);
+        } else if (change == "otherKeyId") {
+            // The right key, announced under another id.
+            QByteArray id = signer.keyId();
+            id[0] = char(id[0] ^ 0x01);
+            signer.setKeyId(id);
+            signature = signer.sign(data, algorithm);
+        } else if (change == "sigKeyId")
+            signature = tamperLine(signature, 1, 3);
+        else if (change == "truncated")
+            signature = signature.left(signature.indexOf("trusted comment"));
+        else if (change == "empty")
+            signature.clear();
+
+        const std::optional<MinisignVerifier> verifier = MinisignVerifier::fromPublicKey(keyLine);
+        QVERIFY(verifier);
+        QCOMPARE(verifier->keyId(), trustedId);
+        QString why;
+        QCOMPARE(verifier->verifyData(data, signature, &why), accepted);
+        QCOMPARE(why.isEmpty(), accepted);
+
+        // A file on disk reads the same way.
+        QTemporaryDir dir;
+        QFile file(dir.filePath("setup.sh"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(data);
+        file.close();
+        QCOMPARE(verifier->verifyFile(file.fileName(), signature), accepted);
+    }
+
+    // A file larger than one read piece is hashed piece by piece and still verifies.
+    void largeFile_data()
+    {
+        QTest::addColumn<QByteArray>("algorithm");
+        QTest::addRow("ED") << QByteArray("ED");
+        QTest::addRow("Ed") << QByteArray("Ed");
+    }
+    void largeFile()
+    {
+        QFETCH(QByteArray, algorithm);
+        MinisignSigner signer;
+        QByteArray data(3 * 1024 * 1024 + 17, '\0');
+        for (qsizetype i = 0; i < data.size(); ++i)
+            data[i] = char(i * 7 + i / 1000);
+        const QByteArray signature = signer.sign(data, algorithm);
+        QTemporaryDir dir;
+        QFile file(dir.filePath("big.bin"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(data);
+        file.close();
+        const auto verifier = MinisignVerifier::fromPublicKey(signer.publicKeyLine());
+        QVERIFY(verifier);
+        QVERIFY(verifier->verifyFile(file.fileName(), signature));
+        QVERIFY(file.open(QIODevice::Append));
+        file.write("x");
+        file.close();
+        QVERIFY(!verifier->verifyFile(file.fileName(), signature));
+    }
+
+    void publicKey_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("valid");
+        QTest::addRow("shipped key") << "RWR7HndHvi7j2yjnL6na/k9O9Nfep24+6d57aqBRExgfcRzNdLDB2TwI" << true;
+        QTest::addRow("empty") << "" << false;
+        QTest::addRow("not base64") << "RWR7HndHvi7j2yjnL6na/k9O9Nfep24+6d57aqBRExgfcRzNdLDB2Tw!" << false;
+        QTest::addRow("too short") << "RWR7HndHvi7j2yjnL6na/k9O9Nfep24+6d57aqBRExgfcRzNdLDB" << false;
+        QTest::addRow("wrong algorithm")
+            << QString::fromLatin1(QByteArray("XX" + QByteArray(40, 'a')).toBase64()) << false;
+    }
+    void publicKey()
+    {
+        QFETCH(QString, line);
+        QFETCH(bool, valid);
+        const auto verifier = MinisignVerifier::fromPublicKey(line);
+        QCOMPARE(bool(verifier), valid);
+        if (valid)
+            QCOMPARE(verifier->keyId(), QByteArray::fromHex("7b1e7747be2ee3db"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMinisignVerifier)
+#include "TestMinisignVerifier.moc"

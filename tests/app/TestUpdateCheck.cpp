@@ -1,0 +1,526 @@
+#include "app/Downloader.h"
+#include "app/UpdateCheck.h"
+#include "core/Error.h"
+#include "core/ErrorReport.h"
+#include "core/MessageBox.h"
+#include "core/ProgramFolder.h"
+#include "core/SettingsFile.h"
+#include "support/MinisignSigner.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QSet>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+using core::MessageBox;
+
+namespace {
+
+const QString NoUpdate =
+    QStringLiteral("Non ci sono nuovi aggiornamenti, oppure non è stato possibile contattare il server.");
+const QString Question = QStringLiteral("E' disponibile una nuova versione, installarla adesso?");
+
+// A small HTTP server on 127.0.0.1 that answers GET with the files of its folder. Paths in `stalled` get a
+// connection that never answers; paths in `withoutLength` are sent without a Content-Length.
+class FileServer : public QObject
+{
+public:
+    FileServer()
+    {
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                socket->setParent(this);
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { answer(socket); });
+            }
+        });
+        if (!m_server.listen(QHostAddress::LocalHost))
+            qFatal("no local server");
+    }
+
+    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
+    QString path(const QString& name) const { return m_root.filePath(name); }
+    void put(const QString& name, const QByteArray& data)
+    {
+        QFile file(path(name));
+        if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size())
+            qFatal("cannot write the served file");
+    }
+
+    QSet<QString> stalled;
+    QSet<QString> withoutLength;
+    QHash<QString, QString> redirects;
+    QStringList requested;
+
+private:
+    void answer(QTcpSocket* socket)
+    {
+        QByteArray& request = m_pending[socket];
+        request += socket->readAll();
+        if (!request.contains("\r\n\r\n"))
+            return;
+        const QList<QByteArray> words = request.left(request.indexOf("\r\n")).split(' ');
+        const QString target = words.size() > 1 ? QString::fromLatin1(words[1]) : QString();
+        requested << target;
+        if (stalled.contains(target))
+            return;
+        if (redirects.contains(target)) {
+            socket->write("HTTP/1.1 302 Found\r\nLocation: " + redirects[target].toUtf8() +
+                          "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            socket->disconnectFromHost();
+            return;
+        }
+        QFile file(m_root.path() + target);
+        QByteArray response;
+        if (!target.contains(QLatin1String("..")) && file.open(QIODevice::ReadOnly)) {
+            const QByteArray body = file.readAll();
+            response = "HTTP/1.1 200 OK\r\nConnection: close\r\n";
+            if (!withoutLength.contains(target))
+                response += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+            response += "\r\n" + body;
+        } else {
+            response = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        }
+        socket->write(response);
+        socket->disconnectFromHost();
+    }
+
+    QTcpServer m_server;
+    QTemporaryDir m_root;
+    QHash<QTcpSocket*, QByteArray> m_pending;
+};
+
+QByteArray contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+const QByteArray Installer = "#!/bin/sh\nprintf '%s' \"$1\" > \"$2\"\n";
+
+} // namespace
+
+class TestUpdateCheck : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_program;
+    QTemporaryDir m_work;
+    int m_case = 0;
+
+    void setSetting(const QString& key, const QString& value)
+    {
+        core::SettingsFile().writeString(QStringLiteral("Update"), key, value);
+    }
+
+    QStringList shownTexts() const
+    {
+        QStringList texts;
+        for (const MessageBox::Shown& shown : MessageBox::history())
+            texts << shown.text;
+        return texts;
+    }
+
+    static QStringList tutelioFolders()
+    {
+        return QDir(QDir::tempPath()).entryList({QStringLiteral("tutelio-update-*")}, QDir::Dirs);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        core::ProgramFolder::setOverride(m_program.path() + QLatin1Char('/'), QStringLiteral("tutelio"));
+    }
+    void init()
+    {
+        QFile::remove(core::SettingsFile::defaultPath());
+        MessageBox::clearHistory();
+    }
+
+    void parseVersion_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<int>>("components");
+        QTest::addRow("four components") << "1.2.2.0" << QList<int>{1, 2, 2, 0};
+        QTest::addRow("commas") << "1,2,2,1" << QList<int>{1, 2, 2, 1};
+        QTest::addRow("two components repeat the last") << "1.2" << QList<int>{1, 2, 2, 2};
+        QTest::addRow("one component") << "3" << QList<int>{3, 3, 3, 3};
+        QTest::addRow("empty") << "" << QList<int>{0, 0, 0, 0};
+        QTest::addRow("empty components") << "1..2.3" << QList<int>{1, 0, 2, 3};
+        QTest::addRow("16 bits wrap around") << "65537.2.3.4" << QList<int>{1, 2, 3, 4};
+    }
+    void parseVersion()
+    {
+        QFETCH(QString, text);
+        QFETCH(QList<int>, components);
+        const UpdateCheck::Version version = UpdateCheck::ParseVersion(text);
+        QCOMPARE((QList<int>{version[0], version[1], version[2], version[3]}), components);
+    }
+
+    void parseVersionRejects_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        QTest::addRow("letters") << "1.x.0.0"
+                                 << "'x' non è un valore intero valido";
+        QTest::addRow("mixed separators") << "1.2,3.4"
+                                          << "'2,3' non è un valore intero valido";
+    }
+    void parseVersionRejects()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        try {
+            UpdateCheck::ParseVersion(text);
+            QFAIL("accepted");
+        } catch (const core::Error& error) {
+            QCOMPARE(error.message(), message);
+        }
+    }
+
+    void isNewer_data()
+    {
+        QTest::addColumn<QString>("offered");
+        QTest::addColumn<bool>("newer");
+        QTest::addRow("last component") << "1.2.2.1" << true;
+        QTest::addRow("third component") << "1.2.3.0" << true;
+        QTest::addRow("second component, later ones lower") << "1.3.0.0" << true;
+        QTest::addRow("first component") << "2.0.2.0" << true;
+        QTest::addRow("equal") << "1.2.2.0" << false;
+        QTest::addRow("older") << "1.2.1.9" << false;
+        QTest::addRow("older first component") << "0.9.9.9" << false;
+    }
+    void isNewer()
+    {
+        QFETCH(QString, offered);
+        QFETCH(bool, newer);
+        QCOMPARE(
+            UpdateCheck::isNewer(UpdateCheck::ParseVersion(offered), UpdateCheck::ParseVersion("1.2.2.0")),
+            newer);
+    }
+
+    void urlFileName_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("plain");
+        QTest::addRow("file") << "https://h.it/tutelio/update/setup.exe"
+                              << "setup.exe" << true;
+        QTest::addRow("last segment without dot") << "https://h.it/a/b.c/d/e"
+                                                  << "b.c/d/e" << false;
+        QTest::addRow("dot dot") << "https://h.it/update/.."
+                                 << ".." << false;
+        QTest::addRow("dot") << "https://h.it/update/."
+                             << "." << false;
+        QTest::addRow("no dot but the host") << "https://h.it/x"
+                                             << "h.it/x" << false;
+        QTest::addRow("nothing") << "nohost"
+                                 << "" << false;
+    }
+    void urlFileName()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, name);
+        QFETCH(bool, plain);
+        QCOMPARE(UpdateCheck::UrlFileName(url), name);
+        QCOMPARE(UpdateCheck::isPlainFileName(name), plain);
+    }
+
+    void allowedUrl_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("allowed");
+        QTest::addRow("https") << "https://www.norvallo.it/tutelio/update/dpssetup.inf" << true;
+        QTest::addRow("http to another host")
+            << "http://www.norvallo.it/tutelio/update/dpssetup.inf" << false;
+        QTest::addRow("http to loopback") << "http://127.0.0.1:8000/dpssetup.inf" << true;
+        QTest::addRow("http to localhost") << "http://localhost/dpssetup.inf" << true;
+        QTest::addRow("ftp") << "ftp://www.norvallo.it/dpssetup.inf" << false;
+        QTest::addRow("file") << "file:///etc/passwd" << false;
+    }
+    void allowedUrl()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, allowed);
+        QCOMPARE(Downloader::isAllowedUrl(QUrl(url)), allowed);
+    }
+
+    // The whole check against a local server: descriptor, question, downloads, signatures, action.
+    void check_data()
+    {
+        QTest::addColumn<QString>("descriptor"); // {base} is the server, {marker} the marker file
+        QTest::addColumn<QString>("signature");  // how setup.sh is signed
+        QTest::addColumn<bool>("declines");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<bool>("installed");
+        QTest::addColumn<bool>("closed");
+
+        const QString files =
+            QStringLiteral("[files]\ncount=1\n[file1]\nurl={base}/setup.sh\nfilesize={size}\n");
+        const QString run = QStringLiteral("[action]\nrunafter=setup.sh \"a b $HOME\" {marker}\n"
+                                           "[application]\nappupdate=1\n");
+        const QString newer = QStringLiteral("[update]\nnewversion=1.2.2.1\n");
+        const QStringList asked{Question};
+        const QStringList failed{Question, NoUpdate};
+
+        QTest::addRow("newer, ED signature")
+            << newer + files + run << "ED" << false << asked << true << false;
+        QTest::addRow("newer, Ed signature")
+            << newer + files + run << "Ed" << false << asked << true << false;
+        QTest::addRow("comma version")
+            << "[update]\nnewversion=1,2,2,1\n" + files + run << "ED" << false << asked << true << false;
+        QTest::addRow("silent restart") << newer + files + run + "silentrestart=1\n"
+                                        << "ED" << false << asked << true << true;
+        QTest::addRow("tampered installer")
+            << newer + files + run << "tampered" << false << failed << false << false;
+        QTest::addRow("missing signature")
+            << newer + files + run << "missing" << false << failed << false << false;
+        QTest::addRow("another key") << newer + files + run << "otherKey" << false << failed << false
+                                     << false;
+        QTest::addRow("wrong key id")
+            << newer + files + run << "otherKeyId" << false << failed << false << false;
+        QTest::addRow("bad signature file")
+            << newer + files + run << "garbage" << false << failed << false << false;
+        QTest::addRow("larger than announced")
+            << newer + "[files]\ncount=1\n[file1]\nurl={base}/setup.sh\nfilesize={smaller}\n" + run << "ED"
+            << false << failed << false << false;
+        QTest::addRow("larger than announced, no length sent")
+            << newer + "[files]\ncount=1\n[file1]\nurl={base}/nolength/setup.sh\nfilesize={smaller}\n" + run
+            << "ED" << false << failed << false << false;
+        QTest::addRow("url ending in dot dot")
+            << newer + "[files]\ncount=1\n[file1]\nurl={base}/setup.sh/..\n" + run << "ED" << false << failed
+            << false << false;
+        QTest::addRow("runafter outside the folder")
+            << newer + files + "[action]\nrunafter=../setup.sh x {marker}\n[application]\nappupdate=1\n"
+            << "ED" << false << failed << false << false;
+        QTest::addRow("runafter not downloaded")
+            << newer + files + "[action]\nrunafter=other.sh x {marker}\n[application]\nappupdate=1\n"
+            << "ED" << false << failed << false << false;
+        QTest::addRow("declined") << newer + files + run << "ED" << true << asked << false << false;
+        QTest::addRow("count 0") << newer + "[files]\ncount=0\n" + run << "ED" << false << failed << false
+                                 << false;
+        QTest::addRow("count 2, both skipped")
+            << newer + "[files]\ncount=2\n[file1]\nurl=\n[action]\nmsg=Niente da fare\n"
+            << "ED" << false << QStringList{Question, "Niente da fare"} << false << false;
+        QTest::addRow("appupdate 0 with msg")
+            << newer + files +
+                   "[action]\nrunafter=setup.sh x {marker}\nmsg=Aggiornamento scaricato\n"
+                   "[application]\nappupdate=0\n"
+            << "ED" << false << QStringList{Question, "Aggiornamento scaricato"} << false << false;
+        QTest::addRow("hexadecimal flag")
+            << newer + files + QString(run).replace("appupdate=1", "appupdate=0x1") << "ED" << false << asked
+            << true << false;
+        QTest::addRow("equal version") << "[update]\nnewversion=1.2.2.0\n" + files + run << "ED" << false
+                                       << QStringList{NoUpdate} << false << false;
+        QTest::addRow("no update section")
+            << files + run << "ED" << false << QStringList{NoUpdate} << false << false;
+        QTest::addRow("descriptor missing")
+            << QString() << "ED" << false << QStringList{NoUpdate} << false << false;
+        QTest::addRow("server does not answer") << "stall"
+                                                << "ED" << false << QStringList{NoUpdate} << false << false;
+        QTest::addRow("installer download stalls")
+            << newer + "[files]\ncount=1\n[file1]\nurl={base}/stall/setup.sh\n" + run << "ED" << false
+            << failed << false << false;
+        QTest::addRow("not an integer")
+            << "[update]\nnewversion=1.2.z.1\n" + files + run << "ED" << false
+            << QStringList{"'z' non è un valore intero valido."} << false << false;
+    }
+    void check()
+    {
+        QFETCH(QString, descriptor);
+        QFETCH(QString, signature);
+        QFETCH(bool, declines);
+        QFETCH(QStringList, messages);
+        QFETCH(bool, installed);
+        QFETCH(bool, closed);
+
+        FileServer server;
+        MinisignSigner signer;
+        setSetting(QStringLiteral("PublicKey"), signer.publicKeyLine());
+        setSetting(QStringLiteral("DescriptorUrl"), server.base() + QStringLiteral("/dpssetup.inf"));
+        setSetting(QStringLiteral("TimeoutSeconds"), QStringLiteral("1"));
+
+        QDir(server.path(QString())).mkpath(QStringLiteral("nolength"));
+        QDir(server.path(QString())).mkpath(QStringLiteral("stall"));
+        server.withoutLength << QStringLiteral("/nolength/setup.sh");
+        server.stalled << QStringLiteral("/stall/setup.sh");
+        if (descriptor == QLatin1String("stall")) {
+            server.stalled << QStringLiteral("/dpssetup.inf");
+            descriptor = QStringLiteral("[update]\nnewversion=9\n");
+        }
+
+        const QString marker = m_work.filePath(QStringLiteral("marker-%1").arg(++m_case));
+        QFile::remove(marker);
+        descriptor.replace(QLatin1String("{base}"), server.base())
+            .replace(QLatin1String("{marker}"), marker)
+            .replace(QLatin1String("{size}"), QString::number(Installer.size()))
+            .replace(QLatin1String("{smaller}"), QString::number(Installer.size() - 1));
+        if (!descriptor.isEmpty())
+            server.put(QStringLiteral("dpssetup.inf"), descriptor.toUtf8());
+
+        QByteArray signatureFile = signer.sign(Installer, signature == "Ed" ? "Ed" : "ED");
+        QByteArray served = Installer;
+        if (signature == "tampered")
+            served.replace("printf", "echo x; printf");
+        else if (signature == "otherKey") {
+            MinisignSigner other;
+            other.setKeyId(signer.keyId());
+            signatureFile = other.sign(Installer);
+        } else if (signature == "otherKeyId") {
+            MinisignSigner other = signer;
+            QByteArray id = signer.keyId();
+            id[7] = char(id[7] ^ 0x80);
+            other.setKeyId(id);
+            signatureFile = other.sign(Installer);
+        } else if (signature == "garbage")
+            signatureFile = "untrusted comment: x\nnot base64\n";
+        for (const QString& folder : {QString(), QStringLiteral("nolength/"), QStringLiteral("stall/")}) {
+            server.put(folder + "setup.sh", served);
+            server.put(folder + "other.sh", served);
+            if (signature != "missing") {
+                server.put(folder + "setup.sh.minisig", signatureFile);
+                server.put(folder + "other.sh.minisig", signer.sign(served));
+            }
+        }
+
+        const QStringList foldersBefore = tutelioFolders();
+        QWidget window;
+        window.show();
+        if (declines)
+            MessageBox::setNextAnswer(MessageBox::No);
+        QElapsedTimer elapsed;
+        elapsed.start();
+        core::runCommand([&] { UpdateCheck::CheckUpdateExecute(&window); });
+
+        QCOMPARE(shownTexts(), messages);
+        // A stalled transfer ends with the shortened timeout, not the default one.
+        QVERIFY(elapsed.elapsed() < 20000);
+        if (installed) {
+            // The arguments reach the installer split like a shell would, nothing expanded.
+            QTRY_VERIFY(QFile::exists(marker));
+            QTRY_COMPARE(contents(marker), QByteArray("a b $HOME"));
+        } else {
+            QVERIFY(!QFile::exists(marker));
+        }
+        QCOMPARE(!window.isVisible(), closed);
+
+        // The check's private folder: kept only for a started installer, which alone is in it unsigned.
+        QStringList added = tutelioFolders();
+        for (const QString& old : foldersBefore)
+            added.removeOne(old);
+        QCOMPARE(added.size(), installed ? 1 : 0);
+        for (const QString& name : added) {
+            const QString folder = QDir::tempPath() + QLatin1Char('/') + name;
+            QCOMPARE(QFile::permissions(folder) & 0x7777, QFile::ReadOwner | QFile::WriteOwner |
+                                                              QFile::ExeOwner | QFile::ReadUser |
+                                                              QFile::WriteUser | QFile::ExeUser);
+            QCOMPARE(QFile::permissions(folder + "/setup.sh") & 0x7777,
+                     QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser |
+                         QFile::WriteUser | QFile::ExeUser);
+            QDir(folder).removeRecursively();
+        }
+    }
+
+    // A file that fails its signature is deleted at once, before anything else happens.
+    void failedFileDeleted()
+    {
+        FileServer server;
+        MinisignSigner signer;
+        setSetting(QStringLiteral("PublicKey"), signer.publicKeyLine());
+        server.put(QStringLiteral("dpssetup.inf"),
+                   "[update]\nnewversion=2\n[files]\ncount=2\n[file1]\nurl=" + server.base().toUtf8() +
+                       "/good.sh\n[file2]\nurl=" + server.base().toUtf8() + "/bad.sh\n");
+        server.put(QStringLiteral("good.sh"), Installer);
+        server.put(QStringLiteral("good.sh.minisig"), signer.sign(Installer));
+        server.put(QStringLiteral("bad.sh"), Installer + "\n");
+        server.put(QStringLiteral("bad.sh.minisig"), signer.sign(Installer));
+        QWidget window;
+        UpdateCheck check(&window);
+        QVERIFY(!check.RunUpdate(server.base() + "/dpssetup.inf", "dpssetup.inf", "1.2.2.0"));
+        QVERIFY(QFile::exists(check.downloadFolder() + "good.sh"));
+        QVERIFY(!QFile::exists(check.downloadFolder() + "bad.sh"));
+        QCOMPARE(shownTexts(), QStringList{Question});
+    }
+
+    // A redirect is followed only to an address a download may use in the first place. (The network layer
+    // itself already refuses the two refused rows; they pin the behaviour, not our own rule alone.)
+    void redirect_data()
+    {
+        QTest::addColumn<QString>("location"); // {base} is the server, {file} a local file
+        QTest::addColumn<bool>("followed");
+        QTest::addRow("to the same server") << "{base}/target.txt" << true;
+        QTest::addRow("to a local file") << "file://{file}" << false;
+        QTest::addRow("to plain http elsewhere") << "http://192.0.2.1/target.txt" << false;
+    }
+    void redirect()
+    {
+        QFETCH(QString, location);
+        QFETCH(bool, followed);
+        FileServer server;
+        server.put(QStringLiteral("target.txt"), "redirected");
+        server.redirects.insert(
+            QStringLiteral("/start.txt"),
+            QString(location)
+                .replace(QLatin1String("{base}"), server.base())
+                .replace(QLatin1String("{file}"), server.path(QStringLiteral("target.txt"))));
+        Downloader downloader;
+        downloader.setStallTimeout(1000);
+        const QString target = m_work.filePath(QStringLiteral("redirected.txt"));
+        QCOMPARE(downloader.download(server.base() + "/start.txt", target), followed);
+        QCOMPARE(contents(target), followed ? QByteArray("redirected") : QByteArray());
+    }
+
+    // The progress window's "Annulla" ends the transfer as a failure.
+    void cancel()
+    {
+        FileServer server;
+        server.stalled << QStringLiteral("/big.bin");
+        Downloader downloader;
+        const QString target = m_work.filePath(QStringLiteral("big.bin"));
+        QTimer::singleShot(200, [] {
+            auto* window = QApplication::activeModalWidget();
+            QVERIFY(window);
+            QCOMPARE(window->windowTitle(), QStringLiteral("Aggiornamento..."));
+            auto* button = window->findChild<QPushButton*>(QStringLiteral("cancelButton"));
+            QVERIFY(button);
+            QCOMPARE(button->text(), QStringLiteral("Annulla"));
+            button->click();
+        });
+        QElapsedTimer elapsed;
+        elapsed.start();
+        QVERIFY(!downloader.download(server.base() + "/big.bin", target));
+        QVERIFY(elapsed.elapsed() < Downloader::DefaultStallTimeoutMs);
+        QVERIFY(!QFile::exists(target));
+    }
+
+    // The texts of the progress window come from the language file when the program has one.
+    void languageFile()
+    {
+        FileServer server;
+        server.stalled << QStringLiteral("/big.bin");
+        const QString file = m_work.filePath(QStringLiteral("italian.ini"));
+        QFile ini(file);
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[Download]\nCancel=Interrompi\n");
+        ini.close();
+        Downloader downloader;
+        downloader.setLanguageFile(file);
+        QString seen;
+        QTimer::singleShot(200, [&] {
+            auto* button = QApplication::activeModalWidget()->findChild<QPushButton*>("cancelButton");
+            seen = button->text();
+            button->click();
+        });
+        QVERIFY(!downloader.download(server.base() + "/big.bin", m_work.filePath("big.bin")));
+        QCOMPARE(seen, QStringLiteral("Interrompi"));
+    }
+};
+
+QTEST_MAIN(TestUpdateCheck)
+#include "TestUpdateCheck.moc"
