@@ -2,6 +2,7 @@
 #include "core/ProgramFolder.h"
 #include "core/Version.h"
 #include "support/ProgramFixture.h"
+#include "support/UrlCatcher.h"
 #include "wizard/TDlgInfo.h"
 #include "wizard/TWinMain.h"
 
@@ -17,16 +18,6 @@
 #include <QTimer>
 
 namespace {
-
-// Receives the addresses that the dialog hands to the desktop's browser.
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl& url) { opened << url; }
-};
 
 QStringList memoLines(const TDlgInfo& dialog)
 {

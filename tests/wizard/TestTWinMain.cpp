@@ -5,6 +5,7 @@
 #include "core/Text1252.h"
 #include "data/TDMMain.h"
 #include "support/ProgramFixture.h"
+#include "support/UrlCatcher.h"
 #include "widgets/DBNav.h"
 #include "wizard/HelpView.h"
 #include "wizard/TWinMain.h"
@@ -25,16 +26,6 @@
 using core::MessageBox;
 
 namespace {
-
-// Receives the addresses that the program hands to the desktop's browser.
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl& url) { opened << url; }
-};
 
 QString resourceText(const QString& name)
 {
