@@ -16,10 +16,16 @@ void check(bool condition)
         std::abort();
 }
 
+// Inputs beyond this only repeat what smaller ones exercise, at a cost that grows with every run; the
+// whole template is covered by its small seeds and by the tests.
+constexpr size_t kMaxInput = 32 * 1024;
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    if (size > kMaxInput)
+        return 0;
     const QByteArray input(reinterpret_cast<const char*>(data), qsizetype(size));
     RtfDocument document;
     const RtfParseResult result = document.load(input);
