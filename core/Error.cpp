@@ -2,8 +2,8 @@
 
 namespace core {
 
-Error::Error(QString message, qint64 offset)
-    : m_message(std::move(message)), m_offset(offset), m_utf8(m_message.toUtf8())
+Error::Error(QString message, qint64 offset, QString detail)
+    : m_message(std::move(message)), m_offset(offset), m_detail(std::move(detail)), m_utf8(m_message.toUtf8())
 {
 }
 

@@ -18,6 +18,8 @@ void runCommand(const std::function<void()>& command)
     } catch (const ProgramExit& exit) {
         ProgramEnd::request(exit.code());
     } catch (const Error& error) {
+        if (!error.detail().isEmpty())
+            qWarning("%s\n%s", qPrintable(error.message()), qPrintable(error.detail()));
         MessageBox::showError(error.message());
     } catch (const std::exception& error) {
         MessageBox::showError(QString::fromLocal8Bit(error.what()));

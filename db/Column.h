@@ -29,6 +29,9 @@ struct Column
     int length = 0; // text: the most characters it holds (single-byte text); 0 when unbounded
     int scale = 0;
     bool nullable = true;
+    // Integer and BigInt: the range of the column's SQL type (SMALLINT, INTEGER, BIGINT); both 0 otherwise.
+    qint64 minimum = 0;
+    qint64 maximum = 0;
 };
 
 } // namespace db

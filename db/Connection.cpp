@@ -2,13 +2,49 @@
 
 #include "DbError.h"
 #include "Engine.h"
+#include "Status.h"
 
 #include <QFile>
-#include <QFileInfo>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Firebird;
 
 namespace db {
+
+namespace {
+
+// A name the engine opens as a file of this machine, not through a server ("host:/path",
+// "inet://host/path"): no protocol, and no colon before the path's first folder.
+bool isLocalFile(const QString& name)
+{
+    if (name.contains(QLatin1String("://")))
+        return false;
+    const qsizetype colon = name.indexOf(QLatin1Char(':'));
+    const qsizetype slash = name.indexOf(QLatin1Char('/'));
+    return colon < 0 || (slash >= 0 && slash < colon);
+}
+
+// The database file holds the persons' passwords: only its owner may read it. The engine creates files
+// readable by its group, and a copied or unpacked file may be readable by everyone, so every file the
+// program opens loses the rights of group and others. Files of another user are left alone, and a file
+// that cannot be changed (a read-only medium) still opens: the rights are a protection, not a condition.
+void keepOwnerOnly(const QString& name)
+{
+    if (!isLocalFile(name))
+        return;
+    const QByteArray path = QFile::encodeName(name);
+    struct stat st;
+    if (::stat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+        (st.st_mode & 0077) == 0)
+        return;
+    if (::chmod(path.constData(), st.st_mode & 0700) != 0)
+        qWarning("Impossibile restringere i permessi di %s: %s", path.constData(), std::strerror(errno));
+}
+
+} // namespace
 
 Connection::Connection(QObject* parent) : QObject(parent) {}
 
@@ -17,34 +53,27 @@ Connection::~Connection()
     try {
         close();
     } catch (const std::exception&) {
-        // A failed detach at destruction has nobody left to tell; the engine drops the attachment with
-        // the process.
+        // A failed detach at destruction has nobody left to tell; the attachment handle is given back all
+        // the same.
     }
 }
 
 QByteArray Connection::parameterBlock(bool creating, int pageSize) const
 {
     Status status;
-    IXpbBuilder* dpb = Engine::util()->getXpbBuilder(status.get(), IXpbBuilder::DPB, nullptr, 0);
-    try {
-        const QByteArray user = qgetenv("ISC_USER");
-        dpb->insertString(status.get(), isc_dpb_user_name, user.isEmpty() ? "SYSDBA" : user.constData());
-        const QByteArray password = qgetenv("ISC_PASSWORD");
-        if (!password.isEmpty())
-            dpb->insertString(status.get(), isc_dpb_password, password.constData());
-        dpb->insertInt(status.get(), isc_dpb_sql_dialect, 3);
-        if (creating) {
-            dpb->insertInt(status.get(), isc_dpb_set_db_sql_dialect, 3);
-            dpb->insertInt(status.get(), isc_dpb_page_size, pageSize);
-        }
-        QByteArray block(reinterpret_cast<const char*>(dpb->getBuffer(status.get())),
-                         static_cast<int>(dpb->getBufferLength(status.get())));
-        dpb->dispose();
-        return block;
-    } catch (const FbException& e) {
-        dpb->dispose();
-        Engine::raise(e);
+    const FbHandle<IXpbBuilder> dpb(Engine::util()->getXpbBuilder(&status, IXpbBuilder::DPB, nullptr, 0));
+    const QByteArray user = qgetenv("ISC_USER");
+    dpb->insertString(&status, isc_dpb_user_name, user.isEmpty() ? "SYSDBA" : user.constData());
+    const QByteArray password = qgetenv("ISC_PASSWORD");
+    if (!password.isEmpty())
+        dpb->insertString(&status, isc_dpb_password, password.constData());
+    dpb->insertInt(&status, isc_dpb_sql_dialect, 3);
+    if (creating) {
+        dpb->insertInt(&status, isc_dpb_set_db_sql_dialect, 3);
+        dpb->insertInt(&status, isc_dpb_page_size, pageSize);
     }
+    return QByteArray(reinterpret_cast<const char*>(dpb->getBuffer(&status)),
+                      static_cast<int>(dpb->getBufferLength(&status)));
 }
 
 void Connection::open()
@@ -54,14 +83,11 @@ void Connection::open()
     if (m_databaseName.isEmpty())
         throw DbError(QStringLiteral("Nessun database indicato."));
     const QByteArray dpb = parameterBlock(false, 0);
-    Status status;
-    try {
-        m_attachment = Engine::provider()->attachDatabase(
-            status.get(), QFile::encodeName(m_databaseName).constData(), static_cast<unsigned>(dpb.size()),
-            reinterpret_cast<const unsigned char*>(dpb.constData()));
-    } catch (const FbException& e) {
-        Engine::raise(e, QStringLiteral("Impossibile aprire il database %1.").arg(m_databaseName));
-    }
+    Status status(QStringLiteral("Impossibile aprire il database %1.").arg(m_databaseName));
+    m_attachment.reset(Engine::provider()->attachDatabase(
+        &status, QFile::encodeName(m_databaseName).constData(), static_cast<unsigned>(dpb.size()),
+        reinterpret_cast<const unsigned char*>(dpb.constData())));
+    keepOwnerOnly(m_databaseName);
 }
 
 void Connection::create(int pageSize)
@@ -69,14 +95,11 @@ void Connection::create(int pageSize)
     if (m_attachment)
         throw DbError(QStringLiteral("La connessione è già aperta."));
     const QByteArray dpb = parameterBlock(true, pageSize);
-    Status status;
-    try {
-        m_attachment = Engine::provider()->createDatabase(
-            status.get(), QFile::encodeName(m_databaseName).constData(), static_cast<unsigned>(dpb.size()),
-            reinterpret_cast<const unsigned char*>(dpb.constData()));
-    } catch (const FbException& e) {
-        Engine::raise(e, QStringLiteral("Impossibile creare il database %1.").arg(m_databaseName));
-    }
+    Status status(QStringLiteral("Impossibile creare il database %1.").arg(m_databaseName));
+    m_attachment.reset(Engine::provider()->createDatabase(
+        &status, QFile::encodeName(m_databaseName).constData(), static_cast<unsigned>(dpb.size()),
+        reinterpret_cast<const unsigned char*>(dpb.constData())));
+    keepOwnerOnly(m_databaseName);
 }
 
 void Connection::close()
@@ -84,16 +107,12 @@ void Connection::close()
     if (!m_attachment)
         return;
     emit aboutToClose();
-    Status status;
-    try {
-        m_attachment->detach(status.get());
-        m_attachment = nullptr;
-    } catch (const FbException& e) {
-        // The handle is unusable either way; drop it so that the connection can be opened again.
-        m_attachment->release();
-        m_attachment = nullptr;
-        Engine::raise(e, QStringLiteral("Errore durante la chiusura del database."));
-    }
+    // Whatever the detach says, this connection is closed: a failed detach leaves a handle that is of no
+    // use, given back when `attachment` goes, and the connection can be opened again.
+    FbHandle<IAttachment> attachment = std::move(m_attachment);
+    Status status(QStringLiteral("Errore durante la chiusura del database."));
+    attachment->detach(&status);
+    attachment.ended();
 }
 
 } // namespace db

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "FbHandle.h"
+
 #include <QObject>
 #include <QString>
 
 namespace Firebird {
 class IAttachment;
-}
+} // namespace Firebird
 
 namespace db {
 
@@ -15,6 +17,9 @@ class Transaction;
 // "host:path" string. SQL dialect 3; no character set is declared, so text travels as the bytes stored.
 // The user is ISC_USER or "SYSDBA"; the password, when one is needed (a server), comes from ISC_PASSWORD:
 // none is built in.
+//
+// A local database file holds the persons' passwords: opening or creating one leaves it readable and
+// writable by its owner only (the rights of group and others are taken away).
 class Connection : public QObject
 {
     Q_OBJECT
@@ -28,9 +33,10 @@ public:
     void open();
     // Rolls back every transaction still active on the connection, then detaches.
     void close();
-    bool isConnected() const { return m_attachment != nullptr; }
+    bool isConnected() const { return bool(m_attachment); }
 
-    Firebird::IAttachment* attachment() const { return m_attachment; }
+    // The engine's attachment, owned by the connection; null while closed.
+    Firebird::IAttachment* attachment() const { return m_attachment.get(); }
 
     // Creates a new database file (dialect 3, no default character set) and leaves it attached.
     void create(int pageSize = 8192);
@@ -44,7 +50,7 @@ private:
     QByteArray parameterBlock(bool creating, int pageSize) const;
 
     QString m_databaseName;
-    Firebird::IAttachment* m_attachment = nullptr;
+    FbHandle<Firebird::IAttachment> m_attachment;
 };
 
 } // namespace db

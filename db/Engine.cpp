@@ -1,6 +1,7 @@
 #include "Engine.h"
 
 #include "DbError.h"
+#include "FbHandle.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -53,11 +54,10 @@ IMaster* initMaster()
     if (fromEnv.isEmpty()) {
         // A private lock folder is safe only while the engine opens each database file exclusively. In a
         // shared server mode two processes with different lock folders would corrupt the file.
-        IFirebirdConf* conf = master->getConfigManager()->getFirebirdConf();
+        const FbHandle<IFirebirdConf> conf(master->getConfigManager()->getFirebirdConf());
         const char* mode = conf->asString(conf->getKey("ServerMode"));
         // Not set in firebird.conf reads as empty: the engine's default, Super.
         const QString serverMode = mode && *mode ? QString::fromLatin1(mode) : QStringLiteral("Super");
-        conf->release();
         if (serverMode.compare(QLatin1String("Super"), Qt::CaseInsensitive) != 0 &&
             serverMode.compare(QLatin1String("ThreadedDedicated"), Qt::CaseInsensitive) != 0)
             throw DbError(
@@ -79,28 +79,103 @@ IMaster* masterInstance()
     return master;
 }
 
-QString formatStatus(const IStatus* status)
+QString formatStatus(IStatus* status)
 {
     char buffer[2048];
-    Engine::util()->formatStatus(buffer, sizeof buffer, const_cast<IStatus*>(status));
+    Engine::util()->formatStatus(buffer, sizeof buffer, status);
     return QString::fromLocal8Bit(buffer).trimmed();
 }
 
-QList<qint64> statusCodes(const IStatus* status)
+// What the status vector says, read without its text: the error codes in order, and the operation of an
+// I/O error ("open", "lock", "read", ...), which tells a file in use from a missing one.
+struct Reading
 {
-    // The vector is a list of clusters: isc_arg_gds code, isc_arg_string text, ..., ended by isc_arg_end.
     QList<qint64> codes;
-    const ISC_STATUS* v = const_cast<IStatus*>(status)->getErrors();
+    QByteArray ioOperation;
+};
+
+Reading readStatus(IStatus* status)
+{
+    // The vector is a list of clusters: isc_arg_gds code, its arguments (isc_arg_string text, ...), ...,
+    // ended by isc_arg_end. Every kind takes one value but isc_arg_cstring, which takes a length and a text.
+    Reading reading;
+    bool afterIoError = false;
+    const ISC_STATUS* v = status->getErrors();
     while (v && *v != isc_arg_end) {
         const ISC_STATUS kind = v[0];
-        if (kind == isc_arg_gds)
-            codes.append(v[1]);
-        if (kind == isc_arg_cstring)
-            v += 3;
-        else
-            v += 2;
+        if (kind == isc_arg_gds) {
+            reading.codes.append(v[1]);
+            afterIoError = v[1] == isc_io_error;
+        } else if (kind == isc_arg_string && afterIoError) {
+            reading.ioOperation = reinterpret_cast<const char*>(v[1]);
+            afterIoError = false;
+        }
+        v += kind == isc_arg_cstring ? 3 : 2;
     }
-    return codes;
+    return reading;
+}
+
+// The Italian message of each condition the user may meet. The first row with a code present in the status
+// wins, so the specific conditions come before the general ones they are reported with (the engine wraps
+// "numeric value is out of range" in "arithmetic exception" and that in "Dynamic SQL Error").
+struct Translation
+{
+    ISC_STATUS codes[6]; // any of them; unused places are 0
+    const char* message; // UTF-8
+};
+
+const Translation kTranslations[] = {
+    {{isc_lock_conflict, isc_deadlock, isc_update_conflict, isc_read_conflict, isc_lock_timeout},
+     "Il dato è in uso o è stato modificato da un'altra transazione (conflitto di aggiornamento)."},
+    {{isc_att_shutdown, isc_conn_lost, isc_net_read_err, isc_net_write_err},
+     "La connessione al database è stata interrotta: le modifiche non ancora salvate sono andate perse. "
+     "Chiudere e riaprire il programma."},
+    {{isc_shutdown, isc_shutinprog}, "Il database è chiuso per manutenzione: riprovare più tardi."},
+    {{isc_network_error, isc_net_connect_err},
+     "Impossibile collegarsi al server del database: controllare l'indirizzo e la rete."},
+    {{isc_login}, "Nome utente o password del database non validi."},
+    {{isc_io_open_err}, "Impossibile aprire il file del database."},
+    {{isc_io_create_err},
+     "Impossibile creare il file del database: esiste già o la cartella non è scrivibile."},
+    {{isc_io_error}, "Errore di lettura o scrittura del file del database."},
+    {{isc_bad_db_format}, "Il file non è un database valido."},
+    {{isc_wrong_ods}, "Il file del database è di una versione non compatibile con questo programma."},
+    {{isc_read_only_database, isc_read_only_trans}, "Il database è in sola lettura."},
+    {{isc_no_priv}, "Permessi insufficienti per questa operazione sul database."},
+    {{isc_foreign_key},
+     "Operazione non consentita: il dato è collegato ad altri dati (vincolo di integrità referenziale)."},
+    {{isc_unique_key_violation, isc_no_dup},
+     "Operazione non consentita: esiste già un dato con la stessa chiave."},
+    {{isc_not_valid, isc_not_valid_for}, "Operazione non consentita: manca un dato obbligatorio."},
+    {{isc_check_constraint}, "Operazione non consentita: un valore non rispetta i vincoli del database."},
+    {{isc_date_range_exceeded, isc_datetime_range_exceeded},
+     "La data è fuori dall'intervallo ammesso (dall'anno 1 all'anno 9999)."},
+    {{isc_convert_error}, "Un valore non è nel formato atteso (una data o un numero non validi)."},
+    {{isc_string_truncation}, "Un testo è troppo lungo per il campo che deve contenerlo."},
+    {{isc_numeric_out_of_range}, "Un numero è fuori dall'intervallo ammesso dal campo."},
+    {{isc_exception_integer_divide_by_zero, isc_exception_float_divide_by_zero},
+     "Errore di calcolo: divisione per zero."},
+    {{isc_arith_except}, "Errore di calcolo: un numero è fuori dall'intervallo ammesso."},
+    {{isc_dsql_relation_err, isc_dsql_field_err, isc_dsql_procedure_err},
+     "Il database non ha la struttura attesa: manca una tabella o una colonna."},
+    {{isc_no_meta_update}, "Impossibile modificare la struttura del database."},
+    {{isc_except}, "Operazione rifiutata da una regola del database."},
+    {{isc_dsql_error, isc_sqlerr}, "Istruzione SQL non valida."},
+};
+
+QString translate(const Reading& reading)
+{
+    // The engine reports a file held by another program as an I/O error of its "lock" operation.
+    if (reading.codes.contains(isc_io_error) && reading.ioOperation == "lock")
+        return QStringLiteral("Il database è già aperto da un altro programma. Chiudere l'altro programma e "
+                              "riprovare.");
+    for (const Translation& t : kTranslations)
+        for (const ISC_STATUS code : t.codes)
+            if (code != 0 && reading.codes.contains(code))
+                return QString::fromUtf8(t.message);
+    return reading.codes.isEmpty()
+               ? QStringLiteral("Errore del database.")
+               : QStringLiteral("Errore del database (codice %1).").arg(reading.codes.constFirst());
 }
 
 } // namespace
@@ -127,46 +202,16 @@ QString Engine::lockFolder()
     return g_lockFolder;
 }
 
-DbError Engine::toError(IStatus* status, const QString& context)
+DbError Engine::toError(IStatus* status, const QString& context, const QString& statement)
 {
-    const QList<qint64> codes = statusCodes(status);
-    const QString engineText = formatStatus(status);
-    QString message;
-    if (codes.contains(isc_io_error) && engineText.contains(QLatin1String("\"lock\"")))
-        message =
-            QStringLiteral("Il database è già aperto da un altro programma. Chiudere l'altro programma e "
-                           "riprovare.");
-    else if (codes.contains(isc_lock_conflict) || codes.contains(isc_deadlock) ||
-             codes.contains(isc_update_conflict))
-        message =
-            QStringLiteral("Il dato è in uso o è stato modificato da un'altra transazione (conflitto di "
-                           "aggiornamento).");
-    else if (codes.contains(isc_io_error) && codes.contains(isc_io_open_err))
-        message = QStringLiteral("Impossibile aprire il file del database.");
-    else if (codes.contains(isc_foreign_key))
-        message = QStringLiteral("Operazione non consentita: il dato è collegato ad altri dati (vincolo di "
-                                 "integrità referenziale).");
-    else if (codes.contains(isc_unique_key_violation) || codes.contains(isc_no_dup))
-        message = QStringLiteral("Operazione non consentita: esiste già un dato con la stessa chiave.");
-    if (message.isEmpty())
-        message = engineText;
-    else
-        message += QLatin1Char('\n') + engineText;
+    const Reading reading = readStatus(status);
+    QString message = translate(reading);
     if (!context.isEmpty())
         message = context + QLatin1Char('\n') + message;
-    return DbError(message, codes);
-}
-
-void Engine::raise(const FbException& e, const QString& context)
-{
-    throw toError(e.getStatus(), context);
-}
-
-Status::Status() : m_status(Engine::master()->getStatus()), m_wrapper(m_status) {}
-
-Status::~Status()
-{
-    m_status->dispose();
+    QString detail = formatStatus(status);
+    if (!statement.isEmpty())
+        detail += QStringLiteral("\nIstruzione: ") + statement;
+    return DbError(message, reading.codes, detail);
 }
 
 } // namespace db

@@ -24,30 +24,11 @@ public:
     // engine itself refuses the second one. With any other server mode the engine's shared default stays.
     static QString lockFolder();
 
-    // Turns an engine exception into a DbError with a readable message. `context` (may be empty) says what
-    // was being done; known conditions (file in use, lock conflict, missing file) get an Italian message.
-    [[noreturn]] static void raise(const Firebird::FbException& e, const QString& context = QString());
-
-    // The same for a status that already holds an error.
-    static DbError toError(Firebird::IStatus* status, const QString& context = QString());
-};
-
-// A status wrapper that throws on error, over a fresh status object freed at scope end.
-class Status
-{
-public:
-    Status();
-    ~Status();
-    Status(const Status&) = delete;
-    Status& operator=(const Status&) = delete;
-
-    Firebird::ThrowStatusWrapper* operator->() { return &m_wrapper; }
-    Firebird::ThrowStatusWrapper* get() { return &m_wrapper; }
-    operator Firebird::ThrowStatusWrapper*() { return &m_wrapper; }
-
-private:
-    Firebird::IStatus* m_status;
-    Firebird::ThrowStatusWrapper m_wrapper;
+    // The one translation of engine errors: an Italian message for the condition the status reports
+    // (file in use, lock conflict, connection lost, duplicate key, value out of range, ...), headed by
+    // `context` when given; the engine's own text and `statement` (may be empty) go to the detail.
+    static DbError toError(Firebird::IStatus* status, const QString& context = QString(),
+                           const QString& statement = QString());
 };
 
 } // namespace db

@@ -2,13 +2,14 @@
 
 #include "Connection.h"
 #include "DbError.h"
-#include "Engine.h"
 #include "SqlParameters.h"
+#include "Status.h"
 #include "Transaction.h"
 #include "core/Text1252.h"
 
 #include <QDateTime>
 #include <cstring>
+#include <limits>
 
 using namespace Firebird;
 
@@ -68,48 +69,83 @@ double scaled(qint64 value, int scale)
     return d;
 }
 
-QByteArray readBlob(Transaction* transaction, ISC_QUAD id)
+QByteArray readBlob(Transaction* transaction, ISC_QUAD id, const QString& sql)
 {
-    Status status;
-    IBlob* blob = transaction->connection()->attachment()->openBlob(status.get(), transaction->handle(), &id,
-                                                                    0, nullptr);
+    Status status(QString(), sql);
+    FbHandle<IBlob> blob(
+        transaction->connection()->attachment()->openBlob(&status, transaction->handle(), &id, 0, nullptr));
     QByteArray data;
     char buffer[32768];
-    try {
-        for (;;) {
-            unsigned got = 0;
-            const int result = blob->getSegment(status.get(), sizeof buffer, buffer, &got);
-            if (result == IStatus::RESULT_OK || result == IStatus::RESULT_SEGMENT)
-                data.append(buffer, static_cast<int>(got));
-            else
-                break;
-        }
-        blob->close(status.get());
-    } catch (...) {
-        blob->release();
-        throw;
+    for (;;) {
+        unsigned got = 0;
+        const int result = blob->getSegment(&status, sizeof buffer, buffer, &got);
+        if (result != IStatus::RESULT_OK && result != IStatus::RESULT_SEGMENT)
+            break;
+        data.append(buffer, static_cast<int>(got));
     }
+    blob->close(&status);
+    blob.ended();
     return data;
 }
 
-ISC_QUAD writeBlob(Transaction* transaction, const QByteArray& data)
+ISC_QUAD writeBlob(Transaction* transaction, const QByteArray& data, const QString& sql)
 {
-    Status status;
+    Status status(QString(), sql);
     ISC_QUAD id;
-    IBlob* blob = transaction->connection()->attachment()->createBlob(status.get(), transaction->handle(),
-                                                                      &id, 0, nullptr);
-    try {
-        constexpr qsizetype kSegment = 32768;
-        for (qsizetype pos = 0; pos < data.size(); pos += kSegment) {
-            const qsizetype len = qMin(kSegment, data.size() - pos);
-            blob->putSegment(status.get(), static_cast<unsigned>(len), data.constData() + pos);
-        }
-        blob->close(status.get());
-    } catch (...) {
-        blob->release();
-        throw;
+    FbHandle<IBlob> blob(
+        transaction->connection()->attachment()->createBlob(&status, transaction->handle(), &id, 0, nullptr));
+    constexpr qsizetype kSegment = 32768;
+    for (qsizetype pos = 0; pos < data.size(); pos += kSegment) {
+        const qsizetype len = qMin(kSegment, data.size() - pos);
+        blob->putSegment(&status, static_cast<unsigned>(len), data.constData() + pos);
     }
+    blob->close(&status);
+    blob.ended();
     return id;
+}
+
+// A date or timestamp parameter the engine cannot hold is refused before the day count is computed: cut
+// to 32 bits, it could land on a valid but wrong day.
+void checkDate(const QVariant& value, const QString& name)
+{
+    QDate date;
+    if (value.typeId() == QMetaType::QDate) {
+        date = value.toDate();
+    } else if (value.typeId() == QMetaType::QDateTime) {
+        const QDateTime dateTime = value.toDateTime();
+        if (dateTime.isValid())
+            date = dateTime.date();
+    } else {
+        return;
+    }
+    if (!date.isValid())
+        throw DbError::invalidDate(name);
+    if (!Query::isStorableDate(date))
+        throw DbError::dateOutOfRange(name);
+}
+
+// The range of an integer column of scale 0 (SMALLINT, INTEGER, BIGINT), for checks before the engine,
+// which would refuse an out-of-range value only with its own words.
+void setIntegerRange(Column& column, unsigned type)
+{
+    if (column.scale != 0)
+        return;
+    switch (type) {
+    case SQL_SHORT:
+        column.minimum = std::numeric_limits<qint16>::min();
+        column.maximum = std::numeric_limits<qint16>::max();
+        break;
+    case SQL_LONG:
+        column.minimum = std::numeric_limits<qint32>::min();
+        column.maximum = std::numeric_limits<qint32>::max();
+        break;
+    case SQL_INT64:
+        column.minimum = std::numeric_limits<qint64>::min();
+        column.maximum = std::numeric_limits<qint64>::max();
+        break;
+    default:
+        break;
+    }
 }
 
 } // namespace
@@ -181,21 +217,20 @@ QVariant Query::parameter(const QString& name) const
     return m_values.value(name.toUpper());
 }
 
-void Query::unprepare()
+void Query::unprepare() noexcept
 {
-    if (m_inputMeta)
-        m_inputMeta->release();
-    if (m_outputMeta)
-        m_outputMeta->release();
-    m_inputMeta = m_outputMeta = nullptr;
+    m_inputMeta.reset();
+    m_outputMeta.reset();
     if (m_statement) {
-        Status status;
+        FbHandle<IStatement> statement = std::move(m_statement);
         try {
-            m_statement->free(status.get());
-        } catch (const FbException&) {
-            m_statement->release();
+            Status status;
+            statement->free(&status);
+            statement.ended();
+        } catch (const std::exception&) {
+            // The attachment is gone (closed, connection lost): the statement went with it, and its handle
+            // is given back when `statement` goes.
         }
-        m_statement = nullptr;
     }
     m_columns.clear();
     m_type = 0;
@@ -214,36 +249,39 @@ void Query::ensurePrepared()
     if (!connection->isConnected())
         throw DbError(QStringLiteral("Il database non è aperto."));
     const QByteArray text = core::Text1252::encode(m_positionalSql, QStringLiteral("istruzione SQL"));
-    Status status;
-    try {
-        m_statement =
-            connection->attachment()->prepare(status.get(), m_transaction->handle(), 0, text.constData(),
-                                              SQL_DIALECT_V6, IStatement::PREPARE_PREFETCH_METADATA);
-        m_type = m_statement->getType(status.get());
-        m_inputMeta = m_statement->getInputMetadata(status.get());
-        m_outputMeta = m_statement->getOutputMetadata(status.get());
-        const unsigned count = m_outputMeta->getCount(status.get());
-        for (unsigned i = 0; i < count; ++i) {
-            Column column;
-            column.name = QString::fromUtf8(m_outputMeta->getAlias(status.get(), i));
-            column.field = QString::fromUtf8(m_outputMeta->getField(status.get(), i));
-            column.relation = QString::fromUtf8(m_outputMeta->getRelation(status.get(), i));
-            const unsigned type = m_outputMeta->getType(status.get(), i) & ~1u;
-            column.scale = m_outputMeta->getScale(status.get(), i);
-            column.kind = kindOf(type, m_outputMeta->getSubType(status.get(), i), column.scale);
-            column.nullable = m_outputMeta->isNullable(status.get(), i);
-            if (column.kind == Column::Text) {
-                const int charset = static_cast<int>(m_outputMeta->getCharSet(status.get(), i));
-                const int bytes = static_cast<int>(m_outputMeta->getLength(status.get(), i));
-                column.length = charset == kCharsetUtf8 ? bytes / 4 : bytes;
-            }
-            m_columns.append(column);
+    // Built aside and taken over only when complete: a failure halfway leaves the query unprepared, and
+    // whatever was obtained is given back on the way out.
+    Status status(QString(), m_sql);
+    FbHandle<IStatement> statement(connection->attachment()->prepare(&status, m_transaction->handle(), 0,
+                                                                     text.constData(), SQL_DIALECT_V6,
+                                                                     IStatement::PREPARE_PREFETCH_METADATA));
+    const unsigned type = statement->getType(&status);
+    FbHandle<IMessageMetadata> inputMeta(statement->getInputMetadata(&status));
+    FbHandle<IMessageMetadata> outputMeta(statement->getOutputMetadata(&status));
+    QList<Column> columns;
+    const unsigned count = outputMeta->getCount(&status);
+    for (unsigned i = 0; i < count; ++i) {
+        Column column;
+        column.name = QString::fromUtf8(outputMeta->getAlias(&status, i));
+        column.field = QString::fromUtf8(outputMeta->getField(&status, i));
+        column.relation = QString::fromUtf8(outputMeta->getRelation(&status, i));
+        const unsigned sqlType = outputMeta->getType(&status, i) & ~1u;
+        column.scale = outputMeta->getScale(&status, i);
+        column.kind = kindOf(sqlType, outputMeta->getSubType(&status, i), column.scale);
+        column.nullable = outputMeta->isNullable(&status, i);
+        setIntegerRange(column, sqlType);
+        if (column.kind == Column::Text) {
+            const int charset = static_cast<int>(outputMeta->getCharSet(&status, i));
+            const int bytes = static_cast<int>(outputMeta->getLength(&status, i));
+            column.length = charset == kCharsetUtf8 ? bytes / 4 : bytes;
         }
-    } catch (const FbException& e) {
-        const DbError error = Engine::toError(e.getStatus(), QString());
-        unprepare();
-        throw DbError(error.message() + QStringLiteral("\nIstruzione: ") + m_sql, error.codes());
+        columns.append(column);
     }
+    m_statement = std::move(statement);
+    m_inputMeta = std::move(inputMeta);
+    m_outputMeta = std::move(outputMeta);
+    m_columns = std::move(columns);
+    m_type = type;
 }
 
 const QList<Column>& Query::columns()
@@ -270,12 +308,13 @@ unsigned Query::statementType()
 quint64 Query::affectedRows()
 {
     ensurePrepared();
-    Status status;
-    try {
-        return m_statement->getAffectedRecords(status.get());
-    } catch (const FbException& e) {
-        throw Engine::toError(e.getStatus(), QString());
-    }
+    Status status(QString(), m_sql);
+    return m_statement->getAffectedRecords(&status);
+}
+
+bool Query::isStorableDate(const QDate& date)
+{
+    return date.isValid() && date.year() >= 1 && date.year() <= 9999;
 }
 
 bool Query::isDataDefinition()
@@ -283,17 +322,17 @@ bool Query::isDataDefinition()
     return statementType() == isc_info_sql_stmt_ddl;
 }
 
-QByteArray Query::buildInput(IMessageMetadata*& metadata)
+QByteArray Query::buildInput(FbHandle<IMessageMetadata>& metadata)
 {
-    Status status;
-    const unsigned count = m_inputMeta->getCount(status.get());
+    Status status(QString(), m_sql);
+    const unsigned count = m_inputMeta->getCount(&status);
     if (count == 0) {
-        metadata = nullptr;
+        metadata.reset();
         return QByteArray();
     }
     // Each parameter is sent in the type of its value and the engine converts; only BLOB parameters must
     // stay BLOB ids. Text sent as VARCHAR of its own length is never cut by a narrower described type.
-    IMetadataBuilder* builder = m_inputMeta->getBuilder(status.get());
+    const FbHandle<IMetadataBuilder> builder(m_inputMeta->getBuilder(&status));
     struct Blobbed
     {
         unsigned index;
@@ -301,93 +340,86 @@ QByteArray Query::buildInput(IMessageMetadata*& metadata)
     };
     QList<Blobbed> blobs;
     QList<QByteArray> texts(static_cast<qsizetype>(count));
-    try {
-        for (unsigned i = 0; i < count; ++i) {
-            const QVariant value = m_values.value(m_positionalNames.value(static_cast<qsizetype>(i)));
-            const unsigned described = m_inputMeta->getType(status.get(), i) & ~1u;
-            if (!value.isValid() || value.isNull())
-                continue; // keep the described type, only the null flag is set
-            if (described == SQL_BLOB) {
-                QByteArray data = value.typeId() == QMetaType::QByteArray
-                                      ? value.toByteArray()
-                                      : core::Text1252::encode(value.toString(), QStringLiteral("testo"));
-                blobs.append({i, data});
-                continue;
-            }
-            switch (value.typeId()) {
-            case QMetaType::Int:
-            case QMetaType::Short:
-            case QMetaType::UShort:
-            case QMetaType::LongLong:
-            case QMetaType::UInt:
-            case QMetaType::Long:
-                builder->setType(status.get(), i, SQL_INT64 + 1);
-                builder->setLength(status.get(), i, sizeof(qint64));
-                builder->setScale(status.get(), i, 0);
-                break;
-            case QMetaType::Bool:
-                builder->setType(status.get(), i, SQL_BOOLEAN + 1);
-                builder->setLength(status.get(), i, 1);
-                break;
-            case QMetaType::Double:
-            case QMetaType::Float:
-                builder->setType(status.get(), i, SQL_DOUBLE + 1);
-                builder->setLength(status.get(), i, sizeof(double));
-                builder->setScale(status.get(), i, 0);
-                break;
-            case QMetaType::QDate:
-                builder->setType(status.get(), i, SQL_TYPE_DATE + 1);
-                builder->setLength(status.get(), i, sizeof(ISC_DATE));
-                break;
-            case QMetaType::QDateTime:
-                builder->setType(status.get(), i, SQL_TIMESTAMP + 1);
-                builder->setLength(status.get(), i, sizeof(ISC_TIMESTAMP));
-                break;
-            case QMetaType::QTime:
-                builder->setType(status.get(), i, SQL_TYPE_TIME + 1);
-                builder->setLength(status.get(), i, sizeof(ISC_TIME));
-                break;
-            case QMetaType::QByteArray:
-                texts[i] = value.toByteArray();
-                builder->setType(status.get(), i, SQL_VARYING + 1);
-                builder->setCharSet(status.get(), i, kCharsetOctets);
-                builder->setLength(status.get(), i,
-                                   static_cast<unsigned>(qMax<qsizetype>(1, texts[i].size())));
-                break;
-            default:
-                texts[i] = core::Text1252::encode(value.toString(),
-                                                  m_positionalNames.value(static_cast<qsizetype>(i)));
-                builder->setType(status.get(), i, SQL_VARYING + 1);
-                builder->setCharSet(status.get(), i, kCharsetNone);
-                builder->setLength(status.get(), i,
-                                   static_cast<unsigned>(qMax<qsizetype>(1, texts[i].size())));
-                break;
-            }
+    for (unsigned i = 0; i < count; ++i) {
+        const QString& name = m_positionalNames.at(static_cast<qsizetype>(i));
+        const QVariant value = m_values.value(name);
+        const unsigned described = m_inputMeta->getType(&status, i) & ~1u;
+        if (!value.isValid() || value.isNull())
+            continue; // keep the described type, only the null flag is set
+        if (described == SQL_BLOB) {
+            QByteArray data = value.typeId() == QMetaType::QByteArray
+                                  ? value.toByteArray()
+                                  : core::Text1252::encode(value.toString(), name);
+            blobs.append({i, data});
+            continue;
         }
-        metadata = builder->getMetadata(status.get());
-        builder->release();
-    } catch (...) {
-        builder->release();
-        throw;
+        checkDate(value, name);
+        switch (value.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::LongLong:
+        case QMetaType::UInt:
+        case QMetaType::Long:
+            builder->setType(&status, i, SQL_INT64 + 1);
+            builder->setLength(&status, i, sizeof(qint64));
+            builder->setScale(&status, i, 0);
+            break;
+        case QMetaType::Bool:
+            builder->setType(&status, i, SQL_BOOLEAN + 1);
+            builder->setLength(&status, i, 1);
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            builder->setType(&status, i, SQL_DOUBLE + 1);
+            builder->setLength(&status, i, sizeof(double));
+            builder->setScale(&status, i, 0);
+            break;
+        case QMetaType::QDate:
+            builder->setType(&status, i, SQL_TYPE_DATE + 1);
+            builder->setLength(&status, i, sizeof(ISC_DATE));
+            break;
+        case QMetaType::QDateTime:
+            builder->setType(&status, i, SQL_TIMESTAMP + 1);
+            builder->setLength(&status, i, sizeof(ISC_TIMESTAMP));
+            break;
+        case QMetaType::QTime:
+            builder->setType(&status, i, SQL_TYPE_TIME + 1);
+            builder->setLength(&status, i, sizeof(ISC_TIME));
+            break;
+        case QMetaType::QByteArray:
+            texts[i] = value.toByteArray();
+            builder->setType(&status, i, SQL_VARYING + 1);
+            builder->setCharSet(&status, i, kCharsetOctets);
+            builder->setLength(&status, i, static_cast<unsigned>(qMax<qsizetype>(1, texts[i].size())));
+            break;
+        default:
+            texts[i] = core::Text1252::encode(value.toString(), name);
+            builder->setType(&status, i, SQL_VARYING + 1);
+            builder->setCharSet(&status, i, kCharsetNone);
+            builder->setLength(&status, i, static_cast<unsigned>(qMax<qsizetype>(1, texts[i].size())));
+            break;
+        }
     }
+    metadata.reset(builder->getMetadata(&status));
 
-    QByteArray buffer(static_cast<qsizetype>(metadata->getMessageLength(status.get())), '\0');
+    QByteArray buffer(static_cast<qsizetype>(metadata->getMessageLength(&status)), '\0');
     unsigned char* base = reinterpret_cast<unsigned char*>(buffer.data());
     for (unsigned i = 0; i < count; ++i) {
         const QVariant value = m_values.value(m_positionalNames.value(static_cast<qsizetype>(i)));
-        unsigned char* field = base + metadata->getOffset(status.get(), i);
-        auto* nullFlag = reinterpret_cast<short*>(base + metadata->getNullOffset(status.get(), i));
+        unsigned char* field = base + metadata->getOffset(&status, i);
+        auto* nullFlag = reinterpret_cast<short*>(base + metadata->getNullOffset(&status, i));
         if (!value.isValid() || value.isNull()) {
             *nullFlag = -1;
             continue;
         }
         *nullFlag = 0;
-        const unsigned type = metadata->getType(status.get(), i) & ~1u;
+        const unsigned type = metadata->getType(&status, i) & ~1u;
         switch (type) {
         case SQL_BLOB: {
             for (const Blobbed& b : std::as_const(blobs))
                 if (b.index == i) {
-                    const ISC_QUAD id = writeBlob(m_transaction, b.data);
+                    const ISC_QUAD id = writeBlob(m_transaction, b.data, m_sql);
                     std::memcpy(field, &id, sizeof id);
                 }
             break;
@@ -440,16 +472,16 @@ QByteArray Query::buildInput(IMessageMetadata*& metadata)
 
 Row Query::readRow(const unsigned char* buffer)
 {
-    Status status;
-    const unsigned count = m_outputMeta->getCount(status.get());
+    Status status(QString(), m_sql);
+    const unsigned count = m_outputMeta->getCount(&status);
     Row row(static_cast<qsizetype>(count));
     for (unsigned i = 0; i < count; ++i) {
-        if (*reinterpret_cast<const short*>(buffer + m_outputMeta->getNullOffset(status.get(), i)))
+        if (*reinterpret_cast<const short*>(buffer + m_outputMeta->getNullOffset(&status, i)))
             continue;
-        const unsigned char* field = buffer + m_outputMeta->getOffset(status.get(), i);
-        const unsigned type = m_outputMeta->getType(status.get(), i) & ~1u;
-        const int scale = m_outputMeta->getScale(status.get(), i);
-        const int charset = static_cast<int>(m_outputMeta->getCharSet(status.get(), i));
+        const unsigned char* field = buffer + m_outputMeta->getOffset(&status, i);
+        const unsigned type = m_outputMeta->getType(&status, i) & ~1u;
+        const int scale = m_outputMeta->getScale(&status, i);
+        const int charset = static_cast<int>(m_outputMeta->getCharSet(&status, i));
         QVariant value;
         switch (type) {
         case SQL_SHORT: {
@@ -487,7 +519,7 @@ Row Query::readRow(const unsigned char* buffer)
             value = *field != 0;
             break;
         case SQL_TEXT: {
-            int len = static_cast<int>(m_outputMeta->getLength(status.get(), i));
+            int len = static_cast<int>(m_outputMeta->getLength(&status, i));
             const char* text = reinterpret_cast<const char*>(field);
             while (len > 0 && text[len - 1] == ' ')
                 --len; // CHAR pads with blanks
@@ -526,8 +558,8 @@ Row Query::readRow(const unsigned char* buffer)
         case SQL_BLOB: {
             ISC_QUAD id;
             std::memcpy(&id, field, sizeof id);
-            const QByteArray data = readBlob(m_transaction, id);
-            if (m_outputMeta->getSubType(status.get(), i) == 1)
+            const QByteArray data = readBlob(m_transaction, id, m_sql);
+            if (m_outputMeta->getSubType(&status, i) == 1)
                 value = decodeText(data.constData(), static_cast<int>(data.size()), charset);
             else
                 value = data;
@@ -545,44 +577,30 @@ void Query::execute()
 {
     ensurePrepared();
     m_rows.clear();
-    Status status;
-    IMessageMetadata* inMeta = nullptr;
-    IResultSet* cursor = nullptr;
-    try {
-        const QByteArray input = buildInput(inMeta);
-        void* inBuffer = input.isEmpty() ? nullptr : const_cast<char*>(input.constData());
-        ITransaction* transaction = m_transaction->handle();
-        QByteArray output(static_cast<qsizetype>(m_outputMeta->getMessageLength(status.get())), '\0');
-        auto* outBuffer = reinterpret_cast<unsigned char*>(output.data());
-        if (m_statement->getFlags(status.get()) & IStatement::FLAG_HAS_CURSOR) {
-            cursor = m_statement->openCursor(status.get(), transaction, inMeta, inBuffer, m_outputMeta, 0);
-            while (cursor->fetchNext(status.get(), outBuffer) == IStatus::RESULT_OK)
-                m_rows.append(readRow(outBuffer));
-            cursor->close(status.get());
-            cursor = nullptr;
-        } else {
-            const bool hasOutput = m_outputMeta->getCount(status.get()) > 0;
-            m_statement->execute(status.get(), transaction, inMeta, inBuffer,
-                                 hasOutput ? m_outputMeta : nullptr, hasOutput ? outBuffer : nullptr);
-            if (hasOutput)
-                m_rows.append(readRow(outBuffer));
-        }
-        if (inMeta)
-            inMeta->release();
-    } catch (const FbException& e) {
-        if (cursor)
-            cursor->release();
-        if (inMeta)
-            inMeta->release();
-        const DbError error = Engine::toError(e.getStatus(), QString());
-        throw DbError(error.message(), error.codes());
-    } catch (...) {
-        if (cursor)
-            cursor->release();
-        if (inMeta)
-            inMeta->release();
-        throw;
+    Status status(QString(), m_sql);
+    FbHandle<IMessageMetadata> inMeta;
+    const QByteArray input = buildInput(inMeta);
+    void* inBuffer = input.isEmpty() ? nullptr : const_cast<char*>(input.constData());
+    ITransaction* transaction = m_transaction->handle();
+    QByteArray output(static_cast<qsizetype>(m_outputMeta->getMessageLength(&status)), '\0');
+    auto* outBuffer = reinterpret_cast<unsigned char*>(output.data());
+    // Rows are gathered aside: a failure halfway leaves no partial result behind.
+    QList<Row> rows;
+    if (m_statement->getFlags(&status) & IStatement::FLAG_HAS_CURSOR) {
+        FbHandle<IResultSet> cursor(
+            m_statement->openCursor(&status, transaction, inMeta.get(), inBuffer, m_outputMeta.get(), 0));
+        while (cursor->fetchNext(&status, outBuffer) == IStatus::RESULT_OK)
+            rows.append(readRow(outBuffer));
+        cursor->close(&status);
+        cursor.ended();
+    } else {
+        const bool hasOutput = m_outputMeta->getCount(&status) > 0;
+        m_statement->execute(&status, transaction, inMeta.get(), inBuffer,
+                             hasOutput ? m_outputMeta.get() : nullptr, hasOutput ? outBuffer : nullptr);
+        if (hasOutput)
+            rows.append(readRow(outBuffer));
     }
+    m_rows = std::move(rows);
 }
 
 } // namespace db

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "Column.h"
+#include "FbHandle.h"
 
+#include <QDate>
 #include <QHash>
 #include <QList>
 #include <QMetaObject>
@@ -24,7 +26,9 @@ using Row = QVector<QVariant>;
 // One SQL statement with ":NAME" parameters, run in a transaction (started on first use when it is not
 // active). A statement that returns rows fetches all of them into memory. Values cross as QVariant: int,
 // qlonglong, double, bool, QString (text and text BLOBs, Windows-1252 in the database), QByteArray (binary
-// BLOBs), QDate, QTime, QDateTime; a null QVariant is SQL NULL.
+// BLOBs), QDate, QTime, QDateTime; a null QVariant is SQL NULL. A date outside the years 1 to 9999 (or an
+// invalid one) is refused naming its parameter. Engine errors arrive translated (Engine::toError), with the
+// statement in their detail. Every engine handle the query holds is given back on every path.
 class Query
 {
 public:
@@ -44,7 +48,7 @@ public:
 
     void prepare();
     // Frees the prepared statement (it is prepared again on next use).
-    void unprepare();
+    void unprepare() noexcept;
 
     // Unique parameter names, upper case, in order of first use.
     QStringList parameterNames() const;
@@ -66,9 +70,12 @@ public:
     unsigned statementType();
     bool isDataDefinition();
 
+    // Whether the engine can store the date: a valid one of the years 1 to 9999.
+    static bool isStorableDate(const QDate& date);
+
 private:
     void ensurePrepared();
-    QByteArray buildInput(Firebird::IMessageMetadata*& metadata);
+    QByteArray buildInput(FbHandle<Firebird::IMessageMetadata>& metadata);
     Row readRow(const unsigned char* buffer);
 
     Transaction* m_transaction;
@@ -79,9 +86,9 @@ private:
     QStringList m_positionalNames;
     QHash<QString, QVariant> m_values;
 
-    Firebird::IStatement* m_statement = nullptr;
-    Firebird::IMessageMetadata* m_inputMeta = nullptr;
-    Firebird::IMessageMetadata* m_outputMeta = nullptr;
+    FbHandle<Firebird::IStatement> m_statement;
+    FbHandle<Firebird::IMessageMetadata> m_inputMeta;
+    FbHandle<Firebird::IMessageMetadata> m_outputMeta;
     QList<Column> m_columns;
     unsigned m_type = 0;
     QList<Row> m_rows;

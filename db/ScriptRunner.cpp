@@ -126,7 +126,7 @@ void ScriptRunner::run(const QString& script, const QString& sourceName)
             const auto* dbError = dynamic_cast<const DbError*>(&e);
             throw DbError(
                 QStringLiteral("Errore in %1, riga %2:\n%3").arg(source).arg(statement.line).arg(e.message()),
-                dbError ? dbError->codes() : QList<qint64>());
+                dbError ? dbError->codes() : QList<qint64>(), e.detail());
         }
         ++m_executed;
     }

@@ -2,7 +2,7 @@
 
 #include "Connection.h"
 #include "DbError.h"
-#include "Engine.h"
+#include "Status.h"
 
 using namespace Firebird;
 
@@ -11,29 +11,23 @@ namespace db {
 Transaction::Transaction(Connection* connection, Kind kind, QObject* parent)
     : QObject(parent), m_connection(connection), m_kind(kind)
 {
-    connect(connection, &Connection::aboutToClose, this, [this] {
-        if (!m_handle)
-            return;
-        Status status;
-        try {
-            m_handle->rollback(status.get());
-            m_handle = nullptr;
-        } catch (const FbException&) {
-            release();
-        }
-    });
+    connect(connection, &Connection::aboutToClose, this, [this] { abandon(); });
 }
 
 Transaction::~Transaction()
 {
+    abandon();
+}
+
+void Transaction::abandon() noexcept
+{
     if (!m_handle)
         return;
-    Status status;
     try {
-        m_handle->rollback(status.get());
-        m_handle = nullptr;
-    } catch (const FbException&) {
-        release();
+        rollback();
+    } catch (const std::exception&) {
+        // The attachment is going or gone (closing, connection lost): the handle was given back by
+        // rollback() all the same, and the engine discards the transaction's work with the attachment.
     }
 }
 
@@ -65,33 +59,25 @@ void Transaction::start()
         throw DbError(QStringLiteral("Il database non è aperto."));
     const QByteArray tpb = parameterBlock();
     Status status;
-    try {
-        m_handle = m_connection->attachment()->startTransaction(
-            status.get(), static_cast<unsigned>(tpb.size()),
-            reinterpret_cast<const unsigned char*>(tpb.constData()));
-    } catch (const FbException& e) {
-        Engine::raise(e);
-    }
+    m_handle.reset(m_connection->attachment()->startTransaction(
+        &status, static_cast<unsigned>(tpb.size()), reinterpret_cast<const unsigned char*>(tpb.constData())));
 }
 
 ITransaction* Transaction::handle()
 {
     if (!m_handle)
         start();
-    return m_handle;
+    return m_handle.get();
 }
 
 void Transaction::commit()
 {
     if (!m_handle)
         throw DbError(QStringLiteral("Nessuna transazione attiva da confermare."));
+    // A failed commit leaves the transaction active: the caller may still roll it back.
     Status status;
-    try {
-        m_handle->commit(status.get());
-        m_handle = nullptr;
-    } catch (const FbException& e) {
-        Engine::raise(e);
-    }
+    m_handle->commit(&status);
+    m_handle.ended();
 }
 
 void Transaction::commitRetaining()
@@ -99,32 +85,19 @@ void Transaction::commitRetaining()
     if (!m_handle)
         throw DbError(QStringLiteral("Nessuna transazione attiva da confermare."));
     Status status;
-    try {
-        m_handle->commitRetaining(status.get());
-    } catch (const FbException& e) {
-        Engine::raise(e);
-    }
+    m_handle->commitRetaining(&status);
 }
 
 void Transaction::rollback()
 {
     if (!m_handle)
         return;
+    // Whatever the engine answers, the transaction is over for us: a handle whose rollback failed is of
+    // no use and is given back when `handle` goes.
+    FbHandle<ITransaction> handle = std::move(m_handle);
     Status status;
-    try {
-        m_handle->rollback(status.get());
-        m_handle = nullptr;
-    } catch (const FbException& e) {
-        release();
-        Engine::raise(e);
-    }
-}
-
-void Transaction::release()
-{
-    if (m_handle)
-        m_handle->release();
-    m_handle = nullptr;
+    handle->rollback(&status);
+    handle.ended();
 }
 
 } // namespace db

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "FbHandle.h"
+
 #include <QByteArray>
 #include <QObject>
 
 namespace Firebird {
 class ITransaction;
-}
+} // namespace Firebird
 
 namespace db {
 
@@ -35,18 +37,20 @@ public:
     void commit();
     // Makes the changes durable and keeps the transaction and its context alive.
     void commitRetaining();
+    // Ends the transaction even when the engine reports an error (which is then raised).
     void rollback();
-    bool isActive() const { return m_handle != nullptr; }
+    bool isActive() const { return bool(m_handle); }
 
     // The handle, starting the transaction first when it is not active.
     Firebird::ITransaction* handle();
 
 private:
-    void release();
+    // Rolls back without raising: for the destructor and for a closing connection.
+    void abandon() noexcept;
 
     Connection* m_connection;
     Kind m_kind;
-    Firebird::ITransaction* m_handle = nullptr;
+    FbHandle<Firebird::ITransaction> m_handle;
 };
 
 } // namespace db
