@@ -4,7 +4,80 @@
 #include "Transaction.h"
 #include "core/Text1252.h"
 
+#include <QRegularExpression>
+#include <cmath>
+#include <limits>
+
 namespace db {
+
+namespace {
+
+// The value for an integer column, refused unless it is a whole number within the column's SQL type:
+// converted blindly, 4294967352 would reach an INTEGER column as 56. Numbers given as text are held to the
+// same rule.
+qint64 integerFor(const FieldDef& def, const QVariant& value)
+{
+    const auto notInteger = [&] {
+        return DbError(
+            QStringLiteral("Il valore di \"%1\" deve essere un numero intero.").arg(def.displayName()));
+    };
+    const auto outOfRange = [&] {
+        return DbError(QStringLiteral("Il valore di \"%1\" è fuori dall'intervallo ammesso (da %2 a %3).")
+                           .arg(def.displayName())
+                           .arg(def.column.minimum)
+                           .arg(def.column.maximum));
+    };
+    qint64 n = 0;
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = value.toDouble();
+        if (!std::isfinite(d) || std::trunc(d) != d)
+            throw notInteger();
+        if (d < -0x1p63 || d >= 0x1p63)
+            throw outOfRange();
+        n = static_cast<qint64>(d);
+        break;
+    }
+    case QMetaType::ULongLong:
+    case QMetaType::ULong: {
+        const qulonglong u = value.toULongLong();
+        if (u > static_cast<qulonglong>(std::numeric_limits<qint64>::max()))
+            throw outOfRange();
+        n = static_cast<qint64>(u);
+        break;
+    }
+    case QMetaType::QString: {
+        const QString text = value.toString().trimmed();
+        bool ok = false;
+        n = text.toLongLong(&ok);
+        if (!ok) {
+            // Digits that overflow even a 64-bit number are a number out of range, not a typing error.
+            static const QRegularExpression digits(QStringLiteral("^[+-]?[0-9]+$"));
+            throw digits.match(text).hasMatch() ? outOfRange() : notInteger();
+        }
+        break;
+    }
+    default: {
+        bool ok = false;
+        n = value.toLongLong(&ok);
+        if (!ok)
+            throw notInteger();
+        break;
+    }
+    }
+    if (def.column.minimum < def.column.maximum && (n < def.column.minimum || n > def.column.maximum))
+        throw outOfRange();
+    return n;
+}
+
+// A required text of blanks only shows as empty wherever it is printed, so it is refused like an empty one.
+bool isBlank(const QVariant& value)
+{
+    return value.isNull() || (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty());
+}
+
+} // namespace
 
 const FieldDef& Field::def() const
 {
@@ -352,12 +425,9 @@ void Dataset::setFieldValue(int index, const QVariant& value)
         }
         case Column::Integer:
         case Column::BigInt: {
-            bool ok = false;
-            const qlonglong n = value.toLongLong(&ok);
-            if (!ok)
-                throw DbError(QStringLiteral("Il valore di \"%1\" deve essere un numero intero.")
-                                  .arg(def.displayName()));
-            stored = def.column.kind == Column::Integer ? QVariant(int(n)) : QVariant(n);
+            const qint64 n = integerFor(def, value);
+            // An Integer column (SMALLINT, INTEGER) holds what an int holds.
+            stored = def.column.kind == Column::Integer ? QVariant(int(n)) : QVariant(qlonglong(n));
             break;
         }
         case Column::Float: {
@@ -373,8 +443,9 @@ void Dataset::setFieldValue(int index, const QVariant& value)
             const QDate d =
                 value.typeId() == QMetaType::QDateTime ? value.toDateTime().date() : value.toDate();
             if (!d.isValid())
-                throw DbError(
-                    QStringLiteral("Il valore di \"%1\" non è una data valida.").arg(def.displayName()));
+                throw DbError::invalidDate(def.displayName());
+            if (!Query::isStorableDate(d))
+                throw DbError::dateOutOfRange(def.displayName());
             stored = d;
             break;
         }
@@ -382,8 +453,9 @@ void Dataset::setFieldValue(int index, const QVariant& value)
             const QDateTime dt = value.typeId() == QMetaType::QDate ? QDateTime(value.toDate(), QTime(0, 0))
                                                                     : value.toDateTime();
             if (!dt.isValid())
-                throw DbError(
-                    QStringLiteral("Il valore di \"%1\" non è una data valida.").arg(def.displayName()));
+                throw DbError::invalidDate(def.displayName());
+            if (!Query::isStorableDate(dt.date()))
+                throw DbError::dateOutOfRange(def.displayName());
             stored = dt;
             break;
         }
@@ -437,7 +509,7 @@ void Dataset::checkRequired() const
     const Row& row = m_rows.at(m_current);
     for (int i = 0; i < m_fields.size(); ++i) {
         const FieldDef& def = m_fields.at(i);
-        if (def.required && row.value(i).isNull())
+        if (def.required && isBlank(row.value(i)))
             throw DbError(QStringLiteral("Il campo \"%1\" deve essere compilato.").arg(def.displayName()));
     }
 }

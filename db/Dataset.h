@@ -61,8 +61,10 @@ private:
 // it was read; delete uses the delete statement the same way. Parameters of the select that are named like
 // a column of the master dataset take that column's value from the master's current row.
 //
-// Rules: a required column left NULL is refused on post with an Italian message naming its caption; an
-// empty text is stored as NULL; text longer than its column or outside Windows-1252 is refused when set.
+// Rules: a required column left NULL, or holding text of blanks only, is refused on post with an Italian
+// message naming its caption; an empty text is stored as NULL. Refused when set, naming the caption: text
+// longer than its column or outside Windows-1252, a number that is not whole or lies outside the column's
+// SMALLINT, INTEGER or BIGINT range, a date that is invalid or outside the years 1 to 9999.
 // Moving to another row, append() and refresh() post a pending edit first, as a data-aware form expects.
 class Dataset : public QObject
 {
