@@ -3,9 +3,21 @@
 #include "db/Query.h"
 #include "support/TempDatabase.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTest>
+#include <sys/stat.h>
+
+namespace {
+
+int modeOf(const QString& path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+} // namespace
 
 class TestConnection : public QObject
 {
@@ -66,18 +78,96 @@ private slots:
         QCOMPARE(q.rows().at(0).at(0).toInt(), 0);
     }
 
-    void missingFileGivesAnItalianError()
+    void openFailuresGiveItalianErrors_data()
     {
+        QTest::addColumn<QByteArray>("content"); // "-" : no file at all; "/" : a folder
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("engineText");
+        QTest::addRow("missing file") << QByteArray("-") << "Impossibile aprire il file del database."
+                                      << "No such file or directory";
+        QTest::addRow("not a database") << QByteArray(9000, 'x') << "Il file non è un database valido."
+                                        << "is not a valid database";
+        QTest::addRow("a folder") << QByteArray("/") << "Errore di lettura o scrittura del file del database."
+                                  << "Is a directory";
+    }
+
+    void openFailuresGiveItalianErrors()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, reason);
+        QFETCH(QString, engineText);
         QTemporaryDir dir;
+        const QString path = dir.filePath("nessuno.fdb");
+        if (content == "/") {
+            QVERIFY(QDir(dir.path()).mkdir("nessuno.fdb"));
+        } else if (content != "-") {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
         db::Connection connection;
-        connection.setDatabaseName(dir.filePath("nessuno.fdb"));
+        connection.setDatabaseName(path);
         try {
             connection.open();
             QFAIL("must fail");
         } catch (const db::DbError& e) {
-            QVERIFY2(e.message().startsWith("Impossibile aprire il database"), qPrintable(e.message()));
+            QCOMPARE(e.message(), QString("Impossibile aprire il database %1.\n%2").arg(path, reason));
+            QVERIFY2(e.detail().contains(engineText), qPrintable(e.detail()));
         }
         QVERIFY(!connection.isConnected());
+    }
+
+    // The engine creates its files readable by its group, and a copied file may be readable by anyone; the
+    // file holds the persons' passwords.
+    void databaseFileIsKeptOwnerOnly_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addRow("group reads and writes") << 0660;
+        QTest::addRow("everyone reads") << 0644;
+        QTest::addRow("everyone writes") << 0666;
+        QTest::addRow("owner only") << 0600;
+    }
+
+    void databaseFileIsKeptOwnerOnly()
+    {
+        QFETCH(int, mode);
+        TempDatabase temp("create table t (id integer);");
+        QCOMPARE(modeOf(temp.path), 0600); // as created
+        QVERIFY(::chmod(QFile::encodeName(temp.path).constData(), mode_t(mode)) == 0);
+        OpenDatabase open(temp.path);
+        QCOMPARE(modeOf(temp.path), 0600);
+    }
+
+    // A connection the engine shut down (here killed from another attachment) is reported in Italian, its
+    // dead handles are given back on close, and the connection opens again.
+    void lostConnectionIsReportedAndRecovered()
+    {
+        TempDatabase temp("create table t (id integer);");
+        OpenDatabase victim(temp.path);
+        db::Query q(&victim.transaction);
+        q.setSql("select count(*) from t");
+        q.execute();
+        {
+            OpenDatabase killer(temp.path);
+            db::Query kill(&killer.transaction);
+            kill.setSql("delete from mon$attachments where mon$attachment_id <> current_connection");
+            kill.execute();
+            killer.transaction.commit();
+        }
+        try {
+            q.execute();
+            QFAIL("the attachment is gone");
+        } catch (const db::DbError& e) {
+            QCOMPARE(e.message(),
+                     QString("La connessione al database è stata interrotta: le modifiche non "
+                             "ancora salvate sono andate perse. Chiudere e riaprire il programma."));
+            QVERIFY2(e.detail().contains("shutdown"), qPrintable(e.detail()));
+        }
+        victim.connection.close();
+        QVERIFY(!victim.transaction.isActive());
+        victim.connection.open();
+        q.execute();
+        QCOMPARE(q.rows().at(0).at(0).toInt(), 0);
     }
 
     void lockFolderIsPrivateAndShared()
