@@ -538,6 +538,106 @@ private slots:
         QCOMPARE(dm.GetRedattoreQualifica(), QString("Avvocato")); // read at every call
     }
 
+    // Values that hostile typing got through: 4294967352 became role 56 (INCARICATO DEL TRATTAMENTO), a far
+    // date met only the engine's English, a name of blanks printed as nothing. Each is refused naming the
+    // field as the page labels it, and nothing reaches the file. The first row shows the fixture posts.
+    void hostileValuesAreRefusedNamingTheField_data()
+    {
+        QTest::addColumn<QString>("dataset");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("message"); // empty: accepted
+        const QString role = "Il valore di \"Incarico\" è fuori dall'intervallo ammesso (da -2147483648 a "
+                             "2147483647).";
+        const QString birth =
+            "La data di \"Data di nascita\" è fuori dall'intervallo ammesso (dall'anno 1 all'anno 9999).";
+        QTest::addRow("valid person") << "Figure"
+                                      << "INCARICO_ID" << QVariant(56) << "";
+        QTest::addRow("role beyond INTEGER") << "Figure"
+                                             << "INCARICO_ID" << QVariant(qlonglong(4294967352LL)) << role;
+        QTest::addRow("role beyond INTEGER as text") << "Figure"
+                                                     << "INCARICO_ID" << QVariant("4294967352") << role;
+        QTest::addRow("born in year 10000") << "Figure"
+                                            << "DATA_NASCITA" << QVariant(QDate(10000, 1, 1)) << birth;
+        QTest::addRow("born before year 1") << "Figure"
+                                            << "DATA_NASCITA" << QVariant(QDate(-1, 6, 1)) << birth;
+        QTest::addRow("name of blanks")
+            << "Figure"
+            << "RAGSOC" << QVariant("  ") << "Il campo \"Cognome e Nome\" deve essere compilato.";
+        QTest::addRow("user of blanks")
+            << "Figure"
+            << "USERID" << QVariant(" \t") << "Il campo \"User ID\" deve essere compilato.";
+        // The role list has no captions: its column is named as it is.
+        QTest::addRow("valid role") << "Incarichi"
+                                    << "INCARICO" << QVariant("CONSULENTE") << "";
+        QTest::addRow("role of blanks")
+            << "Incarichi"
+            << "INCARICO" << QVariant("   ") << "Il campo \"INCARICO\" deve essere compilato.";
+    }
+
+    void hostileValuesAreRefusedNamingTheField()
+    {
+        QFETCH(QString, dataset);
+        QFETCH(QString, field);
+        QFETCH(QVariant, value);
+        QFETCH(QString, message);
+        ProgramFixture program;
+        program.writeFirstRunData("True");
+        program.set("DBUpdate", "Version", "220905");
+        TDMMain dm;
+        QVERIFY(dm.OpenDatabase("db/esempio.fdb"));
+        const bool person = dataset == "Figure";
+        db::Dataset& d = person ? dm.Figure : dm.Incarichi;
+        const QString count = person ? "select count(*) from FIGURE" : "select count(*) from INCARICHI";
+        const int before = committedRows(program.file("db/esempio.fdb"), count).at(0).at(0).toInt();
+
+        d.append();
+        if (person) {
+            d.fieldByName("USERID").setAsString("nuovo");
+            d.fieldByName("PASSWORD").setAsString("segreta");
+            d.fieldByName("RAGSOC").setAsString("Rossi Mario");
+            d.fieldByName("LUOGO_NASCITA").setAsString("Roma");
+            d.fieldByName("DATA_NASCITA").setAsDate(QDate(1980, 5, 17));
+            d.fieldByName("INCARICO_ID").setAsInteger(56);
+        } else {
+            d.fieldByName("INCARICO").setAsString("CONSULENTE");
+        }
+        try {
+            d.fieldByName(field).setValue(value);
+            d.post();
+            QVERIFY2(message.isEmpty(), "the value must be refused");
+        } catch (const db::DbError& e) {
+            QCOMPARE(e.message(), message);
+            QVERIFY(d.isEditing());
+            d.cancel();
+        }
+        const int after = committedRows(program.file("db/esempio.fdb"), count).at(0).at(0).toInt();
+        QCOMPARE(after, message.isEmpty() ? before + 1 : before);
+    }
+
+    // The program's own files hold the persons' passwords: each one the data module opens (the chosen
+    // file, and the main file through the schema update's connection) is left owner-only.
+    void openedFilesAreKeptOwnerOnly()
+    {
+        ProgramFixture program;
+        program.writeFirstRunData("True");
+        program.set("DBUpdate", "Version", "220905");
+        const auto everyoneReads = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                   QFileDevice::WriteGroup | QFileDevice::ReadOther;
+        for (const char* file : {"db/privacydb.fdb", "db/esempio.fdb"})
+            QVERIFY(QFile::setPermissions(program.file(file), everyoneReads));
+        TDMMain dm;
+        QVERIFY(dm.OpenDatabase("db/esempio.fdb"));
+        for (const char* file : {"db/privacydb.fdb", "db/esempio.fdb"}) {
+            const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                    QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                    QFileDevice::WriteOther | QFileDevice::ExeOther;
+            QCOMPARE(QFile::permissions(program.file(file)) & others, QFileDevice::Permissions());
+            QVERIFY(QFile::permissions(program.file(file))
+                        .testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        }
+    }
+
     void lockConflictGivesAClearMessage()
     {
         ProgramFixture program;
