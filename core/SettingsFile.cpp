@@ -1,6 +1,7 @@
 #include "SettingsFile.h"
 
 #include "Error.h"
+#include "FileRights.h"
 #include "ProgramFolder.h"
 #include "Text1252.h"
 
@@ -207,6 +208,7 @@ QString SettingsFile::readString(const QString& section, const QString& key, con
 SettingsFile::Pairs SettingsFile::readSection(const QString& section) const
 {
     Pairs pairs;
+    FileRights::keepOwnerOnly(m_path);
     QFile file(m_path);
     // An unreadable file reads as a missing one, as the private-profile functions treat it.
     if (!file.open(QIODevice::ReadOnly))
@@ -243,6 +245,8 @@ void SettingsFile::writeStrings(const QString& section, const Pairs& pairs)
     const bool exists = QFileInfo::exists(m_path);
     QList<Line> lines;
     if (exists) {
+        // QSaveFile carries the permissions over: tightened first, the new file never has wider ones.
+        FileRights::keepOwnerOnly(m_path);
         QFile current(m_path);
         if (!current.open(QIODevice::ReadOnly))
             unableToWrite(m_path);

@@ -12,6 +12,9 @@ namespace core {
 // trimmed; a value in matching quotes reads without them. The file is Windows-1252 and is opened, read or
 // written and closed within each call: nothing is cached, so an edit made outside the program between two
 // calls is seen by the second.
+//
+// The file holds the titolare's password: it is created owner-only, and an existing file found readable or
+// writable by group or others loses those rights at the first read or write.
 class SettingsFile
 {
 public:

@@ -4,11 +4,9 @@
 #include "Engine.h"
 #include "Status.h"
 
+#include "core/FileRights.h"
+
 #include <QFile>
-#include <cerrno>
-#include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
 
 using namespace Firebird;
 
@@ -25,23 +23,6 @@ bool isLocalFile(const QString& name)
     const qsizetype colon = name.indexOf(QLatin1Char(':'));
     const qsizetype slash = name.indexOf(QLatin1Char('/'));
     return colon < 0 || (slash >= 0 && slash < colon);
-}
-
-// The database file holds the persons' passwords: only its owner may read it. The engine creates files
-// readable by its group, and a copied or unpacked file may be readable by everyone, so every file the
-// program opens loses the rights of group and others. Files of another user are left alone, and a file
-// that cannot be changed (a read-only medium) still opens: the rights are a protection, not a condition.
-void keepOwnerOnly(const QString& name)
-{
-    if (!isLocalFile(name))
-        return;
-    const QByteArray path = QFile::encodeName(name);
-    struct stat st;
-    if (::stat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
-        (st.st_mode & 0077) == 0)
-        return;
-    if (::chmod(path.constData(), st.st_mode & 0700) != 0)
-        qWarning("Impossibile restringere i permessi di %s: %s", path.constData(), std::strerror(errno));
 }
 
 } // namespace
@@ -87,7 +68,7 @@ void Connection::open()
     m_attachment.reset(Engine::provider()->attachDatabase(
         &status, QFile::encodeName(m_databaseName).constData(), static_cast<unsigned>(dpb.size()),
         reinterpret_cast<const unsigned char*>(dpb.constData())));
-    keepOwnerOnly(m_databaseName);
+    keepOwnerOnly();
 }
 
 void Connection::create(int pageSize)
@@ -99,7 +80,15 @@ void Connection::create(int pageSize)
     m_attachment.reset(Engine::provider()->createDatabase(
         &status, QFile::encodeName(m_databaseName).constData(), static_cast<unsigned>(dpb.size()),
         reinterpret_cast<const unsigned char*>(dpb.constData())));
-    keepOwnerOnly(m_databaseName);
+    keepOwnerOnly();
+}
+
+void Connection::keepOwnerOnly() const
+{
+    // The engine creates its files readable by its group, and a copied or unpacked file may be readable by
+    // everyone; the file holds the persons' passwords.
+    if (isLocalFile(m_databaseName))
+        core::FileRights::keepOwnerOnly(m_databaseName);
 }
 
 void Connection::close()

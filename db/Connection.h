@@ -48,6 +48,7 @@ signals:
 private:
     friend class Transaction;
     QByteArray parameterBlock(bool creating, int pageSize) const;
+    void keepOwnerOnly() const;
 
     QString m_databaseName;
     FbHandle<Firebird::IAttachment> m_attachment;

@@ -286,16 +286,40 @@ private slots:
         QCOMPARE(modeOf(file), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
 
-    void existingFileKeepsPermissions()
+    // The file holds the titolare's password: one found open to group or others (copied, unpacked, made
+    // before the program created it owner-only) loses those rights at the first read or write, and keeps
+    // its owner's.
+    void existingFileIsKeptOwnerOnly_data()
     {
+        QTest::addColumn<bool>("write");
+        QTest::addColumn<QFileDevice::Permissions>("mode");
+        QTest::addColumn<QFileDevice::Permissions>("expected");
+        const auto owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        const auto others = QFileDevice::ReadGroup | QFileDevice::ReadOther;
+        QTest::addRow("read, everyone reads") << false << (owner | others) << owner;
+        QTest::addRow("write, everyone reads") << true << (owner | others) << owner;
+        QTest::addRow("write, group writes")
+            << true << (owner | QFileDevice::ReadGroup | QFileDevice::WriteGroup) << owner;
+        QTest::addRow("read, read-only for all")
+            << false << (QFileDevice::ReadOwner | others) << QFileDevice::Permissions(QFileDevice::ReadOwner);
+        QTest::addRow("write, owner only") << true << owner << owner;
+    }
+
+    void existingFileIsKeptOwnerOnly()
+    {
+        QFETCH(bool, write);
+        QFETCH(QFileDevice::Permissions, mode);
+        QFETCH(QFileDevice::Permissions, expected);
         const QString file = path();
         writeBytes(file, "[MainData]\r\nA=1\r\n");
-        const auto mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                          QFileDevice::ReadOther;
         QVERIFY(QFile::setPermissions(file, mode));
-        SettingsFile(file).writeString("MainData", "A", "2");
-        QCOMPARE(readBytes(file), QByteArray("[MainData]\r\nA=2\r\n"));
-        QCOMPARE(modeOf(file), mode);
+        if (write) {
+            SettingsFile(file).writeString("MainData", "A", "2");
+            QCOMPARE(readBytes(file), QByteArray("[MainData]\r\nA=2\r\n"));
+        } else {
+            QCOMPARE(SettingsFile(file).readString("MainData", "A", "<def>"), QString("1"));
+        }
+        QCOMPARE(modeOf(file), expected);
     }
 
     void textThatCannotBeStoredIsRefused_data()
