@@ -205,6 +205,8 @@ int main(int argc, char** argv)
         generate(options);
     } catch (const core::Error& e) {
         err << "tutelio-genera: " << e.message() << "\n";
+        if (!e.detail().isEmpty())
+            err << e.detail() << "\n";
         return 1;
     } catch (const std::exception& e) {
         err << "tutelio-genera: " << QString::fromLocal8Bit(e.what()) << "\n";

@@ -2,7 +2,8 @@
 //
 // Builds a database file from SQL scripts with the program's own script runner: the file is created anew
 // (an existing one is replaced only once the new one is complete), then each script runs in order and is
-// committed.
+// committed. The file is owner-only, as every database file the program's connection creates: it will hold
+// the persons' passwords.
 #include "core/Error.h"
 #include "db/Connection.h"
 #include "db/ScriptRunner.h"
@@ -45,6 +46,8 @@ int main(int argc, char** argv)
     } catch (const core::Error& e) {
         QFile::remove(building);
         err << e.message() << "\n";
+        if (!e.detail().isEmpty())
+            err << e.detail() << "\n";
         return 1;
     }
     return 0;
