@@ -20,6 +20,8 @@ int Program::run()
     } catch (const std::exception& error) {
         // What escapes the opening of the database (the schema update) ends the program with an error.
         const auto* ours = dynamic_cast<const core::Error*>(&error);
+        if (ours && !ours->detail().isEmpty())
+            qWarning("%s\n%s", qPrintable(ours->message()), qPrintable(ours->detail()));
         core::MessageBox::show(core::MessageBox::Critical, QStringLiteral("Application Error"),
                                ours ? ours->message() : QString::fromLocal8Bit(error.what()));
         return 1;

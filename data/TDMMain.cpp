@@ -310,7 +310,9 @@ bool TDMMain::OpenDatabase(const QString& relativePath)
     } catch (const std::exception& e) {
         const auto* error = dynamic_cast<const core::Error*>(&e);
         m_lastError = error ? error->message() : QString::fromLocal8Bit(e.what());
-        qWarning("OpenDatabase: %s", qPrintable(m_lastError));
+        const QString detail = error ? error->detail() : QString();
+        qWarning("OpenDatabase: %s%s%s", qPrintable(m_lastError), detail.isEmpty() ? "" : "\n",
+                 qPrintable(detail));
         return false;
     }
 }
