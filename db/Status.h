@@ -21,8 +21,6 @@ public:
     Status(const Status&) = delete;
     Status& operator=(const Status&) = delete;
 
-    Status* get() { return this; }
-
     // Called by the engine's call wrappers after every call.
     static void checkException(Status* status);
 
