@@ -31,26 +31,21 @@ const QSize kEditorMargin(14, 1);
 // How far the rule leans from the list's colour towards the text's.
 const double kRuleWeight = 0.7;
 
-// The luminance that the APCA contrast model reads from an sRGB colour, with its soft clamp near black.
-double screenLuminance(const QColor& color)
-{
-    const auto linear = [](double channel) { return std::pow(channel, 2.4); };
-    double y = 0.2126729 * linear(color.redF()) + 0.7151522 * linear(color.greenF()) +
-               0.0721750 * linear(color.blueF());
-    if (y < 0.022)
-        y += std::pow(0.022 - y, 1.414);
-    return y;
-}
+// Grounds darker than this perceived lightness (CIELAB L*, 0 black to 100 white) take white text. Black
+// and white text read equally well on a ground somewhat lighter than the middle of the scale: small light
+// text on a dark ground reads with less luminance contrast than the reverse. The green of "Misure
+// Informatiche" (L* 51) takes white; the orange, blue, yellow and cyan of the other pages (L* 63 and up)
+// keep black.
+const double kDarkGround = 55.0;
 
-// The magnitude of the APCA lightness contrast of text on a ground (before its fixed offset, which is the
-// same for both polarities and so does not change which of two texts reads better).
-double lightnessContrast(const QColor& text, const QColor& ground)
+double perceivedLightness(const QColor& color)
 {
-    const double t = screenLuminance(text);
-    const double g = screenLuminance(ground);
-    // Dark text on a light ground and light text on a dark ground follow different curves.
-    const double s = g > t ? std::pow(g, 0.56) - std::pow(t, 0.57) : std::pow(t, 0.62) - std::pow(g, 0.65);
-    return 1.14 * s;
+    const auto linear = [](double channel) {
+        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    const double y =
+        0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) + 0.0722 * linear(color.blueF());
+    return y > 216.0 / 24389.0 ? 116.0 * std::cbrt(y) - 16.0 : y * 24389.0 / 27.0;
 }
 
 QColor mix(const QColor& from, const QColor& to, double weight)
@@ -64,8 +59,7 @@ QColor mix(const QColor& from, const QColor& to, double weight)
 
 QColor DBCardList::legibleTextColor(const QColor& ground)
 {
-    const QColor black(Qt::black), white(Qt::white);
-    return lightnessContrast(black, ground) >= lightnessContrast(white, ground) ? black : white;
+    return perceivedLightness(ground) < kDarkGround ? QColor(Qt::white) : QColor(Qt::black);
 }
 
 DBCardList::DBCardList(QWidget* parent) : QScrollArea(parent), m_content(new QWidget)
@@ -198,7 +192,8 @@ void DBCardList::markCard(Card& card, bool marked) const
 {
     card.marked = marked;
     QPalette palette = card.number->palette();
-    palette.setColor(QPalette::Window, marked ? this->palette().color(QPalette::Highlight) : QColor(Qt::white));
+    palette.setColor(QPalette::Window,
+                     marked ? this->palette().color(QPalette::Highlight) : QColor(Qt::white));
     palette.setColor(QPalette::WindowText,
                      marked ? this->palette().color(QPalette::HighlightedText) : QColor(Qt::black));
     card.number->setPalette(palette);

@@ -39,9 +39,9 @@ public:
 
     // The colour of the list and of the cards' text ground.
     void setListColor(const QColor& color);
-    // Black or white: the one with the larger lightness contrast on `ground`, as the APCA model of
-    // reading contrast measures it (the simpler WCAG ratio prefers black on mid greens and blues that
-    // readers find hard to read).
+    // Black or white, whichever reads better on `ground`: white on dark grounds, black on light ones, by
+    // perceived lightness. (The WCAG contrast ratio is no guide here: it rates black on the dark green of
+    // one page a little above white, and readers found that green hard to read.)
     static QColor legibleTextColor(const QColor& ground);
     QColor listColor() const { return m_color; }
     void setCardSize(const QSize& size);

@@ -91,7 +91,7 @@ private slots:
         QTest::addColumn<QColor>("ground");
         QTest::addColumn<QColor>("text");
         QTest::addRow("Misure Elettroniche") << QColor(0xFF, 0x80, 0x00) << QColor(Qt::black);
-        QTest::addRow("Misure Password") << QColor(0x7A, 0x96, 0xDF) << QColor(Qt::white);
+        QTest::addRow("Misure Password") << QColor(0x7A, 0x96, 0xDF) << QColor(Qt::black);
         QTest::addRow("Misure Informatiche") << QColor(0x1C, 0x8E, 0x0F) << QColor(Qt::white);
         QTest::addRow("Contromisure Fisiche") << QColor(0xEF, 0xEE, 0xB8) << QColor(Qt::black);
         QTest::addRow("Contromisure Procedurali") << QColor(0xB7, 0xF0, 0xF0) << QColor(Qt::black);
