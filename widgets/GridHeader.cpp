@@ -44,7 +44,12 @@ int GridHeader::titleWidth(int logicalIndex) const
     if (isSortIndicatorShown())
         option.sortIndicator = QStyleOptionHeader::SortDown;
     const int label = style()->subElementRect(QStyle::SE_HeaderLabel, &option, this).width();
-    return option.fontMetrics.horizontalAdvance(option.text) + kProbeWidth - label;
+    // The width at which the elision of the painting keeps the whole title: it measures the text in
+    // fractions of a pixel, one more than the rounded advance at times.
+    int text = option.fontMetrics.horizontalAdvance(option.text);
+    while (option.fontMetrics.elidedText(option.text, Qt::ElideRight, text) != option.text)
+        ++text;
+    return text + kProbeWidth - label;
 }
 
 void GridHeader::initStyleOptionForIndex(QStyleOptionHeader* option, int logicalIndex) const

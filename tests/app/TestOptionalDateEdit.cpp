@@ -73,7 +73,8 @@ private slots:
         host.edit->setDate(start);
         QLineEdit& line = *host.edit->findChild<QLineEdit*>();
         if (click == -2)
-            QTest::mouseClick(&line, Qt::LeftButton, Qt::NoModifier, QPoint(line.width() - 4, line.height() / 2));
+            QTest::mouseClick(&line, Qt::LeftButton, Qt::NoModifier,
+                              QPoint(line.width() - 4, line.height() / 2));
         else
             clickAt(line, click == -1 ? static_cast<int>(line.text().size()) : click);
         QTest::keyClicks(host.edit, typed);

@@ -1,7 +1,7 @@
 #include "WidgetFixture.h"
 #include "widgets/DBGrid.h"
-#include "widgets/GridHeader.h"
 #include "widgets/DataSource.h"
+#include "widgets/GridHeader.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -274,7 +274,8 @@ private slots:
                                                 {.field = "PROVIDER"},
                                                 {.field = "ID", .hidden = true}};
         QTest::addRow("connections on their page") << connections << false << 569 << true;
-        QTest::addRow("connections squeezed into a narrow fitted grid") << connections << true << 220 << false;
+        QTest::addRow("connections squeezed into a narrow fitted grid")
+            << connections << true << 220 << false;
         QTest::addRow("a code column of default width")
             << QList<ModelColumn>{{.field = "CODICE"}, {.field = "OS", .width = 248}} << false << 569 << true;
         // In proportion the last two would be 60 pixels wide; the first has room to give.
@@ -310,7 +311,8 @@ private slots:
                 continue;
             used += grid.columnWidth(i);
             const QString title = grid.model()->headerData(i, Qt::Horizontal).toString();
-            if (widest < 0 || title.size() > grid.model()->headerData(widest, Qt::Horizontal).toString().size())
+            if (widest < 0 ||
+                title.size() > grid.model()->headerData(widest, Qt::Horizontal).toString().size())
                 widest = i;
             const QString shown = header.shownTitle(i);
             if (whole) {

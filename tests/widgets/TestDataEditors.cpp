@@ -307,7 +307,8 @@ private slots:
         QTest::addRow("resumed with a click past the typed digits")
             << QStringList{"empty", "type:010", "click:9", "type:22025"} << "01/02/2025" << QDate(2025, 2, 1);
         QTest::addRow("resumed with a click at the end")
-            << QStringList{"empty", "type:0102", "click:10", "type:2025"} << "01/02/2025" << QDate(2025, 2, 1);
+            << QStringList{"empty", "type:0102", "click:10", "type:2025"} << "01/02/2025"
+            << QDate(2025, 2, 1);
         QTest::addRow("a click on a digit types over it")
             << QStringList{"click:3", "type:06"} << "14/06/1961" << QDate(1961, 6, 14);
         QTest::addRow("Backspace steps back over the separator")
@@ -320,7 +321,8 @@ private slots:
         QTest::addRow("Delete at a separator clears the digit after it")
             << QStringList{"home", "right", "right", "Delete"} << "14/_5/1961" << QDate(1961, 5, 14);
         QTest::addRow("a year retyped after Deletes from its separator")
-            << QStringList{"click:4", "right", "Delete", "Delete", "type:20"} << "14/05/2061" << QDate(2061, 5, 14);
+            << QStringList{"click:4", "right", "Delete", "Delete", "type:20"} << "14/05/2061"
+            << QDate(2061, 5, 14);
         QTest::addRow("half a day left: the old date stays stored")
             << QStringList{"click:3", "Backspace"} << "1_/05/1961" << QDate(1961, 5, 14);
     }

@@ -764,8 +764,9 @@ private slots:
         QStyleOptionComboBox option;
         option.initFrom(box);
         option.editable = box->isEditable();
-        const int room =
-            box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box).width();
+        const int room = box->style()
+                             ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box)
+                             .width();
         const QStringList natures = listTexts(box);
         QVERIFY(natures.contains("Dati idonei a rivelare lo stato di salute"));
         for (const QString& nature : natures)
