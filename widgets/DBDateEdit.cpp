@@ -187,7 +187,8 @@ void DBDateEdit::keyPressEvent(QKeyEvent* event)
     }
     const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
     if (plain && !isReadOnly() && !hasSelectedText()) {
-        if (event->key() == Qt::Key_Delete) {
+        // Shift+Delete is Cut: only the plain key clears forward.
+        if (event->key() == Qt::Key_Delete && !(event->modifiers() & ~Qt::KeypadModifier)) {
             deleteForward();
             return;
         }
