@@ -20,6 +20,8 @@ fonts-dejavu-extra
 poppler-utils
 libzip-dev
 libsodium-dev
+breeze-icon-theme
+libqt6svg6
 "
 
 missing=""

@@ -4,8 +4,10 @@
 #include "core/FileDialog.h"
 #include "core/MessageBox.h"
 #include "core/Version.h"
+#include "documents/ToolIcon.h"
 
 #include <QFileDialog>
+#include <QIcon>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -82,6 +84,9 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     core::MessageBox::setApplicationTitle(title());
     core::MessageBox::setPresenter(present);
     core::FileDialog::setPresenter(askFile);
+    // Where the desktop's icon theme lacks a toolbar icon (or there is no desktop theme), the program's
+    // own choice of theme draws it rather than a misleading stand-in.
+    QIcon::setFallbackThemeName(QLatin1String(ToolIcon::kFallbackTheme));
 }
 
 Application::~Application()

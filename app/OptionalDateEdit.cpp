@@ -47,10 +47,18 @@ void OptionalDateEdit::mousePressEvent(QMouseEvent* event)
 void OptionalDateEdit::keyPressEvent(QKeyEvent* event)
 {
     const QString typed = event->text();
-    if (isBlank() && typed.size() == 1 && typed.front().isDigit()) {
+    const bool digit = typed.size() == 1 && typed.front().isDigit();
+    if (isBlank() && digit) {
         // The blank shows no sections to type into: start from today and overwrite it from the day on.
         QDateEdit::setDate(QDate::currentDate());
         setSelectedSection(QDateTimeEdit::DaySection);
+    } else if (digit && !lineEdit()->hasSelectedText()) {
+        // A digit typed into a complete section (after a click into the day, the month or the year) would
+        // make it one digit too long, and QDateEdit drops it: the digits typed replace the section instead.
+        // A section being typed is shorter than complete, so the following digits go on filling it.
+        const Section section = currentSection();
+        if (section != NoSection && sectionText(section).size() == (section == YearSection ? 4 : 2))
+            setSelectedSection(section);
     } else if ((event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) && !isBlank() &&
                lineEdit()->selectedText() == lineEdit()->text()) {
         setDate(QDate());

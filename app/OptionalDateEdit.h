@@ -19,7 +19,8 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
-    // Typing a digit into the empty edit starts a date at its day; deleting the whole text empties it.
+    // Typing a digit into the empty edit starts a date at its day; a digit typed into a complete section
+    // starts that section anew; deleting the whole text empties the edit.
     void keyPressEvent(QKeyEvent* event) override;
     // Tab leaves the edit, as in every other field of a form, instead of walking day, month and year.
     bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }

@@ -45,10 +45,17 @@ void PageView::setPagedLayout(richtext::RtfPagedLayout* layout)
     m_layout = layout;
     m_cursor = layout ? QTextCursor(layout->body()) : QTextCursor();
     updateScrollBars();
+    applyFit();
     viewport()->update();
 }
 
 void PageView::setZoom(qreal zoom)
+{
+    m_fit = Fit::None;
+    applyZoom(zoom);
+}
+
+void PageView::applyZoom(qreal zoom)
 {
     zoom = std::clamp(zoom, kMinZoom, kMaxZoom);
     if (qFuzzyCompare(zoom, m_zoom))
@@ -65,18 +72,26 @@ void PageView::setZoom(qreal zoom)
 
 void PageView::fitWidth()
 {
-    const QSizeF paper = paperSize(m_layout);
-    if (paper.isEmpty())
-        return;
-    setZoom((viewport()->width() - 2 * kGap) / paper.width());
+    m_fit = Fit::Width;
+    applyFit();
 }
 
 void PageView::fitHeight()
 {
+    m_fit = Fit::Height;
+    applyFit();
+}
+
+void PageView::applyFit()
+{
     const QSizeF paper = paperSize(m_layout);
-    if (paper.isEmpty())
+    if (paper.isEmpty() || m_fit == Fit::None)
         return;
-    setZoom((viewport()->height() - 2 * kGap) / paper.height());
+    // Both scroll bars are always shown, so the viewport does not change with the zoom: no loop.
+    if (m_fit == Fit::Width)
+        applyZoom((viewport()->width() - 2 * kGap) / paper.width());
+    else
+        applyZoom((viewport()->height() - 2 * kGap) / paper.height());
 }
 
 void PageView::zoomIn()
@@ -217,6 +232,7 @@ void PageView::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
     updateScrollBars();
+    applyFit();
 }
 
 void PageView::scrollContentsBy(int, int)

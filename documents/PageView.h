@@ -25,11 +25,21 @@ public:
 
     // Device pixels per layout unit (1.0 = actual size at 96 dpi).
     qreal zoom() const { return m_zoom; }
+    // A zoom of the user's choice: the view stops fitting the page.
     void setZoom(qreal zoom);
+    // The sheet's width (or height) fills the view, and keeps filling it as the view is resized, until
+    // another zoom is chosen. Set before a layout is given, the fit applies as soon as there is one.
     void fitWidth();
     void fitHeight();
     void zoomIn();
     void zoomOut();
+    enum class Fit
+    {
+        None,
+        Width,
+        Height
+    };
+    Fit fit() const { return m_fit; }
 
     static constexpr qreal kMinZoom = 0.1;
     static constexpr qreal kMaxZoom = 5.0;
@@ -90,10 +100,13 @@ private:
     void undoText(bool undo);
 
     void repage();
+    void applyZoom(qreal zoom);
+    void applyFit();
 
     richtext::RtfPagedLayout* m_layout = nullptr;
     QTimer m_repage;
     QTextCursor m_cursor;
     qreal m_zoom = 1.0;
+    Fit m_fit = Fit::None;
     bool m_readOnly = false;
 };

@@ -2,6 +2,7 @@
 
 #include "PageView.h"
 #include "TWord.h"
+#include "ToolIcon.h"
 #include "WaitCursor.h"
 #include "WriteFile.h"
 
@@ -114,19 +115,22 @@ ReportPreview::~ReportPreview()
 
 void ReportPreview::createToolBar(QToolBar* toolBar)
 {
-    const auto add = [this, toolBar](const char* name, const QString& text, QStyle::StandardPixmap icon,
+    const auto add = [this, toolBar](const char* name, const QString& text, const QIcon& icon,
                                      const QList<QKeySequence>& keys, std::function<void()> handler) {
-        QAction* action = toolBar->addAction(style()->standardIcon(icon), text);
+        QAction* action = toolBar->addAction(icon, text);
         action->setObjectName(QString::fromLatin1(name));
         action->setToolTip(text);
         action->setShortcuts(keys);
         connect(action, &QAction::triggered, this, [handler] { core::runCommand(handler); });
         return action;
     };
-    m_first = add("firstPage", QStringLiteral("Prima pagina"), QStyle::SP_MediaSkipBackward,
+    m_first = add("firstPage", QStringLiteral("Prima pagina"),
+                  ToolIcon::get({"go-first-view-page", "go-first"}, QStyle::SP_MediaSkipBackward, *this),
                   {QKeySequence(Qt::CTRL | Qt::Key_Home)}, [this] { showPage(0); });
-    m_previous = add("previousPage", QStringLiteral("Pagina precedente"), QStyle::SP_MediaSeekBackward,
-                     {QKeySequence(Qt::Key_PageUp)}, [this] { showPage(m_current - 1); });
+    m_previous =
+        add("previousPage", QStringLiteral("Pagina precedente"),
+            ToolIcon::get({"go-previous-view-page", "go-previous"}, QStyle::SP_MediaSeekBackward, *this),
+            {QKeySequence(Qt::Key_PageUp)}, [this] { showPage(m_current - 1); });
     m_pageLabel = new QLabel(toolBar);
     m_pageLabel->setObjectName(QStringLiteral("pageLabel"));
     m_pageLabel->setAlignment(Qt::AlignCenter);
@@ -135,28 +139,32 @@ void ReportPreview::createToolBar(QToolBar* toolBar)
         m_pageLabel->fontMetrics().horizontalAdvance(QStringLiteral("Pagina %1 di %1").arg(pageCount())) +
         16);
     toolBar->addWidget(m_pageLabel);
-    m_next = add("nextPage", QStringLiteral("Pagina successiva"), QStyle::SP_MediaSeekForward,
+    m_next = add("nextPage", QStringLiteral("Pagina successiva"),
+                 ToolIcon::get({"go-next-view-page", "go-next"}, QStyle::SP_MediaSeekForward, *this),
                  {QKeySequence(Qt::Key_PageDown)}, [this] { showPage(m_current + 1); });
-    m_last = add("lastPage", QStringLiteral("Ultima pagina"), QStyle::SP_MediaSkipForward,
+    m_last = add("lastPage", QStringLiteral("Ultima pagina"),
+                 ToolIcon::get({"go-last-view-page", "go-last"}, QStyle::SP_MediaSkipForward, *this),
                  {QKeySequence(Qt::CTRL | Qt::Key_End)}, [this] { showPage(pageCount() - 1); });
     toolBar->addSeparator();
 
-    add("zoomIn", QStringLiteral("Ingrandisci"), QStyle::SP_ArrowUp,
+    add("zoomIn", QStringLiteral("Ingrandisci"), ToolIcon::get({"zoom-in"}, QStyle::SP_ArrowUp, *this),
         {QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)}, [this] { m_view->zoomIn(); });
-    add("zoomOut", QStringLiteral("Riduci"), QStyle::SP_ArrowDown, {QKeySequence::ZoomOut},
-        [this] { m_view->zoomOut(); });
+    add("zoomOut", QStringLiteral("Riduci"), ToolIcon::get({"zoom-out"}, QStyle::SP_ArrowDown, *this),
+        {QKeySequence::ZoomOut}, [this] { m_view->zoomOut(); });
     // Fitting keeps the current page: it is brought to the top of the view at the new zoom.
-    add("fitWidth", QStringLiteral("Adatta alla larghezza"), QStyle::SP_ToolBarHorizontalExtensionButton, {},
-        [this] {
+    add("fitWidth", QStringLiteral("Adatta alla larghezza"),
+        ToolIcon::get({"zoom-fit-width"}, QStyle::SP_ToolBarHorizontalExtensionButton, *this), {}, [this] {
             const int page = m_current;
             m_view->fitWidth();
             showPage(page);
         });
-    add("fitPage", QStringLiteral("Pagina intera"), QStyle::SP_ToolBarVerticalExtensionButton, {}, [this] {
-        const int page = m_current;
-        m_view->fitHeight();
-        showPage(page);
-    });
+    add("fitPage", QStringLiteral("Pagina intera"),
+        ToolIcon::get({"zoom-fit-page", "zoom-fit-best"}, QStyle::SP_ToolBarVerticalExtensionButton, *this),
+        {}, [this] {
+            const int page = m_current;
+            m_view->fitHeight();
+            showPage(page);
+        });
     toolBar->addSeparator();
 
     m_find = new QLineEdit(toolBar);
@@ -175,17 +183,20 @@ void ReportPreview::createToolBar(QToolBar* toolBar)
         m_find->selectAll();
     });
     addAction(focusFind);
-    add("findNext", QStringLiteral("Trova successivo"), QStyle::SP_FileDialogContentsView,
+    add("findNext", QStringLiteral("Trova successivo"),
+        ToolIcon::get({"go-down-search", "edit-find"}, QStyle::SP_FileDialogContentsView, *this),
         {QKeySequence(Qt::Key_F3)}, [this] { findNext(); });
     toolBar->addSeparator();
 
     // The commands that end the preview's work are named beside their icons.
-    QAction* printAction = add("print", QStringLiteral("Stampa…"), QStyle::SP_FileIcon, {QKeySequence::Print},
-                               [this] { print(); });
-    printAction->setIcon(QIcon::fromTheme(QStringLiteral("document-print"), printAction->icon()));
-    QAction* saveAction = add("save", QStringLiteral("Salva…"), QStyle::SP_DialogSaveButton,
+    QAction* printAction =
+        add("print", QStringLiteral("Stampa…"), ToolIcon::get({"document-print"}, QStyle::SP_FileIcon, *this),
+            {QKeySequence::Print}, [this] { print(); });
+    QAction* saveAction = add("save", QStringLiteral("Salva…"),
+                              ToolIcon::get({"document-save"}, QStyle::SP_DialogSaveButton, *this),
                               {QKeySequence::Save}, [this] { save(); });
-    QAction* closeAction = add("close", QStringLiteral("Chiudi"), QStyle::SP_DialogCloseButton,
+    QAction* closeAction = add("close", QStringLiteral("Chiudi"),
+                               ToolIcon::get({"window-close"}, QStyle::SP_DialogCloseButton, *this),
                                {QKeySequence(Qt::Key_Escape)}, [this] { reject(); });
     for (QAction* action : {printAction, saveAction, closeAction})
         if (auto* button = qobject_cast<QToolButton*>(toolBar->widgetForAction(action)))

@@ -1,6 +1,7 @@
 #include "TWord.h"
 
 #include "PageView.h"
+#include "ToolIcon.h"
 #include "WaitCursor.h"
 #include "WriteFile.h"
 
@@ -58,6 +59,9 @@ TWord::TWord(TDMMain& dm, QWidget* parent)
     panel->setContentsMargins(4, 4, 4, 4);
     WP = new PageView(Panel1);
     WP->setObjectName(QStringLiteral("WP"));
+    // The 789-pixel window is narrower than an A4 sheet at actual size: the page opens fitted to the
+    // width, and stays so as the window is resized, until the user zooms.
+    WP->fitWidth();
     panel->addWidget(WP);
     layout->addWidget(Panel1, 1);
 
@@ -103,29 +107,38 @@ void TWord::createToolBars()
 {
     WPToolBar2 = new QToolBar(this);
     WPToolBar2->setObjectName(QStringLiteral("WPToolBar2"));
-    const auto add = [this](const char* name, const QString& text, QStyle::StandardPixmap icon,
-                            const QKeySequence& key, std::function<void()> handler) {
-        QAction* action = WPToolBar2->addAction(style()->standardIcon(icon), text);
+    const auto add = [this](const char* name, const QString& text, const QIcon& icon, const QKeySequence& key,
+                            std::function<void()> handler) {
+        QAction* action = WPToolBar2->addAction(icon, text);
         action->setObjectName(QString::fromLatin1(name));
         action->setShortcut(key);
         connect(action, &QAction::triggered, this, [handler] { core::runCommand(handler); });
         return action;
     };
-    SaveAct = add("SaveAct", QStringLiteral("Salva"), QStyle::SP_DialogSaveButton, QKeySequence::Save,
+    SaveAct = add("SaveAct", QStringLiteral("Salva"),
+                  ToolIcon::get({"document-save"}, QStyle::SP_DialogSaveButton, *this), QKeySequence::Save,
                   [this] { Save(); });
-    PrintAct = add("PrintAct", QStringLiteral("Stampa"), QStyle::SP_FileIcon, QKeySequence::Print,
+    PrintAct = add("PrintAct", QStringLiteral("Stampa"),
+                   ToolIcon::get({"document-print"}, QStyle::SP_FileIcon, *this), QKeySequence::Print,
                    [this] { Print(); });
     PrintSetupAct = add("PrintSetupAct", QStringLiteral("Imposta stampante"),
-                        QStyle::SP_FileDialogDetailedView, {}, [this] { PrintSetup(); });
+                        ToolIcon::get({"document-page-setup", "document-properties"},
+                                      QStyle::SP_FileDialogDetailedView, *this),
+                        {}, [this] { PrintSetup(); });
     WPToolBar2->addSeparator();
     FitWidthAct = add("FitWidthAct", QStringLiteral("Adatta alla larghezza"),
-                      QStyle::SP_ToolBarHorizontalExtensionButton, {}, [this] { WP->fitWidth(); });
+                      ToolIcon::get({"zoom-fit-width"}, QStyle::SP_ToolBarHorizontalExtensionButton, *this),
+                      {}, [this] { WP->fitWidth(); });
     FitHeightAct = add("FitHeightAct", QStringLiteral("Pagina intera"),
-                       QStyle::SP_ToolBarVerticalExtensionButton, {}, [this] { WP->fitHeight(); });
-    ZoomInAct = add("ZoomInAct", QStringLiteral("Ingrandisci"), QStyle::SP_ArrowUp, QKeySequence::ZoomIn,
-                    [this] { WP->zoomIn(); });
-    ZoomOutAct = add("ZoomOutAct", QStringLiteral("Riduci"), QStyle::SP_ArrowDown, QKeySequence::ZoomOut,
-                     [this] { WP->zoomOut(); });
+                       ToolIcon::get({"zoom-fit-height", "zoom-fit-page", "zoom-fit-best"},
+                                     QStyle::SP_ToolBarVerticalExtensionButton, *this),
+                       {}, [this] { WP->fitHeight(); });
+    ZoomInAct =
+        add("ZoomInAct", QStringLiteral("Ingrandisci"), ToolIcon::get({"zoom-in"}, QStyle::SP_ArrowUp, *this),
+            QKeySequence::ZoomIn, [this] { WP->zoomIn(); });
+    ZoomOutAct =
+        add("ZoomOutAct", QStringLiteral("Riduci"), ToolIcon::get({"zoom-out"}, QStyle::SP_ArrowDown, *this),
+            QKeySequence::ZoomOut, [this] { WP->zoomOut(); });
 }
 
 void TWord::ComposeDPS()

@@ -18,16 +18,49 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 
 namespace widgets {
 
 namespace {
 
 const int kNumberWidth = 23;
-// The editor leaves this much of the card to the right and below it (503 x 106 in a 540 x 107 card).
+// The editor leaves this much of the card to the right and below it (503 x 106 in a 540 x 107 card); the
+// pixel row below it is the rule that parts one card from the next.
 const QSize kEditorMargin(14, 1);
+// How far the rule leans from the list's colour towards the text's.
+const double kRuleWeight = 0.7;
+
+// Grounds darker than this perceived lightness (CIELAB L*, 0 black to 100 white) take white text. Black
+// and white text read equally well on a ground somewhat lighter than the middle of the scale: small light
+// text on a dark ground reads with less luminance contrast than the reverse. The green of "Misure
+// Informatiche" (L* 51) takes white; the orange, blue, yellow and cyan of the other pages (L* 63 and up)
+// keep black.
+const double kDarkGround = 55.0;
+
+double perceivedLightness(const QColor& color)
+{
+    const auto linear = [](double channel) {
+        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    const double y =
+        0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) + 0.0722 * linear(color.blueF());
+    return y > 216.0 / 24389.0 ? 116.0 * std::cbrt(y) - 16.0 : y * 24389.0 / 27.0;
+}
+
+QColor mix(const QColor& from, const QColor& to, double weight)
+{
+    return QColor::fromRgbF(static_cast<float>(from.redF() + (to.redF() - from.redF()) * weight),
+                            static_cast<float>(from.greenF() + (to.greenF() - from.greenF()) * weight),
+                            static_cast<float>(from.blueF() + (to.blueF() - from.blueF()) * weight));
+}
 
 } // namespace
+
+QColor DBCardList::legibleTextColor(const QColor& ground)
+{
+    return perceivedLightness(ground) < kDarkGround ? QColor(Qt::white) : QColor(Qt::black);
+}
 
 DBCardList::DBCardList(QWidget* parent) : QScrollArea(parent), m_content(new QWidget)
 {
@@ -122,6 +155,8 @@ DBCardList::Card& DBCardList::make(int row)
         card.frame->move(0, row * m_cardSize.height());
         card.frame->show();
         showRow(row);
+        if (m_dataset && m_dataset->isActive() && m_dataset->currentRow() == row)
+            markCard(card, true);
         if (row == 0)
             emit cardsChanged();
     }
@@ -139,10 +174,44 @@ void DBCardList::paintCard(const Card& card) const
     card.frame->setFixedSize(m_cardSize);
     card.editor->setFixedSize(m_cardSize.width() - kNumberWidth - kEditorMargin.width(),
                               m_cardSize.height() - kEditorMargin.height());
-    // The text lies on the list's colour; only the number has a white ground.
+    // The text lies on the list's colour, in the colour that reads on it; only the number has a white
+    // ground.
+    const QColor text = legibleTextColor(m_color);
     QPalette palette = card.editor->palette();
     palette.setColor(QPalette::Base, m_color);
+    palette.setColor(QPalette::Text, text);
     card.editor->setPalette(palette);
+    card.rule->setGeometry(0, m_cardSize.height() - kEditorMargin.height(), m_cardSize.width(),
+                           kEditorMargin.height());
+    QPalette rule = card.rule->palette();
+    rule.setColor(QPalette::Window, mix(m_color, text, kRuleWeight));
+    card.rule->setPalette(rule);
+}
+
+void DBCardList::markCard(Card& card, bool marked) const
+{
+    card.marked = marked;
+    QPalette palette = card.number->palette();
+    palette.setColor(QPalette::Window,
+                     marked ? this->palette().color(QPalette::Highlight) : QColor(Qt::white));
+    palette.setColor(QPalette::WindowText,
+                     marked ? this->palette().color(QPalette::HighlightedText) : QColor(Qt::black));
+    card.number->setPalette(palette);
+}
+
+void DBCardList::markCurrent()
+{
+    const int current = m_dataset && m_dataset->isActive() ? m_dataset->currentRow() : -1;
+    for (int row = 0; row < m_cards.size(); ++row) {
+        Card& card = m_cards[row];
+        if (card.frame && card.marked != (row == current))
+            markCard(card, row == current);
+    }
+}
+
+bool DBCardList::isCardMarked(int row) const
+{
+    return row >= 0 && row < m_cards.size() && m_cards.at(row).marked;
 }
 
 QString DBCardList::cardNumber(int row) const
@@ -189,8 +258,11 @@ DBCardList::Card DBCardList::makeCard()
     Card card;
     card.frame = new QWidget(m_content);
     auto* layout = new QHBoxLayout(card.frame);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(0, 0, 0, kEditorMargin.height());
     layout->setSpacing(0);
+    card.rule = new QWidget(card.frame);
+    card.rule->setObjectName(QStringLiteral("rule"));
+    card.rule->setAutoFillBackground(true);
 
     card.number = new QLabel(card.frame);
     card.number->setFixedWidth(kNumberWidth);
@@ -199,9 +271,7 @@ DBCardList::Card DBCardList::makeCard()
     bold.setBold(true);
     card.number->setFont(bold);
     card.number->setAutoFillBackground(true);
-    QPalette white = card.number->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    card.number->setPalette(white);
+    markCard(card, false);
 
     card.editor = new QPlainTextEdit(card.frame);
     card.editor->setFrameShape(QFrame::NoFrame);
@@ -244,6 +314,7 @@ void DBCardList::insertCard(int row)
 {
     m_cards.insert(row, Card());
     placeFrom(row);
+    markCurrent(); // the rows after it moved down
     if (row == 0)
         emit cardsChanged();
 }
@@ -263,6 +334,7 @@ void DBCardList::removeCard(int row)
         card.frame->deleteLater();
     }
     placeFrom(row);
+    markCurrent(); // the rows after it moved up
     if (row == 0)
         emit cardsChanged();
 }
@@ -285,6 +357,7 @@ void DBCardList::showRow(int row)
 
 void DBCardList::currentMoved(int row)
 {
+    markCurrent();
     if (row < 0 || row >= m_cards.size())
         return;
     ensureWidgetVisible(make(row).frame, 0, 0);

@@ -22,6 +22,9 @@ namespace widgets {
 // removed only through the dataset (the list has no keys of its own for that); the cards follow. Tab from
 // outside enters the list at the current row's card; within it Tab and Shift+Tab go card by card, and Tab
 // on the last card leaves the list for what follows the first card in the window's tab chain.
+//
+// The cards' text is black or white, whichever reads better on the list's colour; a rule between the cards
+// keeps them apart, and the current row's number is shown in the selection colours.
 class DBCardList : public QScrollArea
 {
     Q_OBJECT
@@ -36,6 +39,10 @@ public:
 
     // The colour of the list and of the cards' text ground.
     void setListColor(const QColor& color);
+    // Black or white, whichever reads better on `ground`: white on dark grounds, black on light ones, by
+    // perceived lightness. (The WCAG contrast ratio is no guide here: it rates black on the dark green of
+    // one page a little above white, and readers found that green hard to read.)
+    static QColor legibleTextColor(const QColor& ground);
     QColor listColor() const { return m_color; }
     void setCardSize(const QSize& size);
     QSize cardSize() const { return m_cardSize; }
@@ -45,6 +52,8 @@ public:
     // The card's editor, made on demand: only the cards scrolled into view are made, so that a list of a
     // thousand rows opens as fast as one of ten.
     QPlainTextEdit* cardEditor(int row) const;
+    // Whether the card shows the current row's mark (false for a card not made yet).
+    bool isCardMarked(int row) const;
     // How many cards have been made so far.
     int madeCards() const;
 
@@ -63,6 +72,8 @@ private:
         QWidget* frame = nullptr;
         QLabel* number = nullptr;
         QPlainTextEdit* editor = nullptr;
+        QWidget* rule = nullptr; // along the card's bottom edge
+        bool marked = false;
     };
 
     void attach(db::Dataset* dataset);
@@ -72,6 +83,8 @@ private:
     void makeVisible();
     void placeFrom(int row);
     void paintCard(const Card& card) const;
+    void markCard(Card& card, bool marked) const;
+    void markCurrent();
     void insertCard(int row);
     void removeCard(int row);
     void showRow(int row);

@@ -6,6 +6,7 @@
 #include <QCalendarWidget>
 #include <QFrame>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -14,6 +15,22 @@ namespace widgets {
 namespace {
 
 const QString kFormat = QStringLiteral("dd/MM/yyyy");
+// Digits (9) and separators; displayText() shows a blank as kBlank.
+const QString kPattern = QStringLiteral("99/99/9999");
+const QChar kBlank = QLatin1Char('_');
+
+bool isSeparator(int position)
+{
+    return position < kPattern.size() && kPattern.at(position) != QLatin1Char('9');
+}
+
+// The first digit position at or after `position`, or the length of the mask.
+int digitAtOrAfter(int position)
+{
+    while (position < kPattern.size() && isSeparator(position))
+        ++position;
+    return position;
+}
 
 // The digits typed into the mask, in order.
 QString digits(const QString& text)
@@ -29,7 +46,7 @@ QString digits(const QString& text)
 
 DBDateEdit::DBDateEdit(QWidget* parent) : QLineEdit(parent)
 {
-    setInputMask(QStringLiteral("99/99/9999;_"));
+    setInputMask(kPattern + QLatin1Char(';') + kBlank);
     QAction* drop = addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
     drop->setObjectName(QStringLiteral("calendarButton"));
     connect(drop, &QAction::triggered, this, &DBDateEdit::showCalendar);
@@ -128,6 +145,39 @@ void DBDateEdit::showCalendar()
     m_calendar->setFocus(Qt::PopupFocusReason);
 }
 
+int DBDateEdit::typingPosition(int position) const
+{
+    const QString shown = displayText();
+    const int digit = digitAtOrAfter(position);
+    if (digit < shown.size() && shown.at(digit) != kBlank)
+        return position; // over a digit: the digit is typed over
+    // Among blanks (or past the end): back to the first blank of the run, so that no hole is left.
+    int start = digit;
+    for (int i = digit - 1; i >= 0; --i) {
+        if (isSeparator(i))
+            continue;
+        if (shown.at(i) != kBlank)
+            break;
+        start = i;
+    }
+    return start;
+}
+
+void DBDateEdit::deleteForward()
+{
+    const QString shown = displayText();
+    int digit = digitAtOrAfter(cursorPosition());
+    // Qt's own Delete clears the blank under the cursor again and again, or nothing at a separator:
+    // pressed repeatedly it must clear the digits that follow.
+    if (digit < shown.size() && shown.at(digit) == kBlank)
+        digit = digitAtOrAfter(digit + 1);
+    if (digit >= shown.size())
+        return;
+    setSelection(digit, 1);
+    del(); // under the mask the digit becomes a blank; textEdited follows as for any key
+    setCursorPosition(digit);
+}
+
 void DBDateEdit::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_F4 ||
@@ -135,7 +185,27 @@ void DBDateEdit::keyPressEvent(QKeyEvent* event)
         showCalendar();
         return;
     }
+    const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (plain && !isReadOnly() && !hasSelectedText()) {
+        // Shift+Delete is Cut: only the plain key clears forward.
+        if (event->key() == Qt::Key_Delete && !(event->modifiers() & ~Qt::KeypadModifier)) {
+            deleteForward();
+            return;
+        }
+        const QString typed = event->text();
+        if (typed.size() == 1 && typed.front().isDigit())
+            setCursorPosition(typingPosition(cursorPosition()));
+    }
     QLineEdit::keyPressEvent(event);
+}
+
+void DBDateEdit::mousePressEvent(QMouseEvent* event)
+{
+    QLineEdit::mousePressEvent(event);
+    // A click among the blanks shows the cursor where the next digit will go; a drag or a Shift+click
+    // selects as usual.
+    if (event->button() == Qt::LeftButton && !(event->modifiers() & Qt::ShiftModifier) && !hasSelectedText())
+        setCursorPosition(typingPosition(cursorPosition()));
 }
 
 void DBDateEdit::focusOutEvent(QFocusEvent* event)

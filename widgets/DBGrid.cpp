@@ -1,6 +1,7 @@
 #include "DBGrid.h"
 
 #include "DataSource.h"
+#include "GridHeader.h"
 #include "core/Error.h"
 #include "core/MessageBox.h"
 #include "db/Dataset.h"
@@ -47,8 +48,10 @@ private:
 } // namespace
 
 DBGrid::DBGrid(QWidget* parent)
-    : QTableView(parent), m_model(new DatasetModel(this)), m_sort(new QSortFilterProxyModel(this))
+    : QTableView(parent), m_model(new DatasetModel(this)), m_sort(new QSortFilterProxyModel(this)),
+      m_header(new GridHeader(this))
 {
+    setHorizontalHeader(m_header);
     m_sort->setSourceModel(m_model);
     m_sort->setSortRole(DatasetModel::SortRole);
     m_sort->setSortCaseSensitivity(Qt::CaseInsensitive);
@@ -68,12 +71,13 @@ DBGrid::DBGrid(QWidget* parent)
     sortByColumn(-1, Qt::AscendingOrder);
     verticalHeader()->hide();
     fitLineHeight();
-    horizontalHeader()->setHighlightSections(false);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
 
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { userSelected(current); });
+    connect(m_sort, &QAbstractItemModel::headerDataChanged, this, &DBGrid::titlesChanged);
     connect(m_sort, &QAbstractItemModel::modelReset, this, [this] {
+        titlesChanged();
         fitRows();
         selectCurrent();
     });
@@ -131,27 +135,68 @@ void DBGrid::setFitColumns(bool fit)
 void DBGrid::applyWidths()
 {
     const QList<ModelColumn> columns = m_model->columns();
-    int total = 0;
-    for (const ModelColumn& c : columns)
-        if (!c.hidden)
-            total += c.width > 0 ? c.width : kDefaultWidth;
-    if (total == 0)
-        return;
-    const int available = viewport()->width();
-    int used = 0;
-    int lastVisible = -1;
+    m_titles.clear();
+    for (int i = 0; i < columns.size(); ++i)
+        m_titles << m_model->headerData(i, Qt::Horizontal).toString();
+    QList<int> shown, widths, needs;
     for (int i = 0; i < columns.size(); ++i) {
         if (columns.at(i).hidden)
             continue;
-        const int given = columns.at(i).width > 0 ? columns.at(i).width : kDefaultWidth;
-        const int width = m_fit ? given * available / total : given;
-        setColumnWidth(i, width);
-        used += width;
-        lastVisible = i;
+        shown << i;
+        widths << (columns.at(i).width > 0 ? columns.at(i).width : kDefaultWidth);
+        needs << m_header->titleWidth(i);
     }
-    // Rounding leaves a few pixels; the last column takes them so the fitted grid ends at its edge.
-    if (m_fit && lastVisible >= 0 && used < available)
-        setColumnWidth(lastVisible, columnWidth(lastVisible) + available - used);
+    if (shown.isEmpty())
+        return;
+    if (!m_fit) {
+        // The grid scrolls sideways: a column can always be as wide as its title.
+        for (int k = 0; k < shown.size(); ++k)
+            setColumnWidth(shown.at(k), qMax(widths.at(k), needs.at(k)));
+        return;
+    }
+    const int available = viewport()->width();
+    int total = 0;
+    for (const int w : std::as_const(widths))
+        total += w;
+    for (int& w : widths)
+        w = w * available / total;
+    // A column too narrow for its title takes width from the others, each giving in proportion to what
+    // it has beyond its own title, so that no title is cut while another column has room to spare.
+    int deficit = 0, slack = 0;
+    for (int k = 0; k < shown.size(); ++k) {
+        deficit += qMax(0, needs.at(k) - widths.at(k));
+        slack += qMax(0, widths.at(k) - needs.at(k));
+    }
+    const int moved = qMin(deficit, slack);
+    if (moved > 0) {
+        for (int k = 0; k < shown.size(); ++k) {
+            const int w = widths.at(k), need = needs.at(k);
+            if (w < need)
+                widths[k] = moved == deficit ? need : w + (need - w) * moved / deficit;
+            else
+                widths[k] = moved == slack ? need : w - (w - need) * moved / slack;
+        }
+    }
+    // Rounding leaves a few pixels: the column with the most room beyond its title settles them, so that
+    // the fitted grid ends at its edge without cutting a title.
+    int used = 0, roomiest = 0;
+    for (int k = 0; k < shown.size(); ++k) {
+        used += widths.at(k);
+        if (widths.at(k) - needs.at(k) > widths.at(roomiest) - needs.at(roomiest))
+            roomiest = k;
+    }
+    widths[roomiest] += available - used;
+    for (int k = 0; k < shown.size(); ++k)
+        setColumnWidth(shown.at(k), widths.at(k));
+}
+
+void DBGrid::titlesChanged()
+{
+    QStringList titles;
+    for (int i = 0; i < m_model->columnCount(); ++i)
+        titles << m_model->headerData(i, Qt::Horizontal).toString();
+    if (titles != m_titles)
+        applyWidths();
 }
 
 void DBGrid::resizeEvent(QResizeEvent* event)
@@ -173,8 +218,10 @@ void DBGrid::fitLineHeight()
 void DBGrid::changeEvent(QEvent* event)
 {
     QTableView::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::FontChange) {
         fitLineHeight();
+        applyWidths(); // the titles' widths changed with the font
+    }
 }
 
 void DBGrid::mousePressEvent(QMouseEvent* event)

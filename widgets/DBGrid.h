@@ -8,11 +8,17 @@ class QSortFilterProxyModel;
 
 namespace widgets {
 
+class GridHeader;
+
 // A read-only grid of its data source's rows: whole-row selection, the selected row and the dataset's
 // current row kept as one (selecting a row moves the dataset; moving the dataset selects the row), optional
 // sorting by a column (a lookup column by its shown text; clicking a header sorts too), rows as high as
 // their multi-line text (measured as they come into view), and column widths either fitted to the grid's
 // width (in proportion to the given widths) or fixed, scrolling sideways. Tab leaves the grid.
+//
+// Column titles are never cut at both ends: a fixed column is at least as wide as its title, and a fitted
+// grid gives a column whose title does not fit the width that other columns have beyond their own titles;
+// a title that still does not fit ends in "…" and shows whole in its tooltip.
 class DBGrid : public QTableView
 {
     Q_OBJECT
@@ -30,6 +36,7 @@ public:
     bool fitColumns() const { return m_fit; }
 
     DatasetModel* datasetModel() const { return m_model; }
+    GridHeader* header() const { return m_header; }
     QSortFilterProxyModel* sortModel() const { return m_sort; }
     // The dataset row shown at this grid row, -1 when there is none.
     int datasetRow(int gridRow) const;
@@ -45,6 +52,9 @@ protected:
 
 private:
     void applyWidths();
+    // Widths again when the titles changed (a data source bound, a font): a reset of the rows alone keeps
+    // the widths the user dragged.
+    void titlesChanged();
     void selectCurrent();
     void userSelected(const QModelIndex& current);
     void fitRows();
@@ -52,6 +62,8 @@ private:
 
     DatasetModel* m_model;
     QSortFilterProxyModel* m_sort;
+    GridHeader* m_header;
+    QStringList m_titles;
     QMetaObject::Connection m_currentConnection;
     QMetaObject::Connection m_sourceConnection;
     bool m_fit = false;

@@ -2,6 +2,7 @@
 
 #include "widgets/DBCardList.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 
@@ -27,10 +28,25 @@ MeasurePage::MeasurePage(DataSource* misure, const QColor& listColor, const QStr
         Note->setObjectName(QStringLiteral("Note"));
         Note->setWordWrap(true);
         Note->setFixedWidth(noteSize.isValid() ? noteSize.width() : 557);
-        Note->setMinimumHeight(noteSize.isValid() ? noteSize.height() : 30);
+        m_noteHeight = noteSize.isValid() ? noteSize.height() : 30;
         addSpacing(6);
         addWidget(Note, false);
+        fitNote();
     }
+}
+
+void MeasurePage::fitNote()
+{
+    if (Note)
+        Note->setMinimumHeight(qMax(m_noteHeight, Note->heightForWidth(Note->width())));
+}
+
+void MeasurePage::changeEvent(QEvent* event)
+{
+    PageForm::changeEvent(event);
+    // The page takes the window's font once it is mounted; the note's lines change with it.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        fitNote();
 }
 
 void MeasurePage::setActive(bool active)

@@ -31,6 +31,15 @@ public:
     widgets::DBCardList* Cards;
     QLabel* Note = nullptr;
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    // The note as high as its wrapped lines need at its width: the column's layout gives a word-wrapped
+    // label only its minimum height, and the label centres its text in it, cutting the first and last
+    // lines.
+    void fitNote();
+
     widgets::DataSource* m_source;
+    int m_noteHeight = 0;
 };

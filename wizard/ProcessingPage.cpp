@@ -51,7 +51,9 @@ ProcessingPage::ProcessingPage(DataSource* trattamento, DataSource* natura, Data
     cxDBLookupComboBox4->setDataSource(trattamento);
     cxDBLookupComboBox4->setDataField(QStringLiteral("NATURA_ID"));
     cxDBLookupComboBox4->setListSource(natura, QStringLiteral("ID"), QStringLiteral("NATURA"));
-    addField(QStringLiteral("Natura dei dati"), true, cxDBLookupComboBox4, 233);
+    // As wide as the structure boxes below it: the longest nature ("Dati idonei a rivelare lo stato di
+    // salute") must show whole.
+    addField(QStringLiteral("Natura dei dati"), true, cxDBLookupComboBox4, 329);
     cxDBLookupComboBox5 = structureBox(trattamento, struttura, "STRUTTURA_ID", "cxDBLookupComboBox5");
     addField(QStringLiteral("Struttura di riferimento"), true, cxDBLookupComboBox5, 329);
     cxDBLookupComboBox6 = structureBox(trattamento, struttura, "CONCORRENTI_ID", "cxDBLookupComboBox6");

@@ -3,6 +3,7 @@
 #include "compose/DpsComposer.h"
 #include "documents/PageView.h"
 #include "documents/TWord.h"
+#include "documents/ToolIcon.h"
 #include "richtext/RtfDocument.h"
 #include "richtext/qt/RtfPagedLayout.h"
 
@@ -13,6 +14,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QToolBar>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -388,6 +390,79 @@ private slots:
         QVERIFY(MessageBox::history().isEmpty());
     }
 
+    // The window opened with the sheet wider than the view and its right margin cut off. It opens fitted to
+    // the width, at its designed size or at the size the user gave it last time, and keeps fitting as it is
+    // resized until the user zooms.
+    void opensFittedToTheWidth_data()
+    {
+        QTest::addColumn<QSize>("lastTime"); // invalid: the first generation
+        QTest::addRow("designed size") << QSize();
+        QTest::addRow("wider, from last time") << QSize(1100, 700);
+        QTest::addRow("narrower, from last time") << QSize(500, 400);
+    }
+    void opensFittedToTheWidth()
+    {
+        QFETCH(QSize, lastTime);
+        DocumentProgram program;
+        if (lastTime.isValid()) {
+            ComposedWindow first(program);
+            first.word.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&first.word));
+            first.word.resize(lastTime);
+            first.word.close();
+        }
+        ComposedWindow window(program);
+        window.word.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window.word));
+        if (lastTime.isValid())
+            QCOMPARE(window.word.size(), lastTime);
+        PageView& view = *window.word.WP;
+        const auto fitsTheWidth = [&view, &window] {
+            const QRectF sheet = view.pageRect(0);
+            return qRound(window.word.pagedLayout()->pageSize().width() * view.zoom()) ==
+                       view.viewport()->width() - 2 * PageView::kGap &&
+                   sheet.left() >= 0 && sheet.right() <= view.viewport()->width() &&
+                   view.horizontalScrollBar()->maximum() == 0;
+        };
+        QVERIFY2(fitsTheWidth(), qPrintable(QString::number(view.zoom())));
+
+        window.word.resize(window.word.width() + 150, window.word.height());
+        QTRY_VERIFY(fitsTheWidth());
+        // A zoom of the user's ends the fitting.
+        window.word.ZoomInAct->trigger();
+        const qreal chosen = view.zoom();
+        const int before = view.viewport()->width();
+        window.word.resize(window.word.width() - 100, window.word.height());
+        QTRY_VERIFY(view.viewport()->width() < before);
+        QCOMPARE(view.zoom(), chosen);
+    }
+
+    // Each toolbar command has the desktop's icon for what it does (save, print, page setup, fit the width,
+    // fit the page, zoom in and out), all different, from the icon theme the program falls back to.
+    void toolbarIcons()
+    {
+        // As on a desktop without an icon theme of its own, which the offscreen platform does not imitate.
+        const QStringList paths = QIcon::themeSearchPaths();
+        const QString theme = QIcon::themeName();
+        QIcon::setThemeSearchPaths({QStringLiteral("/usr/share/icons")});
+        QIcon::setThemeName(QStringLiteral("hicolor"));
+        QIcon::setFallbackThemeName(QLatin1String(ToolIcon::kFallbackTheme));
+        DocumentProgram program;
+        TWord word(program.dm);
+        QStringList names;
+        for (const QAction* action : word.WPToolBar2->actions()) {
+            if (action->isSeparator())
+                continue;
+            QVERIFY2(!action->icon().name().isEmpty(), qPrintable(action->objectName()));
+            names << action->icon().name();
+        }
+        QIcon::setThemeSearchPaths(paths);
+        QIcon::setThemeName(theme);
+        QCOMPARE(names.size(), 7);
+        QCOMPARE(QSet<QString>(names.cbegin(), names.cend()).size(), names.size());
+        QVERIFY(names.contains("document-print") && names.contains("zoom-fit-width"));
+    }
+
     void zoom_data()
     {
         QTest::addColumn<QString>("action");
@@ -409,7 +484,7 @@ private slots:
         window.word.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window.word));
         PageView& view = *window.word.WP;
-        QCOMPARE(view.zoom(), 1.0);
+        const qreal start = view.zoom(); // fitted to the width
         for (int i = 0; i < times; ++i) {
             if (action == "wheel") {
                 const QPointF at(view.viewport()->rect().center());
@@ -427,7 +502,8 @@ private slots:
             QCOMPARE(qRound(paper.height()), view.viewport()->height() - 2 * PageView::kGap);
         else {
             const qreal expected = std::clamp(
-                std::pow(action != "ZoomOutAct" ? PageView::kZoomStep : 1 / PageView::kZoomStep, times),
+                start *
+                    std::pow(action != "ZoomOutAct" ? PageView::kZoomStep : 1 / PageView::kZoomStep, times),
                 PageView::kMinZoom, PageView::kMaxZoom);
             QVERIFY(qFuzzyCompare(view.zoom(), expected));
         }

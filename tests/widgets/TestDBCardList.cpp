@@ -83,6 +83,63 @@ private slots:
         QVERIFY(page.list.cardEditor(0)->toPlainText() != first);
     }
 
+    // The five measure pages' colours: the cards' text is chosen to read on each (black on the dark green
+    // of "Misure Informatiche" was hard to read), a rule parts the cards, and the current row's card is
+    // marked and the mark follows the row.
+    void cardsAreLegiblePartedAndTheCurrentOneMarked_data()
+    {
+        QTest::addColumn<QColor>("ground");
+        QTest::addColumn<QColor>("text");
+        QTest::addRow("Misure Elettroniche") << QColor(0xFF, 0x80, 0x00) << QColor(Qt::black);
+        QTest::addRow("Misure Password") << QColor(0x7A, 0x96, 0xDF) << QColor(Qt::black);
+        QTest::addRow("Misure Informatiche") << QColor(0x1C, 0x8E, 0x0F) << QColor(Qt::white);
+        QTest::addRow("Contromisure Fisiche") << QColor(0xEF, 0xEE, 0xB8) << QColor(Qt::black);
+        QTest::addRow("Contromisure Procedurali") << QColor(0xB7, 0xF0, 0xF0) << QColor(Qt::black);
+        QTest::addRow("a white list") << QColor(Qt::white) << QColor(Qt::black);
+        QTest::addRow("a navy list") << QColor(0x00, 0x00, 0x80) << QColor(Qt::white);
+    }
+    void cardsAreLegiblePartedAndTheCurrentOneMarked()
+    {
+        QFETCH(QColor, ground);
+        QFETCH(QColor, text);
+        WidgetFixture f;
+        MeasurePage page(f);
+        page.list.setListColor(ground);
+        QCOMPARE(DBCardList::legibleTextColor(ground), text);
+        for (int row = 0; row < 3; ++row) {
+            const QPalette palette = page.list.cardEditor(row)->palette();
+            QCOMPARE(palette.color(QPalette::Base), ground);
+            QCOMPARE(palette.color(QPalette::Text), text);
+            // The rule along the card's bottom edge stands out from the ground.
+            const QWidget* rule = page.list.cardEditor(row)->parentWidget()->findChild<QWidget*>("rule");
+            QVERIFY(rule && rule->isVisible() && rule->autoFillBackground());
+            QCOMPARE(rule->geometry().bottom(), page.list.cardSize().height() - 1);
+            QCOMPARE(rule->width(), page.list.cardSize().width());
+            const QColor line = rule->palette().color(QPalette::Window);
+            QVERIFY2(qAbs(line.lightness() - ground.lightness()) >= 40, qPrintable(line.name()));
+        }
+
+        db::Dataset& misure = f.dm.Misure;
+        QCOMPARE(misure.currentRow(), 0);
+        QVERIFY(page.list.isCardMarked(0));
+        QVERIFY(!page.list.isCardMarked(1));
+        page.click(2);
+        QVERIFY(page.list.isCardMarked(2));
+        QVERIFY(!page.list.isCardMarked(0));
+        misure.moveTo(1);
+        QVERIFY(page.list.isCardMarked(1));
+        QVERIFY(!page.list.isCardMarked(2));
+        // A new row (the navigator's insert) takes the mark; cancelling it gives the mark back.
+        misure.append();
+        const int current = misure.currentRow();
+        for (int row = 0; row < page.list.cardCount(); ++row)
+            if (page.list.cardEditor(row))
+                QCOMPARE(page.list.isCardMarked(row), row == current);
+        QVERIFY(current != 1);
+        misure.cancel();
+        QVERIFY(page.list.isCardMarked(misure.currentRow()));
+    }
+
     void typingEditsTheCardsRowAndMovingOnSavesIt()
     {
         WidgetFixture f;

@@ -1,12 +1,14 @@
 #include "WidgetFixture.h"
 #include "widgets/DBGrid.h"
 #include "widgets/DataSource.h"
+#include "widgets/GridHeader.h"
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSortFilterProxyModel>
+#include <QToolTip>
 
 using widgets::DataSource;
 using widgets::DBGrid;
@@ -241,7 +243,9 @@ private slots:
                          {.field = "COMPITI", .width = 148, .multiLine = true},
                          {.field = "ID", .width = 500, .hidden = true}});
         grid.setFitColumns(fit);
-        grid.resize(400, 300);
+        // The structure page's width, where every title fits its column in proportion (narrower, a column
+        // too narrow for its title takes width from the others: see columnTitles).
+        grid.resize(569, 300);
         grid.show();
         QVERIFY(QTest::qWaitForWindowExposed(&grid));
         const int total = grid.columnWidth(0) + grid.columnWidth(1) + grid.columnWidth(2);
@@ -254,6 +258,85 @@ private slots:
             QCOMPARE(grid.columnWidth(2), 148);
             QVERIFY(grid.horizontalScrollBar()->maximum() > 0); // wider than the grid: it scrolls
         }
+    }
+
+    // A new user read "ruttura di riferime" and "dice Inventari": titles too wide for their columns lost
+    // both ends. A title that does not fit ends in "…" and shows whole in its tooltip; where the grid has
+    // room, the columns are sized so that every title shows whole.
+    void columnTitles_data()
+    {
+        QTest::addColumn<QList<ModelColumn>>("columns");
+        QTest::addColumn<bool>("fit");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("whole"); // every visible title shown whole, else the widest one elided
+        const QList<ModelColumn> connections = {{.field = "CONNESSIONE", .width = 251},
+                                                {.field = "APPARECCHIO", .width = 171, .multiLine = true},
+                                                {.field = "PROVIDER"},
+                                                {.field = "ID", .hidden = true}};
+        QTest::addRow("connections on their page") << connections << false << 569 << true;
+        QTest::addRow("connections squeezed into a narrow fitted grid")
+            << connections << true << 220 << false;
+        QTest::addRow("a code column of default width")
+            << QList<ModelColumn>{{.field = "CODICE"}, {.field = "OS", .width = 248}} << false << 569 << true;
+        // In proportion the last two would be 60 pixels wide; the first has room to give.
+        QTest::addRow("a fitted grid gives room to narrow titles")
+            << QList<ModelColumn>{{.field = "CONNESSIONE", .width = 400},
+                                  {.field = "APPARECCHIO", .width = 60},
+                                  {.field = "PROVIDER", .width = 60}}
+            << true << 569 << true;
+    }
+    void columnTitles()
+    {
+        QFETCH(QList<ModelColumn>, columns);
+        QFETCH(bool, fit);
+        QFETCH(int, width);
+        QFETCH(bool, whole);
+        WidgetFixture f;
+        db::Dataset& dataset = columns.first().field == "CODICE" ? f.dm.PC : f.dm.Connessioni;
+        dataset.open();
+        DataSource source(&dataset);
+        DBGrid grid;
+        grid.setColumns(columns);
+        grid.setDataSource(&source);
+        grid.setFitColumns(fit);
+        grid.resize(width, 162);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        widgets::GridHeader& header = *grid.header();
+        QCOMPARE(static_cast<QHeaderView*>(&header), grid.horizontalHeader());
+
+        int used = 0, widest = -1;
+        for (int i = 0; i < columns.size(); ++i) {
+            if (grid.isColumnHidden(i))
+                continue;
+            used += grid.columnWidth(i);
+            const QString title = grid.model()->headerData(i, Qt::Horizontal).toString();
+            if (widest < 0 ||
+                title.size() > grid.model()->headerData(widest, Qt::Horizontal).toString().size())
+                widest = i;
+            const QString shown = header.shownTitle(i);
+            if (whole) {
+                QCOMPARE(shown, title);
+                QVERIFY(grid.columnWidth(i) >= header.titleWidth(i));
+            } else if (shown != title) {
+                // Cut at the end only: the beginning is there, followed by the ellipsis.
+                QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown));
+                QVERIFY2(title.startsWith(shown.chopped(1)), qPrintable(shown));
+            }
+        }
+        if (fit)
+            QCOMPARE(used, grid.viewport()->width());
+        if (!whole)
+            QVERIFY(header.shownTitle(widest) != grid.model()->headerData(widest, Qt::Horizontal).toString());
+
+        // The tooltip of the widest title is the whole title, whether cut or not.
+        const QString title = grid.model()->headerData(widest, Qt::Horizontal).toString();
+        const QPoint at(header.sectionViewportPosition(widest) + header.sectionSize(widest) / 2,
+                        header.height() / 2);
+        QHelpEvent help(QEvent::ToolTip, at, header.viewport()->mapToGlobal(at));
+        QApplication::sendEvent(header.viewport(), &help);
+        QTRY_COMPARE(QToolTip::text(), title);
+        QToolTip::hideText();
     }
 
     void rowsGrowWithTheirMultiLineText()

@@ -25,6 +25,45 @@ void retype(QLineEdit& edit, const QString& text)
     QTest::keyClicks(&edit, text);
 }
 
+// A click at the boundary before character `position` of the editor's text, as the user makes it: in the
+// middle of the stretch of pixels that the editor maps to that boundary.
+void clickAt(QLineEdit& edit, int position)
+{
+    const int y = edit.height() / 2;
+    int first = -1, last = -1;
+    for (int x = 0; x < edit.width(); ++x) {
+        if (edit.cursorPositionAt(QPoint(x, y)) == position) {
+            if (first < 0)
+                first = x;
+            last = x;
+        }
+    }
+    QVERIFY2(first >= 0, qPrintable(QString("no pixel maps to position %1").arg(position)));
+    QTest::mouseClick(&edit, Qt::LeftButton, Qt::NoModifier, QPoint((first + last) / 2, y));
+}
+
+// Runs steps on a date editor: "type:DIGITS", "click:POSITION", "home", "right", "Backspace" or "Delete".
+// The separators are narrow: a click is aimed at a digit's side of them, the arrows reach them.
+void play(QLineEdit& edit, const QStringList& steps)
+{
+    for (const QString& step : steps) {
+        if (step.startsWith("type:"))
+            QTest::keyClicks(&edit, step.mid(5));
+        else if (step.startsWith("click:"))
+            clickAt(edit, step.mid(6).toInt());
+        else if (step == "home")
+            QTest::keyClick(&edit, Qt::Key_Home);
+        else if (step == "right")
+            QTest::keyClick(&edit, Qt::Key_Right);
+        else if (step == "Backspace")
+            QTest::keyClick(&edit, Qt::Key_Backspace);
+        else if (step == "Delete")
+            QTest::keyClick(&edit, Qt::Key_Delete);
+        else
+            QFAIL(qPrintable("unknown step " + step));
+    }
+}
+
 // A shown window, so that focus and Tab behave as for the user.
 struct Host
 {
@@ -219,6 +258,94 @@ private slots:
         QTest::keyClick(&edit, Qt::Key_Return);
         QCOMPARE(edit.date(), shownAfterEnter);
         QVERIFY(core::MessageBox::history().isEmpty());
+    }
+
+    // A new user clicked into the empty "Data di Emissione" and typed the date: the digits went where the
+    // click was ("__/__/_010") and the post was refused as if the date were missing.
+    void aDateTypedAfterAClickIntoTheEmptyEditor_data()
+    {
+        QTest::addColumn<bool>("company"); // "Data di Emissione", else "Data di Nascita"
+        QTest::addColumn<int>("click");
+        QTest::addRow("issue date, click in the middle") << true << 5;
+        QTest::addRow("issue date, click at the end") << true << 10;
+        QTest::addRow("birth date, click in the year") << false << 7;
+        QTest::addRow("birth date, click at the start") << false << 0;
+    }
+    void aDateTypedAfterAClickIntoTheEmptyEditor()
+    {
+        QFETCH(bool, company);
+        QFETCH(int, click);
+        WidgetFixture f;
+        db::Dataset& dataset = company ? f.dm.Anagrafica : f.dm.Figure;
+        const QString field = company ? "EMISSIONE" : "DATA_NASCITA";
+        DataSource ds(&dataset);
+        Host host;
+        auto* edit = host.add(new widgets::DBDateEdit(&ds, field));
+        host.show();
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QVERIFY(dataset.fieldByName(field).isNull());
+
+        clickAt(*edit, click);
+        QCOMPARE(edit->cursorPosition(), 0); // the cursor shows where the first digit goes
+        QTest::keyClicks(edit, "01022025");
+        QCOMPARE(edit->text(), QString("01/02/2025"));
+        QCOMPARE(dataset.fieldByName(field).asDate(), QDate(2025, 2, 1));
+        dataset.post();
+        QCOMPARE(dataset.fieldByName(field).asDate(), QDate(2025, 2, 1));
+        QVERIFY(core::MessageBox::history().isEmpty());
+    }
+
+    // Typing over a date that is partly there: digits fill the next free position, the separators are
+    // stepped over, Backspace and Delete clear digits without leaving the cursor stuck.
+    void typingOverAPartlyFilledDate_data()
+    {
+        QTest::addColumn<QStringList>("steps"); // on "14/05/1961", or on an emptied editor after "empty"
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QDate>("stored");
+        QTest::addRow("resumed with a click past the typed digits")
+            << QStringList{"empty", "type:010", "click:9", "type:22025"} << "01/02/2025" << QDate(2025, 2, 1);
+        QTest::addRow("resumed with a click at the end")
+            << QStringList{"empty", "type:0102", "click:10", "type:2025"} << "01/02/2025"
+            << QDate(2025, 2, 1);
+        QTest::addRow("a click on a digit types over it")
+            << QStringList{"click:3", "type:06"} << "14/06/1961" << QDate(1961, 6, 14);
+        QTest::addRow("Backspace steps back over the separator")
+            << QStringList{"click:3", "Backspace", "type:5"} << "15/05/1961" << QDate(1961, 5, 15);
+        QTest::addRow("Backspace to the start, then a new day")
+            << QStringList{"click:3", "Backspace", "Backspace", "Backspace", "type:28"} << "28/05/1961"
+            << QDate(1961, 5, 28);
+        QTest::addRow("repeated Delete clears the digits that follow")
+            << QStringList{"home", "Delete", "Delete", "type:28"} << "28/05/1961" << QDate(1961, 5, 28);
+        QTest::addRow("Delete at a separator clears the digit after it")
+            << QStringList{"home", "right", "right", "Delete"} << "14/_5/1961" << QDate(1961, 5, 14);
+        QTest::addRow("a year retyped after Deletes from its separator")
+            << QStringList{"click:4", "right", "Delete", "Delete", "type:20"} << "14/05/2061"
+            << QDate(2061, 5, 14);
+        QTest::addRow("half a day left: the old date stays stored")
+            << QStringList{"click:3", "Backspace"} << "1_/05/1961" << QDate(1961, 5, 14);
+    }
+    void typingOverAPartlyFilledDate()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QString, shown);
+        QFETCH(QDate, stored);
+        WidgetFixture f;
+        DataSource ds(&f.dm.Figure);
+        Host host;
+        auto* edit = host.add(new widgets::DBDateEdit(&ds, "DATA_NASCITA"));
+        host.show();
+        edit->setFocus();
+        QCOMPARE(edit->text(), QString("14/05/1961"));
+        if (steps.value(0) == "empty") {
+            steps.removeFirst();
+            edit->selectAll();
+            QTest::keyClick(edit, Qt::Key_Delete);
+        }
+        play(*edit, steps);
+        QCOMPARE(edit->displayText(), shown);
+        QCOMPARE(f.dm.Figure.fieldByName("DATA_NASCITA").asDate(), stored);
     }
 
     void aDayPickedInTheCalendarIsWrittenAndStored()

@@ -8,6 +8,7 @@
 #include "widgets/DBNav.h"
 #include "widgets/DBTextEdit.h"
 #include "widgets/DataSource.h"
+#include "widgets/GridHeader.h"
 #include "wizard/AssignmentPage.h"
 #include "wizard/CompanyPage.h"
 #include "wizard/ConnectivityPage.h"
@@ -23,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyleOptionComboBox>
 #include <QToolButton>
 
 using core::MessageBox;
@@ -727,6 +729,50 @@ private slots:
         QCOMPARE(p.w().Help->resourceName(), QStringLiteral("UID"));
     }
 
+    // Every grid of the pages shows its column titles whole: the page has the room ("ruttura di riferime"
+    // and "dice Inventari" were cut at both ends). The longest nature of the data shows whole in its box.
+    void titlesAndNaturesShowWhole_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("grid");
+        QTest::addRow("staff") << int(TWinMain::PagePersonale) << "ElencoPersonale";
+        QTest::addRow("structures") << int(TWinMain::PageStruttura) << "ElencoStrutture";
+        QTest::addRow("assignments") << int(TWinMain::PageAssegnazione) << "ElencoAssegnazioni";
+        QTest::addRow("processing") << int(TWinMain::PageTrattamenti) << "ElencoTrattamenti";
+        QTest::addRow("PCs") << int(TWinMain::PagePC) << "ElencoPC";
+        QTest::addRow("connections") << int(TWinMain::PageConnettivita) << "ElencoConnessioni";
+    }
+    void titlesAndNaturesShowWhole()
+    {
+        QFETCH(int, page);
+        QFETCH(QString, grid);
+        Program p;
+        QVERIFY(p.w().PM.goTo(page, true));
+        const auto* list = p.w().findChild<widgets::DBGrid*>(grid);
+        QVERIFY(list && list->isVisible());
+        int shown = 0;
+        for (int i = 0; i < list->model()->columnCount(); ++i) {
+            if (list->isColumnHidden(i))
+                continue;
+            ++shown;
+            QCOMPARE(list->header()->shownTitle(i), list->model()->headerData(i, Qt::Horizontal).toString());
+        }
+        QVERIFY(shown >= 3);
+        if (page != TWinMain::PageTrattamenti)
+            return;
+        DBLookupComboBox* box = p.w().ElencoTrattamenti->cxDBLookupComboBox4;
+        QStyleOptionComboBox option;
+        option.initFrom(box);
+        option.editable = box->isEditable();
+        const int room = box->style()
+                             ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box)
+                             .width();
+        const QStringList natures = listTexts(box);
+        QVERIFY(natures.contains("Dati idonei a rivelare lo stato di salute"));
+        for (const QString& nature : natures)
+            QVERIFY2(box->fontMetrics().horizontalAdvance(nature) <= room, qPrintable(nature));
+    }
+
     // The measure pages: list colour, card size, note under the list.
     void measurePages_data()
     {
@@ -758,6 +804,9 @@ private slots:
             QVERIFY(measures->Note->text().startsWith(noteStart));
             QCOMPARE(measures->Note->width(), noteWidth);
             QVERIFY(measures->Note->isVisible());
+            // Every wrapped line of the note shows: none is cut at the top or the bottom.
+            QVERIFY2(measures->Note->height() >= measures->Note->heightForWidth(noteWidth),
+                     qPrintable(QString::number(measures->Note->height())));
         }
         QCOMPARE(Program::focus(), measures->Cards->cardEditor(0));
         // Only the page shown follows the shared dataset.
