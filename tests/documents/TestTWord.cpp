@@ -177,7 +177,9 @@ private slots:
         QVERIFY(!answer.seen());
         QCOMPARE(MessageBox::history().size(), 1);
         QCOMPARE(MessageBox::history().front().icon, MessageBox::Critical);
-        QVERIFY2(MessageBox::history().front().text.contains("NON_ESISTE"),
+        // The engine's words ("Table unknown NON_ESISTE") stay in the log; the box speaks Italian.
+        QVERIFY2(MessageBox::history().front().text.startsWith(
+                     "Il database non ha la struttura attesa: manca una tabella o una colonna."),
                  qPrintable(MessageBox::history().front().text));
         QVERIFY(!QGuiApplication::overrideCursor());
         QVERIFY(!program.dm.tabella11.isActive());
