@@ -3,12 +3,11 @@
 #include "TDlgMain.h"
 #include "UpdateCheck.h"
 
-#include "core/Error.h"
+#include "core/ErrorReport.h"
 #include "core/MessageBox.h"
 #include "data/TDMMain.h"
 #include "wizard/TWinMain.h"
 
-#include <QAction>
 #include <QCheckBox>
 
 Startup::Startup() = default;
@@ -25,11 +24,7 @@ bool Startup::run()
     {
         TDlgMain dialog;
         // A restore that fails is reported like the automatic ones; the dialog then starts as designed.
-        try {
-            dialog.FS.restore();
-        } catch (const core::Error& error) {
-            core::MessageBox::showError(error.message());
-        }
+        core::runCommand([&] { dialog.FS.restore(); });
         if (!dialog.HideFirst->isChecked() && dialog.exec() != QDialog::Accepted)
             return false;
         // Leaving the block discards the dialog; its storage writes back what it restored when it was
@@ -46,8 +41,7 @@ bool Startup::run()
     }
 
     m_mainWindow = std::make_unique<TWinMain>(*m_dataModule);
-    m_mainWindow->checkUpdate = [window = m_mainWindow.get()] { UpdateCheck::CheckUpdateExecute(window); };
+    m_mainWindow->setCheckUpdate([window = m_mainWindow.get()] { UpdateCheck::CheckUpdateExecute(window); });
     m_mainWindow->show();
-    m_mainWindow->Action1->setChecked(false);
     return true;
 }

@@ -7,6 +7,7 @@
 #include "core/ErrorReport.h"
 #include "core/MessageBox.h"
 #include "data/TDMMain.h"
+#include "support/FindChild.h"
 #include "support/ProgramFixture.h"
 #include "support/TempDatabase.h"
 #include "wizard/TWinMain.h"
@@ -91,7 +92,7 @@ private slots:
         QVERIFY(window);
         QVERIFY(window->isVisible());
         QCOMPARE(window->windowTitle(), QStringLiteral("Tutelio by Norvallo"));
-        QVERIFY(!window->Action1->isChecked());
+        QVERIFY(!findNamed<QAction>(*window, "Action1")->isChecked());
         QCOMPARE(program.get("MainData", "Initialized"), QStringLiteral("True"));
         QCOMPARE(program.get("MainData", "TitUID_Text"), QStringLiteral("pneri"));
         QCOMPARE(program.get("DBUpdate", "Version"), QStringLiteral("220905"));
@@ -135,7 +136,7 @@ private slots:
         QVERIFY(startup.run());
         QVERIFY(!answer.shown);
         QVERIFY(startup.mainWindow()->isVisible());
-        QVERIFY(!startup.mainWindow()->Action1->isChecked());
+        QVERIFY(!findNamed<QAction>(*startup.mainWindow(), "Action1")->isChecked());
         // The dialog that was never shown wrote back what it restored.
         QCOMPARE(program.get("MainData", "HideFirst_Checked"), QStringLiteral("True"));
         QCOMPARE(program.get("MainData", "TitRagSog_Text"), QStringLiteral("Sig. Marco Bellin"));
@@ -150,9 +151,9 @@ private slots:
         program.set("Update", "DescriptorUrl", "http://127.0.0.1:1/dpssetup.inf");
         Startup startup;
         QVERIFY(startup.run());
-        QVERIFY(startup.mainWindow()->CheckUpdate->isEnabled());
+        QVERIFY(findNamed<QAction>(*startup.mainWindow(), "CheckUpdate")->isEnabled());
         MessageBox::clearHistory();
-        startup.mainWindow()->CheckUpdate->trigger();
+        findNamed<QAction>(*startup.mainWindow(), "CheckUpdate")->trigger();
         QCOMPARE(MessageBox::history().size(), 1);
         QCOMPARE(MessageBox::history().first().text,
                  QStringLiteral("Non ci sono nuovi aggiornamenti, oppure non è stato possibile contattare il "
@@ -231,17 +232,22 @@ private slots:
         if (situation == QLatin1String("switch"))
             QVERIFY(QFile::remove(program.file("db/esempio.fdb")));
         DialogAnswer answer([](TDlgMain& dialog) { dialog.reject(); });
-        // Once the loop runs: close the main window, or ask for the sample data.
-        QTimer::singleShot(50, [&situation] {
+        // Once the main window is up and the loop runs: close it, or ask for the sample data.
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
             for (QWidget* w : QApplication::topLevelWidgets()) {
-                if (auto* window = qobject_cast<TWinMain*>(w)) {
-                    if (situation == QLatin1String("switch"))
-                        window->ChangeDB->trigger();
-                    else
-                        window->close();
-                }
+                auto* window = qobject_cast<TWinMain*>(w);
+                if (!window || !window->isVisible())
+                    continue;
+                poll.stop();
+                if (situation == QLatin1String("switch"))
+                    findNamed<QAction>(*window, "ChangeDB")->trigger();
+                else
+                    window->close();
+                return;
             }
         });
+        poll.start();
         QCOMPARE(Program::run(), code);
         QCOMPARE(MessageBox::history().isEmpty() ? QString() : MessageBox::history().constLast().caption,
                  caption);
