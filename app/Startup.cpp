@@ -10,7 +10,11 @@
 
 #include <QCheckBox>
 
-Startup::Startup() = default;
+Startup::Startup()
+{
+    QObject::connect(&m_signals, &core::TerminationSignals::received, &m_signals,
+                     core::guarded([this] { end(); }));
+}
 
 Startup::~Startup()
 {
@@ -44,4 +48,15 @@ bool Startup::run()
     m_mainWindow->setCheckUpdate([window = m_mainWindow.get()] { UpdateCheck::CheckUpdateExecute(window); });
     m_mainWindow->show();
     return true;
+}
+
+void Startup::end()
+{
+    // A second signal while the loops are quitting has nothing left to do.
+    if (m_ending)
+        return;
+    m_ending = true;
+    if (m_mainWindow)
+        m_mainWindow->endSession();
+    core::ProgramEnd::request(0);
 }

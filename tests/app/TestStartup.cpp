@@ -15,10 +15,13 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <csignal>
 #include <functional>
 
 using core::MessageBox;
@@ -60,6 +63,27 @@ void prepareStarted(ProgramFixture& program)
     program.writeFirstRunData(QStringLiteral("True"));
     program.set("MainData", "HideFirst_Checked", "True");
     program.set("DBUpdate", "Version", "220905");
+}
+
+// Whether process `pid` has the file at `path` open.
+bool holdsOpen(qint64 pid, const QString& path)
+{
+    const QDir descriptors(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QFileInfo& fd : descriptors.entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot))
+        if (fd.symLinkTarget() == path)
+            return true;
+    return false;
+}
+
+// The running program's event loop, until something ends it; its exit code. The loop's own guard ends a
+// test that would otherwise wait for ever.
+int runLoop()
+{
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(-99); });
+    guard.start(60000);
+    return QCoreApplication::exec();
 }
 
 } // namespace
@@ -252,6 +276,97 @@ private slots:
         QCOMPARE(MessageBox::history().isEmpty() ? QString() : MessageBox::history().constLast().caption,
                  caption);
         QCOMPARE(answer.shown, situation == QLatin1String("cancelled"));
+        core::ProgramEnd::reset();
+    }
+
+    // SIGTERM (a desktop logging out), SIGINT and SIGHUP end the real program cleanly: exit code 0 within
+    // seconds, and the database closed, whole, for the next program. The embedded engine used to catch
+    // SIGTERM and SIGINT itself, shut the connection down and let the program run on without a database.
+    void signalEndsTheRunningProgram_data()
+    {
+        QTest::addColumn<int>("number");
+        QTest::addRow("SIGTERM") << SIGTERM;
+        QTest::addRow("SIGINT") << SIGINT;
+        QTest::addRow("SIGHUP") << SIGHUP;
+    }
+    void signalEndsTheRunningProgram()
+    {
+        QFETCH(int, number);
+        ProgramFixture program;
+        prepareStarted(program);
+        // The program works beside itself: a copy of it in the fixture's folder opens the fixture's files.
+        QVERIFY(QFile::copy(QStringLiteral(TUTELIO_EXECUTABLE), program.file("tutelio")));
+        QVERIFY(QFile::setPermissions(program.file("tutelio"), QFile::ReadOwner | QFile::ExeOwner));
+        const QString database = QFileInfo(program.file("db/privacydb.fdb")).canonicalFilePath();
+
+        QProcess tutelio;
+        tutelio.start(program.file("tutelio"), {});
+        QVERIFY(tutelio.waitForStarted());
+        // Ready once the database is open; its handlers are in place before that.
+        QTRY_VERIFY_WITH_TIMEOUT(holdsOpen(tutelio.processId(), database), 30000);
+        QCOMPARE(::kill(pid_t(tutelio.processId()), number), 0);
+        QVERIFY2(tutelio.waitForFinished(10000), "the program still runs after the signal");
+        QCOMPARE(tutelio.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(tutelio.exitCode(), 0);
+        QCOMPARE(committedRows(database, "select count(*) from PROJECTS").value(0).value(0).toInt(), 1);
+    }
+
+    // The signal's end leaves the page shown as a page change would: a pending edit that the data rules
+    // accept is posted and committed, a refused one is dropped; neither asks anything.
+    void signalPostsThePendingEdit_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::addRow("accepted") << "Dott. Paolo Neri"
+                                  << "Dott. Paolo Neri";
+        QTest::addRow("refused, required name emptied") << ""
+                                                        << "Sig. Marco Bellin";
+    }
+    void signalPostsThePendingEdit()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        ProgramFixture program;
+        prepareStarted(program);
+        program.set("MainData", "Initialized", "False"); // the titolare is seeded: one person to edit
+        core::ProgramEnd::reset();
+        Startup startup;
+        QVERIFY(startup.run());
+        TWinMain& window = *startup.mainWindow();
+        QVERIFY(window.goToPage(TWinMain::PagePersonale));
+        db::Dataset& figure = startup.dataModule()->Figure;
+        figure.edit();
+        figure.fieldByName("RAGSOC").setAsString(typed);
+
+        QTimer::singleShot(0, [] { ::raise(SIGTERM); });
+        QCOMPARE(runLoop(), 0);
+        QCOMPARE(core::ProgramEnd::requested(), std::optional<int>(0));
+        QVERIFY(MessageBox::history().isEmpty());
+        QCOMPARE(committedRows(program.file("db/privacydb.fdb"), "select RAGSOC from FIGURE")
+                     .value(0)
+                     .value(0)
+                     .toString(),
+                 stored);
+        core::ProgramEnd::reset();
+    }
+
+    // A signal while a modal window is open ends its loop too, and then the program's, with 0.
+    void signalEndsFromAModalWindow()
+    {
+        ProgramFixture program;
+        prepareStarted(program);
+        core::ProgramEnd::reset();
+        Startup startup;
+        QVERIFY(startup.run());
+        QTimer::singleShot(0, [&] {
+            // The signal waits in its pipe until a loop reads it: the about dialog's, which runs inside
+            // this handler until something ends it.
+            ::raise(SIGTERM);
+            findNamed<QAction>(*startup.mainWindow(), "Info")->trigger();
+        });
+        QCOMPARE(runLoop(), 0);
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(core::ProgramEnd::requested(), std::optional<int>(0));
         core::ProgramEnd::reset();
     }
 
