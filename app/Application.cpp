@@ -81,7 +81,7 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 {
     setApplicationName(QStringLiteral("tutelio"));
     setApplicationVersion(QString::fromUtf8(core::version::fileVersion));
-    core::MessageBox::setApplicationTitle(title());
+    core::MessageBox::setApplicationTitle(QString::fromUtf8(core::version::applicationTitle));
     core::MessageBox::setPresenter(present);
     core::FileDialog::setPresenter(askFile);
     // Where the desktop's icon theme lacks a toolbar icon (or there is no desktop theme), the program's
@@ -95,14 +95,9 @@ Application::~Application()
     core::FileDialog::setPresenter({});
 }
 
-const QString& Application::title()
-{
-    static const QString kTitle = QStringLiteral("Tutelio by Norvallo");
-    return kTitle;
-}
-
 bool Application::notify(QObject* receiver, QEvent* event)
 {
+    // Every event passes here: runCommand is a template, so this costs no allocation.
     bool handled = false;
     core::runCommand([&] { handled = QApplication::notify(receiver, event); });
     return handled;

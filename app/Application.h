@@ -3,8 +3,9 @@
 #include <QApplication>
 
 // The application object: the title that message boxes carry, the real message boxes behind
-// core::MessageBox, and the last stop of every error: one that no handler caught reaches the standard
-// error box from the event dispatch, and the user goes on.
+// core::MessageBox, and the last stop of an error that escaped every handler (an event handler of a widget,
+// say): it reaches the standard error box from the event dispatch, and the user goes on. Handlers that a
+// signal invokes report their own errors through core::guarded(); nothing may rely on this last stop.
 class Application : public QApplication
 {
     Q_OBJECT
@@ -13,6 +14,4 @@ public:
     ~Application() override;
 
     bool notify(QObject* receiver, QEvent* event) override;
-
-    static const QString& title();
 };

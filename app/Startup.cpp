@@ -3,15 +3,18 @@
 #include "TDlgMain.h"
 #include "UpdateCheck.h"
 
-#include "core/Error.h"
+#include "core/ErrorReport.h"
 #include "core/MessageBox.h"
 #include "data/TDMMain.h"
 #include "wizard/TWinMain.h"
 
-#include <QAction>
 #include <QCheckBox>
 
-Startup::Startup() = default;
+Startup::Startup()
+{
+    QObject::connect(&m_signals, &core::TerminationSignals::received, &m_signals,
+                     core::guarded([this] { end(); }));
+}
 
 Startup::~Startup()
 {
@@ -25,11 +28,7 @@ bool Startup::run()
     {
         TDlgMain dialog;
         // A restore that fails is reported like the automatic ones; the dialog then starts as designed.
-        try {
-            dialog.FS.restore();
-        } catch (const core::Error& error) {
-            core::MessageBox::showError(error.message());
-        }
+        core::runCommand([&] { dialog.FS.restore(); });
         if (!dialog.HideFirst->isChecked() && dialog.exec() != QDialog::Accepted)
             return false;
         // Leaving the block discards the dialog; its storage writes back what it restored when it was
@@ -46,8 +45,18 @@ bool Startup::run()
     }
 
     m_mainWindow = std::make_unique<TWinMain>(*m_dataModule);
-    m_mainWindow->checkUpdate = [window = m_mainWindow.get()] { UpdateCheck::CheckUpdateExecute(window); };
+    m_mainWindow->setCheckUpdate([window = m_mainWindow.get()] { UpdateCheck::CheckUpdateExecute(window); });
     m_mainWindow->show();
-    m_mainWindow->Action1->setChecked(false);
     return true;
+}
+
+void Startup::end()
+{
+    // A second signal while the loops are quitting has nothing left to do.
+    if (m_ending)
+        return;
+    m_ending = true;
+    if (m_mainWindow)
+        m_mainWindow->endSession();
+    core::ProgramEnd::request(0);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/TerminationSignals.h"
+
 #include <memory>
 
 class TDMMain;
@@ -7,6 +9,11 @@ class TWinMain;
 
 // Everything the program does before its event loop: the initial-information dialog, the data module, the
 // database, the main window. The objects it creates live as long as it does.
+//
+// From its creation on, SIGTERM, SIGINT and SIGHUP (a desktop logging out, Ctrl+C, a closed terminal) end
+// the program cleanly from the event loop, also from a modal window's: the main window's session ends
+// without a question (its page's pending edit posted where the data rules accept it), and every event loop
+// quits with exit code 0; the connection is closed when the data module goes.
 class Startup
 {
 public:
@@ -22,6 +29,11 @@ public:
     TWinMain* mainWindow() const { return m_mainWindow.get(); }
 
 private:
+    void end();
+
+    // First: in place before the database engine installs its own handlers, which then pass the signals on.
+    core::TerminationSignals m_signals;
     std::unique_ptr<TDMMain> m_dataModule;
     std::unique_ptr<TWinMain> m_mainWindow;
+    bool m_ending = false;
 };

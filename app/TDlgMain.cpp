@@ -2,8 +2,7 @@
 
 #include "OptionalDateEdit.h"
 
-#include "core/Error.h"
-#include "core/MessageBox.h"
+#include "core/ErrorReport.h"
 #include "core/SettingsFile.h"
 
 #include <QCheckBox>
@@ -143,11 +142,7 @@ void TDlgMain::OkBtnClick()
     // The dialog closes with OK even when the save fails: start-up then finds MainData as it is and
     // decides from there. The storage is switched off after a failure, so that its automatic save on
     // closing does not repeat the same message.
-    try {
-        FS.save();
-    } catch (const core::Error& error) {
-        core::MessageBox::showError(error.message());
+    if (!core::runCommand([this] { FS.save(); }))
         FS.setActive(false);
-    }
     accept();
 }

@@ -71,7 +71,7 @@ struct Wizard
     // Moves to the page and lets it paint.
     bool go(int page)
     {
-        const bool moved = window->PM.goTo(page, true);
+        const bool moved = window->goToPage(page);
         window->repaint();
         QCoreApplication::processEvents();
         return moved;
@@ -100,7 +100,8 @@ void BM_PageChange(benchmark::State& state)
         if (!ready || !w.go(page))
             state.SkipWithError("the page change failed");
     }
-    state.SetLabel(w.window->NB->widget(page)->windowTitle().toStdString());
+    state.SetLabel(
+        w.window->findChild<QWidget*>(QStringLiteral("Page%1").arg(page))->windowTitle().toStdString());
     if (!core::MessageBox::history().isEmpty())
         state.SkipWithError(core::MessageBox::history().constLast().text.toStdString().c_str());
 }

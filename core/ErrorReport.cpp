@@ -4,6 +4,7 @@
 #include "MessageBox.h"
 
 #include <QCoreApplication>
+#include <QTextStream>
 
 namespace core {
 
@@ -11,18 +12,33 @@ namespace {
 std::optional<int> g_requested;
 } // namespace
 
-void runCommand(const std::function<void()>& command)
+void reportCurrentException() noexcept
 {
+    QString message;
     try {
-        command();
+        throw;
     } catch (const ProgramExit& exit) {
         ProgramEnd::request(exit.code());
+        return;
     } catch (const Error& error) {
+        // The engine's own text stays out of the box; the log keeps it for whoever looks into the failure.
         if (!error.detail().isEmpty())
             qWarning("%s\n%s", qPrintable(error.message()), qPrintable(error.detail()));
-        MessageBox::showError(error.message());
+        message = error.message();
     } catch (const std::exception& error) {
-        MessageBox::showError(QString::fromLocal8Bit(error.what()));
+        message = QString::fromLocal8Bit(error.what());
+    } catch (...) {
+        message = QStringLiteral("Errore imprevisto");
+    }
+    try {
+        MessageBox::showError(message);
+    } catch (...) {
+        // The box itself failed (a presenter that threw): the message must not be lost, and nothing may
+        // leave this function.
+        try {
+            QTextStream(stderr) << MessageBox::applicationTitle() << ": " << message << Qt::endl;
+        } catch (...) {
+        }
     }
 }
 

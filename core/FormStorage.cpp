@@ -3,7 +3,7 @@
 #include "DayCount.h"
 
 #include "Error.h"
-#include "MessageBox.h"
+#include "ErrorReport.h"
 #include "SettingsFile.h"
 
 #include <QDate>
@@ -257,7 +257,9 @@ QList<FormStorage::Binding> FormStorage::bindings() const
             binding.set = [write](const QString& text) { return write(text); };
             break;
         case QMetaType::QDate:
-            binding.get = [target, metaProperty] { return DayCount::encode(metaProperty.read(target).toDate()); };
+            binding.get = [target, metaProperty] {
+                return DayCount::encode(metaProperty.read(target).toDate());
+            };
             binding.set = [write](const QString& text) {
                 const std::optional<QDate> value = DayCount::decode(text);
                 return value && write(*value);
@@ -416,24 +418,12 @@ void FormStorage::applyPendingFrame()
 
 void FormStorage::autoRestore()
 {
-    try {
-        restore();
-    } catch (const Error& error) {
-        MessageBox::showError(error.message());
-    } catch (const std::exception& error) {
-        MessageBox::showError(QString::fromLocal8Bit(error.what()));
-    }
+    runCommand([this] { restore(); });
 }
 
 void FormStorage::autoSave(bool destroying)
 {
-    try {
-        save(destroying);
-    } catch (const Error& error) {
-        MessageBox::showError(error.message());
-    } catch (const std::exception& error) {
-        MessageBox::showError(QString::fromLocal8Bit(error.what()));
-    }
+    runCommand([this, destroying] { save(destroying); });
 }
 
 bool FormStorage::deliverClose(QObject* form, QEvent* event)

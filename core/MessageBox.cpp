@@ -1,5 +1,7 @@
 #include "MessageBox.h"
 
+#include "core/Version.h"
+
 #include <QTextStream>
 #include <deque>
 
@@ -8,7 +10,7 @@ namespace core {
 namespace {
 struct State
 {
-    QString title = QStringLiteral("Tutelio by Norvallo");
+    QString title = QString::fromUtf8(version::applicationTitle);
     MessageBox::Presenter presenter;
     std::deque<MessageBox::Button> answers;
     QList<MessageBox::Shown> history;

@@ -2,6 +2,7 @@
 
 #include "DbError.h"
 #include "Transaction.h"
+#include "core/ErrorReport.h"
 #include "core/Text1252.h"
 
 #include <QRegularExpression>
@@ -175,8 +176,11 @@ void Dataset::setMaster(Dataset* master)
 {
     QObject::disconnect(m_masterWatch);
     m_master = master;
+    // Reported inside the slot: a refused post of this dataset's pending edit must not unwind through the
+    // master's signal, or the receivers after this one would never learn that the master moved.
     if (master)
-        m_masterWatch = connect(master, &Dataset::currentChanged, this, [this] { masterScrolled(); });
+        m_masterWatch =
+            connect(master, &Dataset::currentChanged, this, core::guarded([this] { masterScrolled(); }));
 }
 
 void Dataset::masterScrolled()

@@ -96,6 +96,9 @@ public:
     void setParameter(const QString& name, const QVariant& value);
     QVariant parameter(const QString& name) const;
 
+    // When the master's current row changes, an open dataset posts its pending edit and reads its rows for
+    // the new master row. A refused post reaches the standard error box; the dataset then stays in edit on
+    // the rows it had, so that the edit can be completed or cancelled.
     void setMaster(Dataset* master);
     Dataset* master() const { return m_master; }
 

@@ -1,6 +1,7 @@
 #include "Engine.h"
 
 #include "DbError.h"
+#include "EngineSignals.h"
 #include "FbHandle.h"
 
 #include <QDir>
@@ -49,6 +50,8 @@ IMaster* initMaster()
         // is first used.
         qputenv("FIREBIRD_LOCK", QFile::encodeName(g_lockFolder));
     }
+    // Before the first attachment, when the engine installs its own signal handlers.
+    EngineSignals::install();
     IMaster* master = fb_get_master_interface();
 
     if (fromEnv.isEmpty()) {

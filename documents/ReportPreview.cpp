@@ -121,7 +121,7 @@ void ReportPreview::createToolBar(QToolBar* toolBar)
         action->setObjectName(QString::fromLatin1(name));
         action->setToolTip(text);
         action->setShortcuts(keys);
-        connect(action, &QAction::triggered, this, [handler] { core::runCommand(handler); });
+        connect(action, &QAction::triggered, this, core::guarded(std::move(handler)));
         return action;
     };
     m_first = add("firstPage", QStringLiteral("Prima pagina"),
@@ -174,7 +174,7 @@ void ReportPreview::createToolBar(QToolBar* toolBar)
     m_find->setClearButtonEnabled(true);
     m_find->setMaximumWidth(150);
     toolBar->addWidget(m_find);
-    connect(m_find, &QLineEdit::returnPressed, this, [this] { core::runCommand([this] { findNext(); }); });
+    connect(m_find, &QLineEdit::returnPressed, this, core::guarded([this] { findNext(); }));
     QAction* focusFind = new QAction(this);
     focusFind->setObjectName(QStringLiteral("focusFind"));
     focusFind->setShortcut(QKeySequence::Find);

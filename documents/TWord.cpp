@@ -9,6 +9,7 @@
 #include "core/Error.h"
 #include "core/ErrorReport.h"
 #include "core/FileDialog.h"
+#include "core/Version.h"
 #include "richtext/qt/RtfExport.h"
 #include "richtext/qt/RtfPagedLayout.h"
 #include "richtext/qt/RtfTextRenderer.h"
@@ -92,7 +93,7 @@ const QString& TWord::caption()
 
 const QString& TWord::printTitle()
 {
-    static const QString kTitle = QStringLiteral("Tutelio by Norvallo");
+    static const QString kTitle = QString::fromUtf8(core::version::applicationTitle);
     return kTitle;
 }
 
@@ -112,7 +113,7 @@ void TWord::createToolBars()
         QAction* action = WPToolBar2->addAction(icon, text);
         action->setObjectName(QString::fromLatin1(name));
         action->setShortcut(key);
-        connect(action, &QAction::triggered, this, [handler] { core::runCommand(handler); });
+        connect(action, &QAction::triggered, this, core::guarded(std::move(handler)));
         return action;
     };
     SaveAct = add("SaveAct", QStringLiteral("Salva"),

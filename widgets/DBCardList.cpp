@@ -1,8 +1,7 @@
 #include "DBCardList.h"
 
 #include "DataSource.h"
-#include "core/Error.h"
-#include "core/MessageBox.h"
+#include "core/ErrorReport.h"
 #include "db/Dataset.h"
 
 #include <QApplication>
@@ -75,18 +74,16 @@ DBCardList::DBCardList(QWidget* parent) : QScrollArea(parent), m_content(new QWi
     m_content->setAutoFillBackground(true);
     setWidget(m_content);
     setListColor(m_color);
+
+    m_binding.watch(&db::Dataset::rowsReset, [this] { rebuild(); });
+    m_binding.watch(&db::Dataset::rowInserted, [this](int row) { insertCard(row); });
+    m_binding.watch(&db::Dataset::rowRemoved, [this](int row) { removeCard(row); });
+    m_binding.watch(&db::Dataset::rowChanged, [this](int row) { showRow(row); });
+    m_binding.watch(&db::Dataset::currentChanged, [this](int row) { currentMoved(row); });
+    m_binding.onAttached([this] { rebuild(); });
 }
 
 DBCardList::~DBCardList() = default;
-
-void DBCardList::setDataSource(DataSource* source)
-{
-    QObject::disconnect(m_sourceConnection);
-    m_source = source;
-    if (source)
-        m_sourceConnection = connect(source, &DataSource::datasetChanged, this, &DBCardList::attach);
-    attach(source ? source->dataset() : nullptr);
-}
 
 void DBCardList::setNumberField(const QString& field)
 {
@@ -155,7 +152,7 @@ DBCardList::Card& DBCardList::make(int row)
         card.frame->move(0, row * m_cardSize.height());
         card.frame->show();
         showRow(row);
-        if (m_dataset && m_dataset->isActive() && m_dataset->currentRow() == row)
+        if (dataset() && dataset()->isActive() && dataset()->currentRow() == row)
             markCard(card, true);
         if (row == 0)
             emit cardsChanged();
@@ -201,7 +198,7 @@ void DBCardList::markCard(Card& card, bool marked) const
 
 void DBCardList::markCurrent()
 {
-    const int current = m_dataset && m_dataset->isActive() ? m_dataset->currentRow() : -1;
+    const int current = dataset() && dataset()->isActive() ? dataset()->currentRow() : -1;
     for (int row = 0; row < m_cards.size(); ++row) {
         Card& card = m_cards[row];
         if (card.frame && card.marked != (row == current))
@@ -221,7 +218,7 @@ QString DBCardList::cardNumber(int row) const
     if (m_cards.at(row).number)
         return m_cards.at(row).number->text();
     const QVariant number =
-        m_dataset ? m_dataset->value(row, m_dataset->fieldIndex(m_numberField)) : QVariant();
+        dataset() ? dataset()->value(row, dataset()->fieldIndex(m_numberField)) : QVariant();
     return number.isNull() ? QString() : number.toString();
 }
 
@@ -233,24 +230,9 @@ QPlainTextEdit* DBCardList::cardEditor(int row) const
     return const_cast<DBCardList*>(this)->make(row).editor;
 }
 
-void DBCardList::attach(db::Dataset* dataset)
-{
-    for (const QMetaObject::Connection& c : std::as_const(m_connections))
-        QObject::disconnect(c);
-    m_connections.clear();
-    m_dataset = dataset;
-    if (dataset)
-        m_connections << connect(dataset, &db::Dataset::rowsReset, this, &DBCardList::rebuild)
-                      << connect(dataset, &db::Dataset::rowInserted, this, &DBCardList::insertCard)
-                      << connect(dataset, &db::Dataset::rowRemoved, this, &DBCardList::removeCard)
-                      << connect(dataset, &db::Dataset::rowChanged, this, &DBCardList::showRow)
-                      << connect(dataset, &db::Dataset::currentChanged, this, &DBCardList::currentMoved);
-    rebuild();
-}
-
 bool DBCardList::editable() const
 {
-    return m_dataset && m_dataset->isActive() && m_dataset->hasField(m_textField);
+    return dataset() && dataset()->isActive() && dataset()->hasField(m_textField);
 }
 
 DBCardList::Card DBCardList::makeCard()
@@ -301,7 +283,7 @@ void DBCardList::rebuild()
         }
     }
     m_cards.clear();
-    m_cards.resize(m_dataset && m_dataset->isActive() ? m_dataset->recordCount() : 0);
+    m_cards.resize(dataset() && dataset()->isActive() ? dataset()->recordCount() : 0);
     verticalScrollBar()->setValue(0);
     {
         const QSignalBlocker quiet(this);
@@ -341,12 +323,12 @@ void DBCardList::removeCard(int row)
 
 void DBCardList::showRow(int row)
 {
-    if (row < 0 || row >= m_cards.size() || !m_dataset || !m_cards.at(row).frame)
+    if (row < 0 || row >= m_cards.size() || !dataset() || !m_cards.at(row).frame)
         return;
     const Card& card = m_cards.at(row);
-    const QVariant number = m_dataset->value(row, m_dataset->fieldIndex(m_numberField));
+    const QVariant number = dataset()->value(row, dataset()->fieldIndex(m_numberField));
     card.number->setText(number.isNull() ? QString() : number.toString());
-    const QVariant value = m_dataset->value(row, m_dataset->fieldIndex(m_textField));
+    const QVariant value = dataset()->value(row, dataset()->fieldIndex(m_textField));
     const QString text = value.isNull() ? QString() : value.toString();
     if (card.editor->toPlainText() != text) {
         QScopedValueRollback guard(m_showing, true);
@@ -386,7 +368,7 @@ bool DBCardList::eventFilter(QObject* watched, QEvent* event)
         m_focusInside = true;
         // Tabbing into the list lands on the current row's card (a row just inserted with the navigator,
         // say), not on the first card: entering another card would post the current row half-filled.
-        const int current = m_dataset && m_dataset->isActive() ? m_dataset->currentRow() : -1;
+        const int current = dataset() && dataset()->isActive() ? dataset()->currentRow() : -1;
         if (fromOutside && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) &&
             current >= 0 && current < m_cards.size() && m_cards.at(current).editor != editor) {
             QScopedValueRollback guard(m_showing, true);
@@ -439,15 +421,11 @@ bool DBCardList::moveByTab(QWidget* editor, const QKeyEvent& key)
 void DBCardList::enterCard(QPlainTextEdit* editor)
 {
     const int row = rowOf(editor);
-    if (!editable() || row < 0 || row == m_dataset->currentRow())
+    if (!editable() || row < 0 || row == dataset()->currentRow())
         return;
-    try {
-        m_dataset->moveTo(row); // posts the card being left
-    } catch (const core::Error& e) {
-        core::MessageBox::showError(e.message());
-        // The refused post keeps the user on the card he was editing.
-        QTimer::singleShot(0, this, [this] { currentMoved(m_dataset ? m_dataset->currentRow() : -1); });
-    }
+    // Posts the card being left; a refused post keeps the user on the card he was editing.
+    if (!core::runCommand([&] { dataset()->moveTo(row); }))
+        QTimer::singleShot(0, this, [this] { currentMoved(dataset() ? dataset()->currentRow() : -1); });
 }
 
 void DBCardList::userTyped(QPlainTextEdit* editor)
@@ -457,16 +435,15 @@ void DBCardList::userTyped(QPlainTextEdit* editor)
     const int row = rowOf(editor);
     if (!editable() || row < 0)
         return;
-    try {
-        if (row != m_dataset->currentRow())
-            m_dataset->moveTo(row);
-        m_dataset->edit();
+    const bool written = core::runCommand([&] {
+        if (row != dataset()->currentRow())
+            dataset()->moveTo(row);
+        dataset()->edit();
         const QString text = editor->toPlainText();
-        m_dataset->fieldByName(m_textField).setValue(text.isEmpty() ? QVariant() : QVariant(text));
-    } catch (const core::Error& e) {
-        core::MessageBox::showError(e.message());
+        dataset()->fieldByName(m_textField).setValue(text.isEmpty() ? QVariant() : QVariant(text));
+    });
+    if (!written)
         showRow(row);
-    }
 }
 
 } // namespace widgets

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DataBinding.h"
 #include "DataSource.h"
 #include "db/Dataset.h"
 
@@ -32,8 +33,8 @@ public:
     explicit DBCardList(QWidget* parent = nullptr);
     ~DBCardList() override;
 
-    void setDataSource(DataSource* source);
-    DataSource* dataSource() const { return m_source; }
+    void setDataSource(DataSource* source) { m_binding.setDataSource(source); }
+    DataSource* dataSource() const { return m_binding.dataSource(); }
     void setNumberField(const QString& field);
     void setTextField(const QString& field);
 
@@ -76,7 +77,7 @@ private:
         bool marked = false;
     };
 
-    void attach(db::Dataset* dataset);
+    db::Dataset* dataset() const { return m_binding.dataset(); }
     void rebuild();
     Card makeCard();
     Card& make(int row);
@@ -95,10 +96,6 @@ private:
     int rowOf(const QObject* editor) const;
     bool editable() const;
 
-    QPointer<DataSource> m_source;
-    QPointer<db::Dataset> m_dataset;
-    QList<QMetaObject::Connection> m_connections;
-    QMetaObject::Connection m_sourceConnection;
     QString m_numberField = QStringLiteral("ORDINE");
     QString m_textField = QStringLiteral("MISURA");
     QColor m_color = Qt::white;
@@ -108,6 +105,8 @@ private:
     bool m_showing = false;
     // Whether the keyboard focus is on one of the cards; a card focused from outside is an entry.
     bool m_focusInside = false;
+    // Declared last, so destroyed first: no handler of the rows runs on cards already gone.
+    DataBinding m_binding{this};
 };
 
 } // namespace widgets

@@ -2,8 +2,7 @@
 
 #include "DataSource.h"
 #include "GridHeader.h"
-#include "core/Error.h"
-#include "core/MessageBox.h"
+#include "core/ErrorReport.h"
 #include "db/Dataset.h"
 
 #include <QEvent>
@@ -89,20 +88,12 @@ DBGrid::DBGrid(QWidget* parent)
     connect(m_sort, &QAbstractItemModel::dataChanged, this, [this] { fitRows(); });
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { fitRows(); });
     connect(m_sort, &QAbstractItemModel::rowsRemoved, this, [this] { selectCurrent(); });
+    m_binding.watch(&db::Dataset::currentChanged, [this] { selectCurrent(); });
 }
 
 void DBGrid::setDataSource(DataSource* source)
 {
-    QObject::disconnect(m_sourceConnection);
-    const auto follow = [this](db::Dataset* dataset) {
-        QObject::disconnect(m_currentConnection);
-        if (dataset)
-            m_currentConnection =
-                connect(dataset, &db::Dataset::currentChanged, this, [this] { selectCurrent(); });
-    };
-    if (source)
-        m_sourceConnection = connect(source, &DataSource::datasetChanged, this, follow);
-    follow(source ? source->dataset() : nullptr);
+    m_binding.setDataSource(source);
     m_model->setDataSource(source);
     selectCurrent();
 }
@@ -302,14 +293,10 @@ void DBGrid::userSelected(const QModelIndex& current)
     const int row = m_sort->mapToSource(current).row();
     if (row == dataset->currentRow())
         return;
-    try {
-        dataset->moveTo(row); // posts a pending edit of the row being left
-    } catch (const core::Error& e) {
-        core::MessageBox::showError(e.message());
-        // The refused post keeps the dataset where it was; the selection follows once the view has
-        // finished handling the click that moved it.
+    // Moving posts a pending edit of the row being left. A refused post keeps the dataset where it was;
+    // the selection follows once the view has finished handling the click that moved it.
+    if (!core::runCommand([&] { dataset->moveTo(row); }))
         QTimer::singleShot(0, this, [this] { selectCurrent(); });
-    }
 }
 
 } // namespace widgets

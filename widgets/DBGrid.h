@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DataBinding.h"
 #include "DatasetModel.h"
 
 #include <QTableView>
@@ -64,8 +65,8 @@ private:
     QSortFilterProxyModel* m_sort;
     GridHeader* m_header;
     QStringList m_titles;
-    QMetaObject::Connection m_currentConnection;
-    QMetaObject::Connection m_sourceConnection;
+    // The grid's own following of the source: the dataset's current row selects the grid's row.
+    DataBinding m_binding{this};
     bool m_fit = false;
     bool m_syncing = false;
     // Only the user's own clicks and keys move the dataset: a selection that moves because rows were

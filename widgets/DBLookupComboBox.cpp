@@ -2,8 +2,7 @@
 
 #include "DataSource.h"
 #include "DatasetModel.h"
-#include "core/Error.h"
-#include "core/MessageBox.h"
+#include "core/ErrorReport.h"
 #include "db/Dataset.h"
 
 #include <QHeaderView>
@@ -91,13 +90,9 @@ void DBLookupComboBox::showPopup()
 {
     if (!m_link.canModify())
         return;
-    if (m_popupHandler) {
-        try {
-            m_popupHandler();
-        } catch (const core::Error& e) {
-            core::MessageBox::showError(e.message());
-        }
-    }
+    // A list that cannot be read again is reported; the drop-down still shows what was read before.
+    if (m_popupHandler)
+        core::runCommand(m_popupHandler);
     // The drop-down is as wide as its columns; columns without a width fit their content.
     auto* table = static_cast<QTableView*>(view());
     const QList<ModelColumn> columns = m_list->columns();

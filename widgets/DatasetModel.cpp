@@ -14,29 +14,29 @@ QString keyText(const QVariant& key)
 
 } // namespace
 
-DatasetModel::DatasetModel(QObject* parent) : QAbstractTableModel(parent) {}
-
-DatasetModel::~DatasetModel()
+DatasetModel::DatasetModel(QObject* parent) : QAbstractTableModel(parent)
 {
-    for (const Lookup& lookup : std::as_const(m_lookups))
-        for (const QMetaObject::Connection& c : lookup.connections)
-            QObject::disconnect(c);
+    // The dataset has already changed when it signals; the model's own row count is what keeps the
+    // begin/end notifications consistent for views and proxies.
+    m_binding.watch(&db::Dataset::rowsReset, [this] { reset(); });
+    m_binding.watch(&db::Dataset::rowInserted, [this](int row) {
+        beginInsertRows(QModelIndex(), row, row);
+        ++m_rows;
+        endInsertRows();
+    });
+    m_binding.watch(&db::Dataset::rowRemoved, [this](int row) {
+        beginRemoveRows(QModelIndex(), row, row);
+        --m_rows;
+        endRemoveRows();
+    });
+    m_binding.watch(&db::Dataset::rowChanged, [this](int row) {
+        if (row >= 0 && row < m_rows && !m_columns.isEmpty())
+            emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+    });
+    m_binding.onAttached([this] { reset(); });
 }
 
-db::Dataset* DatasetModel::dataset() const
-{
-    return m_dataset;
-}
-
-void DatasetModel::setDataSource(DataSource* source)
-{
-    QObject::disconnect(m_sourceConnection);
-    m_source = source;
-    if (source)
-        m_sourceConnection =
-            connect(source, &DataSource::datasetChanged, this, [this](db::Dataset* d) { attach(d); });
-    attach(source ? source->dataset() : nullptr);
-}
+DatasetModel::~DatasetModel() = default;
 
 void DatasetModel::setColumns(const QList<ModelColumn>& columns)
 {
@@ -53,85 +53,42 @@ int DatasetModel::columnOf(const QString& field) const
     return -1;
 }
 
-void DatasetModel::attach(db::Dataset* dataset)
-{
-    for (const QMetaObject::Connection& c : std::as_const(m_connections))
-        QObject::disconnect(c);
-    m_connections.clear();
-    m_dataset = dataset;
-    if (dataset) {
-        // The dataset has already changed when it signals; the model's own row count is what keeps the
-        // begin/end notifications consistent for views and proxies.
-        m_connections << connect(dataset, &db::Dataset::rowsReset, this, &DatasetModel::reset)
-                      << connect(dataset, &db::Dataset::rowInserted, this,
-                                 [this](int row) {
-                                     beginInsertRows(QModelIndex(), row, row);
-                                     ++m_rows;
-                                     endInsertRows();
-                                 })
-                      << connect(dataset, &db::Dataset::rowRemoved, this,
-                                 [this](int row) {
-                                     beginRemoveRows(QModelIndex(), row, row);
-                                     --m_rows;
-                                     endRemoveRows();
-                                 })
-                      << connect(dataset, &db::Dataset::rowChanged, this, [this](int row) {
-                             if (row >= 0 && row < m_rows && !m_columns.isEmpty())
-                                 emit dataChanged(index(row, 0), index(row, columnCount() - 1));
-                         });
-    }
-    reset();
-}
-
 void DatasetModel::reset()
 {
     beginResetModel();
     buildColumns();
-    m_rows = m_dataset && m_dataset->isActive() ? m_dataset->recordCount() : 0;
+    m_rows = dataset() && dataset()->isActive() ? dataset()->recordCount() : 0;
     endResetModel();
 }
 
 void DatasetModel::buildColumns()
 {
     m_columns = m_configured;
-    if (m_columns.isEmpty() && m_dataset)
-        for (int i = 0; i < m_dataset->fieldCount(); ++i)
-            m_columns.append(ModelColumn{.field = m_dataset->fieldDef(i).column.name});
+    if (m_columns.isEmpty() && dataset())
+        for (int i = 0; i < dataset()->fieldCount(); ++i)
+            m_columns.append(ModelColumn{.field = dataset()->fieldDef(i).column.name});
     m_fieldIndexes.clear();
     for (const ModelColumn& column : std::as_const(m_columns))
-        m_fieldIndexes.append(m_dataset ? m_dataset->fieldIndex(column.field) : -1);
+        m_fieldIndexes.append(dataset() ? dataset()->fieldIndex(column.field) : -1);
 }
 
 void DatasetModel::watchLookups()
 {
-    for (const Lookup& lookup : std::as_const(m_lookups))
-        for (const QMetaObject::Connection& c : lookup.connections)
-            QObject::disconnect(c);
     m_lookups.clear();
     for (int column = 0; column < m_columns.size(); ++column) {
         DataSource* source = m_columns.at(column).lookupSource;
         if (!source)
             continue;
-        Lookup& lookup = m_lookups[column];
-        lookup.source = source;
+        auto binding = std::make_unique<DataBinding>(this);
         const auto changed = [this, column] { lookupChanged(column); };
-        const auto watchDataset = [this, column, changed](db::Dataset* d) {
-            Lookup& l = m_lookups[column];
-            // Keep the data source's own connection (the first) and replace the dataset's.
-            while (l.connections.size() > 1)
-                QObject::disconnect(l.connections.takeLast());
-            if (d)
-                l.connections << connect(d, &db::Dataset::rowsReset, this, changed)
-                              << connect(d, &db::Dataset::rowInserted, this, changed)
-                              << connect(d, &db::Dataset::rowRemoved, this, changed)
-                              << connect(d, &db::Dataset::rowChanged, this, changed);
-        };
-        lookup.connections << connect(source, &DataSource::datasetChanged, this,
-                                      [watchDataset, changed](db::Dataset* d) {
-                                          watchDataset(d);
-                                          changed();
-                                      });
-        watchDataset(source->dataset());
+        binding->watch(&db::Dataset::rowsReset, changed);
+        binding->watch(&db::Dataset::rowInserted, changed);
+        binding->watch(&db::Dataset::rowRemoved, changed);
+        binding->watch(&db::Dataset::rowChanged, changed);
+        binding->onAttached(changed);
+        // In the map before it follows the source: following already reports a change of the column.
+        DataBinding& follow = *(m_lookups[column].binding = std::move(binding));
+        follow.setDataSource(source);
     }
 }
 
@@ -150,7 +107,7 @@ QString DatasetModel::lookupText(int column, const QVariant& key) const
     if (lookup.stale) {
         lookup.texts.clear();
         const ModelColumn& c = m_columns.at(column);
-        const db::Dataset* list = lookup.source ? lookup.source->dataset() : nullptr;
+        const db::Dataset* list = lookup.binding ? lookup.binding->dataset() : nullptr;
         if (list && list->isActive()) {
             const int keyIndex = list->fieldIndex(c.lookupKey);
             const int resultIndex = list->fieldIndex(c.lookupResult);
@@ -193,12 +150,12 @@ int DatasetModel::columnCount(const QModelIndex& parent) const
 
 QVariant DatasetModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || !m_dataset || index.row() >= m_rows || index.column() >= m_columns.size())
+    if (!index.isValid() || !dataset() || index.row() >= m_rows || index.column() >= m_columns.size())
         return QVariant();
     const int field = m_fieldIndexes.at(index.column());
     if (field < 0)
         return QVariant();
-    const QVariant value = m_dataset->value(index.row(), field);
+    const QVariant value = dataset()->value(index.row(), field);
     switch (role) {
     case Qt::DisplayRole:
         return displayText(index.column(), value);
@@ -225,7 +182,7 @@ QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int 
     if (!c.caption.isEmpty())
         return c.caption;
     const int field = m_fieldIndexes.value(section, -1);
-    return field >= 0 && m_dataset ? m_dataset->fieldDef(field).displayName() : c.field;
+    return field >= 0 && dataset() ? dataset()->fieldDef(field).displayName() : c.field;
 }
 
 } // namespace widgets

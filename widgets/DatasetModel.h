@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DataBinding.h"
 #include "DataSource.h"
 #include "db/Dataset.h"
 
@@ -7,7 +8,8 @@
 
 #include <QAbstractTableModel>
 #include <QHash>
-#include <QPointer>
+#include <map>
+#include <memory>
 
 namespace widgets {
 
@@ -30,9 +32,9 @@ public:
     explicit DatasetModel(QObject* parent = nullptr);
     ~DatasetModel() override;
 
-    void setDataSource(DataSource* source);
-    DataSource* dataSource() const { return m_source; }
-    db::Dataset* dataset() const;
+    void setDataSource(DataSource* source) { m_binding.setDataSource(source); }
+    DataSource* dataSource() const { return m_binding.dataSource(); }
+    db::Dataset* dataset() const { return m_binding.dataset(); }
 
     // Without columns the model shows every field of the dataset, as the dataset lists them.
     void setColumns(const QList<ModelColumn>& columns);
@@ -48,13 +50,11 @@ public:
 private:
     struct Lookup
     {
-        QPointer<DataSource> source;
-        QList<QMetaObject::Connection> connections;
-        QHash<QString, QString> texts; // key (as text) to shown text
+        std::unique_ptr<DataBinding> binding; // follows the column's list
+        QHash<QString, QString> texts;        // key (as text) to shown text
         bool stale = true;
     };
 
-    void attach(db::Dataset* dataset);
     void reset();
     void buildColumns();
     void watchLookups();
@@ -62,15 +62,13 @@ private:
     QString lookupText(int column, const QVariant& key) const;
     QString displayText(int column, const QVariant& value) const;
 
-    QPointer<DataSource> m_source;
-    QPointer<db::Dataset> m_dataset;
-    QList<QMetaObject::Connection> m_connections;
-    QMetaObject::Connection m_sourceConnection;
     QList<ModelColumn> m_configured;
     QList<ModelColumn> m_columns;
-    QList<int> m_fieldIndexes;            // dataset field per model column, -1 when the dataset lacks it
-    mutable QHash<int, Lookup> m_lookups; // by model column
+    QList<int> m_fieldIndexes;               // dataset field per model column, -1 when the dataset lacks it
+    mutable std::map<int, Lookup> m_lookups; // by model column
     int m_rows = 0;
+    // Declared last, so destroyed first: no handler of the rows runs on members already gone.
+    DataBinding m_binding{this};
 };
 
 } // namespace widgets

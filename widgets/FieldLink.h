@@ -1,11 +1,10 @@
 #pragma once
 
+#include "DataBinding.h"
 #include "DataSource.h"
 #include "db/Dataset.h"
 
-#include <QMetaObject>
 #include <QObject>
-#include <QPointer>
 #include <QVariant>
 
 namespace widgets {
@@ -20,12 +19,12 @@ class FieldLink : public QObject
 public:
     explicit FieldLink(QObject* parent = nullptr);
 
-    void setDataSource(DataSource* source);
-    DataSource* dataSource() const { return m_source; }
+    void setDataSource(DataSource* source) { m_binding.setDataSource(source); }
+    DataSource* dataSource() const { return m_binding.dataSource(); }
     void setFieldName(const QString& name);
     const QString& fieldName() const { return m_field; }
 
-    db::Dataset* dataset() const;
+    db::Dataset* dataset() const { return m_binding.dataset(); }
     // The column's definition while the dataset is open and has it, else null.
     const db::FieldDef* fieldDef() const;
     // True while there is a column to show (the dataset is open and has the column).
@@ -51,14 +50,10 @@ signals:
     void changed();
 
 private:
-    void attach(db::Dataset* dataset);
     void notify();
     bool write(bool setValue, const QVariant& value);
 
-    QPointer<DataSource> m_source;
-    QPointer<db::Dataset> m_dataset;
-    QList<QMetaObject::Connection> m_connections;
-    QMetaObject::Connection m_sourceConnection;
+    DataBinding m_binding{this};
     QString m_field;
     bool m_readOnly = false;
     bool m_writing = false;

@@ -100,12 +100,7 @@ bool TIncarichiDlg::FormCloseQuery(int result)
         incarichi.cancel();
         return true;
     }
-    bool posted = false;
     // The error (typically the required name left empty) reaches the standard error box; the row stays
     // in edit so that the user can correct it or leave with Annulla.
-    core::runCommand([&] {
-        incarichi.post();
-        posted = true;
-    });
-    return posted;
+    return core::runCommand([&] { incarichi.post(); });
 }

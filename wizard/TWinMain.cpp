@@ -19,6 +19,7 @@
 #include "core/MessageBox.h"
 #include "core/ProgramFolder.h"
 #include "core/SettingsFile.h"
+#include "core/Version.h"
 #include "data/TDMMain.h"
 #include "documents/StaffReportWindows.h"
 #include "documents/TWord.h"
@@ -44,6 +45,7 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QTextStream>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -51,9 +53,9 @@
 
 namespace {
 
-const QString kTitle = QStringLiteral("Tutelio by Norvallo");
-const QString kSampleTitle = QStringLiteral("Tutelio by Norvallo (Dati di esempio)");
+const QString kTitle = QString::fromUtf8(core::version::applicationTitle);
 const QString kSamplePanel = QStringLiteral("(Dati di esempio)");
+const QString kSampleTitle = kTitle + QLatin1Char(' ') + kSamplePanel;
 const QString kOpenFailed = QStringLiteral("Impossibile aprire il database, l'applicazione sarà terminata.\n"
                                            "Una nuova installazione potrebbere risolvere il problema.");
 
@@ -168,10 +170,17 @@ TWinMain::TWinMain(TDMMain& dm, QWidget* parent)
       dsTrattamento(new widgets::DataSource(&dm.Trattamento, this)),
       dsNatura(new widgets::DataSource(&dm.Natura, this)), dsPC(new widgets::DataSource(&dm.PC, this)),
       dsConnessioni(new widgets::DataSource(&dm.Connessioni, this)),
-      dsMisure(new widgets::DataSource(&dm.Misure, this)),
-      FS(this, QStringLiteral("WinMain"), true, {QStringLiteral("NavBar.Width")}), m_dm(dm)
+      dsMisure(new widgets::DataSource(&dm.Misure, this)), m_dm(dm),
+      FS(this, QStringLiteral("WinMain"), true, {QStringLiteral("NavBar.Width")})
 {
     setObjectName(QStringLiteral("WinMain"));
+    const QList<QPair<widgets::DataSource*, const char*>> sources = {
+        {dsAnagrafica, "dsAnagrafica"},   {dsFigure, "dsFigure"},       {dsTitolari, "dsTitolari"},
+        {dsIncarichi, "dsIncarichi"},     {dsStruttura, "dsStruttura"}, {dsPersone, "dsPersone"},
+        {dsTrattamento, "dsTrattamento"}, {dsNatura, "dsNatura"},       {dsPC, "dsPC"},
+        {dsConnessioni, "dsConnessioni"}, {dsMisure, "dsMisure"}};
+    for (const auto& [source, name] : sources)
+        source->setObjectName(QLatin1String(name));
     setWindowTitle(kTitle);
     setFont(QFont(QStringLiteral("Tahoma"), 8));
     resize(830, 661);
@@ -225,6 +234,39 @@ TWinMain::~TWinMain()
     FS.formDestroying();
 }
 
+bool TWinMain::goToPage(int index)
+{
+    return PM.goTo(index, index >= PM.current());
+}
+
+void TWinMain::endSession()
+{
+    const PageManager::Handler& leave = PM.proxy(PM.current()).leave;
+    if (!leave)
+        return;
+    try {
+        leave(false);
+    } catch (const std::exception& e) {
+        const auto* ours = dynamic_cast<const core::Error*>(&e);
+        QTextStream(stderr) << kTitle << ": "
+                            << QStringLiteral("la modifica in corso non è stata salvata: %1")
+                                   .arg(ours ? ours->message() : QString::fromLocal8Bit(e.what()))
+                            << Qt::endl;
+    }
+}
+
+void TWinMain::setClock(std::function<QDateTime()> clock)
+{
+    m_clock = std::move(clock);
+    MainTimerTimer();
+}
+
+void TWinMain::setKeyboardLocks(std::function<KeyboardLocks()> locks)
+{
+    m_locks = std::move(locks);
+    updateKeyboardPanel();
+}
+
 void TWinMain::FormCreate()
 {
     FS.setActive(false);
@@ -255,6 +297,7 @@ void TWinMain::createActions()
     GeneraAct->setShortcut(Qt::Key_F5);
     FileExit1 = action(this, "FileExit1", QStringLiteral("&Esci"), file);
     BrowseURL1 = action(this, "BrowseURL1", QStringLiteral("&Norvallo"), QStringLiteral("Internet"));
+    // Unchecked at every start, whatever the settings say: checking it is what asks for the dialog again.
     Action1 =
         action(this, "Action1",
                QStringLiteral("Visualizza la finstra \"Informazioni Iniziali\" al prossimo riavvio"), tools);
@@ -275,8 +318,7 @@ void TWinMain::createActions()
         action(this, "Info", QStringLiteral("Informazioni sul prodotto..."), QStringLiteral("Informazioni"));
 
     const auto command = [this](QAction* a, void (TWinMain::*handler)()) {
-        connect(a, &QAction::triggered, this,
-                [this, handler] { core::runCommand([&] { (this->*handler)(); }); });
+        connect(a, &QAction::triggered, this, core::guarded(this, handler));
     };
     command(PrevAct, &TWinMain::PrevActExecute);
     command(NextAct, &TWinMain::NextActExecute);
@@ -291,10 +333,10 @@ void TWinMain::createActions()
     command(PrintUsers, &TWinMain::PrintUsersExecute);
     command(actRipristinaDPS, &TWinMain::actRipristinaDPSExecute);
     command(Info, &TWinMain::InfoExecute);
-    connect(CheckUpdate, &QAction::triggered, this, [this] {
-        if (checkUpdate)
-            core::runCommand(checkUpdate);
-    });
+    connect(CheckUpdate, &QAction::triggered, this, core::guarded([this] {
+                if (m_checkUpdate)
+                    m_checkUpdate();
+            }));
     connect(FileExit1, &QAction::triggered, this, &QWidget::close);
     connect(GeneraDPS, &QAction::changed, this, [this] { GeneraActUpdate(); });
     GeneraActUpdate();
@@ -360,15 +402,14 @@ QWidget* TWinMain::createNavBar()
     panel->addWidget(caption);
     panel->addWidget(Help, 1);
     layout->addWidget(aiuto);
-    connect(Help, &HelpView::linkClicked, this, [this](const QUrl& url) {
-        core::runCommand([&] {
-            // The documents' one link is the maker's site, which the settings may place elsewhere.
-            const QUrl target =
-                url.matches(QUrl(defaultHomePage()), QUrl::StripTrailingSlash) ? QUrl(homePage()) : url;
-            if (!QDesktopServices::openUrl(target))
-                throw core::Error(QStringLiteral("Impossibile aprire l'indirizzo %1").arg(target.toString()));
-        });
-    });
+    connect(Help, &HelpView::linkClicked, this, core::guarded([](const QUrl& url) {
+                // The documents' one link is the maker's site, which the settings may place elsewhere.
+                const QUrl target =
+                    url.matches(QUrl(defaultHomePage()), QUrl::StripTrailingSlash) ? QUrl(homePage()) : url;
+                if (!QDesktopServices::openUrl(target))
+                    throw core::Error(
+                        QStringLiteral("Impossibile aprire l'indirizzo %1").arg(target.toString()));
+            }));
     return NavBar;
 }
 
@@ -428,12 +469,10 @@ QWidget* TWinMain::createClient()
     // each choice is kept for the next print through actLettere
     const auto master = [this](const QString& text, bool responsabile) {
         QAction* choice = SelectMaster->addAction(text);
-        connect(choice, &QAction::triggered, this, [this, responsabile] {
-            core::runCommand([&] {
-                m_dm.UseResponsabile = responsabile;
-                actLettereExecute();
-            });
-        });
+        connect(choice, &QAction::triggered, this, core::guarded([this, responsabile] {
+                    m_dm.UseResponsabile = responsabile;
+                    actLettereExecute();
+                }));
     };
     master(QStringLiteral("Utilizza la figura del TITOLARE"), false);
     master(QStringLiteral("Utilizza la figura del RESPONSABILE"), true);
@@ -483,7 +522,7 @@ void TWinMain::createStatusBar()
     MainTimer = new QTimer(this);
     MainTimer->setObjectName(QStringLiteral("MainTimer"));
     MainTimer->setInterval(500);
-    connect(MainTimer, &QTimer::timeout, this, [this] { core::runCommand([this] { MainTimerTimer(); }); });
+    connect(MainTimer, &QTimer::timeout, this, core::guarded(this, &TWinMain::MainTimerTimer));
     MainTimer->start();
     MainTimerTimer();
 }
@@ -591,7 +630,7 @@ PageForm* TWinMain::createForm(int index)
         PersonaleIncaricato->cxDBLookupComboBox7->setPopupHandler(
             [this] { cxDBLookupComboBox7PropertiesInitPopup(); });
         connect(PersonaleIncaricato->Image1, &HelpIcon::clicked, this,
-                [this] { core::runCommand([this] { Image1Click(); }); });
+                core::guarded(this, &TWinMain::Image1Click));
         return PersonaleIncaricato;
     case PageStruttura:
         DefinizioneStruttura = new StructurePage(dsStruttura);
@@ -702,13 +741,13 @@ void TWinMain::ShowIntro(const QString& name)
 
 void TWinMain::MainTimerTimer()
 {
-    SBPanels[0]->setText(QLocale().toString(Clock(), QStringLiteral("dddd dd MMMM yyyy, hh.mm")));
+    SBPanels[0]->setText(QLocale().toString(m_clock(), QStringLiteral("dddd dd MMMM yyyy, hh.mm")));
     updateKeyboardPanel();
 }
 
 void TWinMain::updateKeyboardPanel()
 {
-    const KeyboardLocks locks = Locks();
+    const KeyboardLocks locks = m_locks();
     const auto item = [](const char* text, bool on) {
         return QStringLiteral("<span style=\"color:%1\">%2</span>")
             .arg(on ? QStringLiteral("#000000") : QStringLiteral("#a0a0a0"), QLatin1String(text));

@@ -38,6 +38,9 @@ class DataSource;
 // The main window: the fourteen wizard pages walked with "< I&ndietro" and "&Avanti >", the help pane at
 // the left, the menu bar with every command, the record navigator shared by the data pages and the
 // status bar. The data module must outlive it.
+//
+// Its widgets and actions are its own: every one has an object name (the system's component name), by which
+// tests find them.
 class TWinMain : public QMainWindow
 {
     Q_OBJECT
@@ -65,6 +68,42 @@ public:
         PageCount
     };
 
+    // The page shown.
+    int currentPage() const { return PM.current(); }
+    // Moves to page `index` as the buttons do: the leave handler of the page shown, the enter handler of the
+    // target, then the target on screen; an error stops the move there and reaches the error box. False
+    // when nothing moved.
+    bool goToPage(int index);
+
+    // Ends the session without asking anything, as when the desktop logs out: nobody is left to answer a box.
+    // The current page is left as a page change would leave it, so that its pending edit is posted where the
+    // data rules accept it (the measure pages drop an unsaved card, as always). A refusal is written to
+    // stderr and the edit is not saved. The window stays as it is; ending the program is the caller's part.
+    void endSession();
+
+    // The update check of CheckUpdate; the application sets it (this library does not know it).
+    void setCheckUpdate(std::function<void()> check) { m_checkUpdate = std::move(check); }
+    // The status-bar clock's time source and the lock keys' source; tests set fixed ones. The status bar
+    // shows them at once.
+    void setClock(std::function<QDateTime()> clock);
+    void setKeyboardLocks(std::function<KeyboardLocks()> locks);
+
+    // The maker's home page: key BrowseURL1_URL of section Internet in the settings file, else the default.
+    static QString homePage();
+    static const QString& defaultHomePage();
+
+    void ShowHelp(const QString& name);
+    void ShowIntro(const QString& name);
+    QString GetCurrentTipo() const { return m_currentTipo; }
+
+    // Whether overwrite mode is on (the Insert key toggles it), as the status bar shows it.
+    bool overwrite() const { return m_overwrite; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
     // Actions of the menu bar and the buttons.
     QAction* PrevAct;
     QAction* NextAct;
@@ -119,25 +158,12 @@ public:
     PCPage* InventarioPC;
     ConnectivityPage* Connettivita;
     MeasurePage* Misure[5];
-    // The body of page `index`, null for the welcome and the final page.
-    PageForm* pageForm(int index) const { return m_forms[index]; }
 
     PageManager PM;
 
-    // The update check of CheckUpdate; the application sets it (this library does not know it).
-    std::function<void()> checkUpdate;
-    // The status-bar clock's time source; tests set a fixed time.
-    std::function<QDateTime()> Clock = [] { return QDateTime::currentDateTime(); };
-    // The lock keys' source; tests set fixed states.
-    std::function<KeyboardLocks()> Locks = &KeyboardLocks::current;
-
-    // The maker's home page: key BrowseURL1_URL of section Internet in the settings file, else the default.
-    static QString homePage();
-    static const QString& defaultHomePage();
-
-    void ShowHelp(const QString& name);
-    void ShowIntro(const QString& name);
-    QString GetCurrentTipo() const { return m_currentTipo; }
+    std::function<void()> m_checkUpdate;
+    std::function<QDateTime()> m_clock = [] { return QDateTime::currentDateTime(); };
+    std::function<KeyboardLocks()> m_locks = &KeyboardLocks::current;
 
     // Handlers. The enter and leave handlers take the page manager's forward flag and ignore it.
     void MainTimerTimer();
@@ -200,17 +226,6 @@ public:
     // The about dialog, owned by the window, modally; a new one each time.
     void InfoExecute();
 
-    // Whether overwrite mode is on (the Insert key toggles it), as the status bar shows it.
-    bool overwrite() const { return m_overwrite; }
-
-    // Declared last: its destroy-time save reads the window's state.
-    core::FormStorage FS;
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
     void FormCreate();
     QWidget* createNavBar();
     QWidget* createClient();
@@ -224,15 +239,15 @@ private:
     void bindNav(widgets::DataSource* dataSource);
     void unbindNav();
     void enterMeasurePage(const QString& tipo);
-
-public:
     void updateKeyboardPanel();
 
-private:
     TDMMain& m_dm;
     PageForm* m_forms[PageCount] = {};
     QString m_currentTipo;
     int m_navBarWidth = 177;
     bool m_overwrite = false;
     std::function<QString()> m_previousCurrentTipo;
+
+    // Declared last: its destroy-time save reads the window's state.
+    core::FormStorage FS;
 };

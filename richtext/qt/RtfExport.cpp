@@ -23,28 +23,39 @@ void RtfExport::toPdf(const RtfPagedLayout& layout, const QString& path)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw cannotWrite(path, file.errorString());
-    {
-        QPdfWriter writer(&file);
-        writer.setResolution(1200);
-        writer.setCreator(QStringLiteral("Tutelio"));
-        writer.setTitle(layout.body()->metaInformation(QTextDocument::DocumentTitle));
-        layout.print(writer);
+    toPdf(layout, file);
+    if (!file.commit())
+        throw cannotWrite(path, file.errorString());
+}
+
+void RtfExport::toPdf(const RtfPagedLayout& layout, QIODevice& device)
+{
+    QPdfWriter writer(&device);
+    writer.setResolution(1200);
+    writer.setCreator(QStringLiteral("Tutelio"));
+    writer.setTitle(layout.body()->metaInformation(QTextDocument::DocumentTitle));
+    layout.print(writer);
+}
+
+void RtfExport::toOdt(const RtfPagedLayout& layout, const QString& path)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw cannotWrite(path, file.errorString());
+    try {
+        toOdt(layout, file);
+    } catch (const core::Error& e) {
+        throw cannotWrite(path, e.message());
     }
     if (!file.commit())
         throw cannotWrite(path, file.errorString());
 }
 
-void RtfExport::toOdt(const RtfPagedLayout& layout, const QString& path)
+void RtfExport::toOdt(const RtfPagedLayout& layout, QIODevice& device)
 {
-    QByteArray odt;
-    try {
-        odt = RtfOdtWriter::write(layout);
-    } catch (const core::Error& e) {
-        throw cannotWrite(path, e.message());
-    }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(odt) != odt.size() || !file.commit())
-        throw cannotWrite(path, file.errorString());
+    const QByteArray odt = RtfOdtWriter::write(layout);
+    if (device.write(odt) != odt.size())
+        throw core::Error(device.errorString());
 }
 
 } // namespace richtext

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QIODevice;
+
 namespace richtext {
 
 class RtfPagedLayout;
@@ -12,9 +14,13 @@ namespace RtfExport {
 
 // The pages exactly as printed (header, footer, page numbers).
 void toPdf(const RtfPagedLayout& layout, const QString& path);
+// The same into an open device, page by page as they are painted.
+void toPdf(const RtfPagedLayout& layout, QIODevice& device);
 // OpenDocument text of the whole document: page, header and footer with their page fields, body (see
 // RtfOdtWriter).
 void toOdt(const RtfPagedLayout& layout, const QString& path);
+// The same into an open device; an error says what went wrong, without a file name.
+void toOdt(const RtfPagedLayout& layout, QIODevice& device);
 
 } // namespace RtfExport
 

@@ -7,6 +7,7 @@
 #include "core/ErrorReport.h"
 #include "core/MessageBox.h"
 #include "data/TDMMain.h"
+#include "support/FindChild.h"
 #include "support/ProgramFixture.h"
 #include "support/TempDatabase.h"
 #include "wizard/TWinMain.h"
@@ -14,10 +15,13 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <csignal>
 #include <functional>
 
 using core::MessageBox;
@@ -61,6 +65,27 @@ void prepareStarted(ProgramFixture& program)
     program.set("DBUpdate", "Version", "220905");
 }
 
+// Whether process `pid` has the file at `path` open.
+bool holdsOpen(qint64 pid, const QString& path)
+{
+    const QDir descriptors(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QFileInfo& fd : descriptors.entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot))
+        if (fd.symLinkTarget() == path)
+            return true;
+    return false;
+}
+
+// The running program's event loop, until something ends it; its exit code. The loop's own guard ends a
+// test that would otherwise wait for ever.
+int runLoop()
+{
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(-99); });
+    guard.start(60000);
+    return QCoreApplication::exec();
+}
+
 } // namespace
 
 class TestStartup : public QObject
@@ -91,7 +116,7 @@ private slots:
         QVERIFY(window);
         QVERIFY(window->isVisible());
         QCOMPARE(window->windowTitle(), QStringLiteral("Tutelio by Norvallo"));
-        QVERIFY(!window->Action1->isChecked());
+        QVERIFY(!findNamed<QAction>(*window, "Action1")->isChecked());
         QCOMPARE(program.get("MainData", "Initialized"), QStringLiteral("True"));
         QCOMPARE(program.get("MainData", "TitUID_Text"), QStringLiteral("pneri"));
         QCOMPARE(program.get("DBUpdate", "Version"), QStringLiteral("220905"));
@@ -135,7 +160,7 @@ private slots:
         QVERIFY(startup.run());
         QVERIFY(!answer.shown);
         QVERIFY(startup.mainWindow()->isVisible());
-        QVERIFY(!startup.mainWindow()->Action1->isChecked());
+        QVERIFY(!findNamed<QAction>(*startup.mainWindow(), "Action1")->isChecked());
         // The dialog that was never shown wrote back what it restored.
         QCOMPARE(program.get("MainData", "HideFirst_Checked"), QStringLiteral("True"));
         QCOMPARE(program.get("MainData", "TitRagSog_Text"), QStringLiteral("Sig. Marco Bellin"));
@@ -150,9 +175,9 @@ private slots:
         program.set("Update", "DescriptorUrl", "http://127.0.0.1:1/dpssetup.inf");
         Startup startup;
         QVERIFY(startup.run());
-        QVERIFY(startup.mainWindow()->CheckUpdate->isEnabled());
+        QVERIFY(findNamed<QAction>(*startup.mainWindow(), "CheckUpdate")->isEnabled());
         MessageBox::clearHistory();
-        startup.mainWindow()->CheckUpdate->trigger();
+        findNamed<QAction>(*startup.mainWindow(), "CheckUpdate")->trigger();
         QCOMPARE(MessageBox::history().size(), 1);
         QCOMPARE(MessageBox::history().first().text,
                  QStringLiteral("Non ci sono nuovi aggiornamenti, oppure non è stato possibile contattare il "
@@ -231,21 +256,117 @@ private slots:
         if (situation == QLatin1String("switch"))
             QVERIFY(QFile::remove(program.file("db/esempio.fdb")));
         DialogAnswer answer([](TDlgMain& dialog) { dialog.reject(); });
-        // Once the loop runs: close the main window, or ask for the sample data.
-        QTimer::singleShot(50, [&situation] {
+        // Once the main window is up and the loop runs: close it, or ask for the sample data.
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
             for (QWidget* w : QApplication::topLevelWidgets()) {
-                if (auto* window = qobject_cast<TWinMain*>(w)) {
-                    if (situation == QLatin1String("switch"))
-                        window->ChangeDB->trigger();
-                    else
-                        window->close();
-                }
+                auto* window = qobject_cast<TWinMain*>(w);
+                if (!window || !window->isVisible())
+                    continue;
+                poll.stop();
+                if (situation == QLatin1String("switch"))
+                    findNamed<QAction>(*window, "ChangeDB")->trigger();
+                else
+                    window->close();
+                return;
             }
         });
+        poll.start();
         QCOMPARE(Program::run(), code);
         QCOMPARE(MessageBox::history().isEmpty() ? QString() : MessageBox::history().constLast().caption,
                  caption);
         QCOMPARE(answer.shown, situation == QLatin1String("cancelled"));
+        core::ProgramEnd::reset();
+    }
+
+    // SIGTERM (a desktop logging out), SIGINT and SIGHUP end the real program cleanly: exit code 0 within
+    // seconds, and the database closed, whole, for the next program. The embedded engine used to catch
+    // SIGTERM and SIGINT itself, shut the connection down and let the program run on without a database.
+    void signalEndsTheRunningProgram_data()
+    {
+        QTest::addColumn<int>("number");
+        QTest::addRow("SIGTERM") << SIGTERM;
+        QTest::addRow("SIGINT") << SIGINT;
+        QTest::addRow("SIGHUP") << SIGHUP;
+    }
+    void signalEndsTheRunningProgram()
+    {
+        QFETCH(int, number);
+        ProgramFixture program;
+        prepareStarted(program);
+        // The program works beside itself: a copy of it in the fixture's folder opens the fixture's files.
+        QVERIFY(QFile::copy(QStringLiteral(TUTELIO_EXECUTABLE), program.file("tutelio")));
+        QVERIFY(QFile::setPermissions(program.file("tutelio"), QFile::ReadOwner | QFile::ExeOwner));
+        const QString database = QFileInfo(program.file("db/privacydb.fdb")).canonicalFilePath();
+
+        QProcess tutelio;
+        tutelio.start(program.file("tutelio"), {});
+        QVERIFY(tutelio.waitForStarted());
+        // Ready once the database is open; its handlers are in place before that.
+        QTRY_VERIFY_WITH_TIMEOUT(holdsOpen(tutelio.processId(), database), 30000);
+        QCOMPARE(::kill(pid_t(tutelio.processId()), number), 0);
+        QVERIFY2(tutelio.waitForFinished(10000), "the program still runs after the signal");
+        QCOMPARE(tutelio.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(tutelio.exitCode(), 0);
+        QCOMPARE(committedRows(database, "select count(*) from PROJECTS").value(0).value(0).toInt(), 1);
+    }
+
+    // The signal's end leaves the page shown as a page change would: a pending edit that the data rules
+    // accept is posted and committed, a refused one is dropped; neither asks anything.
+    void signalPostsThePendingEdit_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::addRow("accepted") << "Dott. Paolo Neri"
+                                  << "Dott. Paolo Neri";
+        QTest::addRow("refused, required name emptied") << ""
+                                                        << "Sig. Marco Bellin";
+    }
+    void signalPostsThePendingEdit()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        ProgramFixture program;
+        prepareStarted(program);
+        program.set("MainData", "Initialized", "False"); // the titolare is seeded: one person to edit
+        core::ProgramEnd::reset();
+        Startup startup;
+        QVERIFY(startup.run());
+        TWinMain& window = *startup.mainWindow();
+        QVERIFY(window.goToPage(TWinMain::PagePersonale));
+        db::Dataset& figure = startup.dataModule()->Figure;
+        figure.edit();
+        figure.fieldByName("RAGSOC").setAsString(typed);
+
+        QTimer::singleShot(0, [] { ::raise(SIGTERM); });
+        QCOMPARE(runLoop(), 0);
+        QCOMPARE(core::ProgramEnd::requested(), std::optional<int>(0));
+        QVERIFY(MessageBox::history().isEmpty());
+        QCOMPARE(committedRows(program.file("db/privacydb.fdb"), "select RAGSOC from FIGURE")
+                     .value(0)
+                     .value(0)
+                     .toString(),
+                 stored);
+        core::ProgramEnd::reset();
+    }
+
+    // A signal while a modal window is open ends its loop too, and then the program's, with 0.
+    void signalEndsFromAModalWindow()
+    {
+        ProgramFixture program;
+        prepareStarted(program);
+        core::ProgramEnd::reset();
+        Startup startup;
+        QVERIFY(startup.run());
+        QTimer::singleShot(0, [&] {
+            // The signal waits in its pipe until a loop reads it: the about dialog's, which runs inside
+            // this handler until something ends it.
+            ::raise(SIGTERM);
+            findNamed<QAction>(*startup.mainWindow(), "Info")->trigger();
+        });
+        QCOMPARE(runLoop(), 0);
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(core::ProgramEnd::requested(), std::optional<int>(0));
         core::ProgramEnd::reset();
     }
 

@@ -6,8 +6,10 @@
 #include "core/ProgramFolder.h"
 #include "core/SettingsFile.h"
 #include "support/MinisignSigner.h"
+#include "support/WhenModal.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPushButton>
@@ -16,7 +18,6 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QWidget>
 
 using core::MessageBox;
@@ -483,18 +484,20 @@ private slots:
         server.stalled << QStringLiteral("/big.bin");
         Downloader downloader;
         const QString target = m_work.filePath(QStringLiteral("big.bin"));
-        QTimer::singleShot(200, [] {
-            auto* window = QApplication::activeModalWidget();
-            QVERIFY(window);
-            QCOMPARE(window->windowTitle(), QStringLiteral("Aggiornamento..."));
-            auto* button = window->findChild<QPushButton*>(QStringLiteral("cancelButton"));
+        QString title, text;
+        WhenModal<QDialog> progress([&](QDialog& window) {
+            title = window.windowTitle();
+            auto* button = window.findChild<QPushButton*>(QStringLiteral("cancelButton"));
             QVERIFY(button);
-            QCOMPARE(button->text(), QStringLiteral("Annulla"));
+            text = button->text();
             button->click();
         });
         QElapsedTimer elapsed;
         elapsed.start();
         QVERIFY(!downloader.download(server.base() + "/big.bin", target));
+        QVERIFY(progress.seen());
+        QCOMPARE(title, QStringLiteral("Aggiornamento..."));
+        QCOMPARE(text, QStringLiteral("Annulla"));
         QVERIFY(elapsed.elapsed() < Downloader::DefaultStallTimeoutMs);
         QVERIFY(!QFile::exists(target));
     }
@@ -512,8 +515,9 @@ private slots:
         Downloader downloader;
         downloader.setLanguageFile(file);
         QString seen;
-        QTimer::singleShot(200, [&] {
-            auto* button = QApplication::activeModalWidget()->findChild<QPushButton*>("cancelButton");
+        WhenModal<QDialog> progress([&](QDialog& window) {
+            auto* button = window.findChild<QPushButton*>(QStringLiteral("cancelButton"));
+            QVERIFY(button);
             seen = button->text();
             button->click();
         });

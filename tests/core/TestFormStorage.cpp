@@ -467,8 +467,7 @@ private slots:
         writeSettings(section);
         form.storage.setActive(true);
         form.show();
-        QTest::qWait(20);
-        QCOMPARE(int(form.windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)), state);
+        QTRY_COMPARE(int(form.windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)), state);
 
         // A minimised or maximised window still keeps its normal rectangle.
         form.storage.save();

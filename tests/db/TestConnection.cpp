@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTest>
+#include <csignal>
 #include <sys/stat.h>
 
 namespace {
@@ -206,6 +207,41 @@ private slots:
         const QString output = QString::fromUtf8(probe.readAllStandardOutput());
         QCOMPARE(probe.exitCode(), 1);
         QVERIFY2(output.contains("già aperto da un altro programma"), qPrintable(output));
+    }
+
+    // SIGTERM to a process with an attached database. Left to itself, the engine answers SIGTERM by shutting
+    // every connection down and letting the process run on, reading nothing ("connection shutdown"). A
+    // process that handles SIGTERM the system's way now ends by it; one that ignores it goes on with its
+    // connection; and should the engine's handler meet the signal alone, its shutdown is vetoed.
+    void signalAfterAttaching_data()
+    {
+        QTest::addColumn<bool>("ignored");
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<bool>("ends");
+        QTest::addRow("default action") << false << "--signal" << true;
+        QTest::addRow("ignored") << true << "--signal" << false;
+        QTest::addRow("engine's handler alone") << false << "--signal-default" << false;
+    }
+    void signalAfterAttaching()
+    {
+        QFETCH(bool, ignored);
+        QFETCH(QString, option);
+        QFETCH(bool, ends);
+        TempDatabase temp("create table t (id integer);");
+        QProcess probe;
+        probe.setChildProcessModifier([ignored] { std::signal(SIGTERM, ignored ? SIG_IGN : SIG_DFL); });
+        probe.start(QCoreApplication::applicationDirPath() + "/DbOpenProbe", {temp.path, option});
+        QVERIFY(probe.waitForFinished(60000));
+        const QString output = QString::fromUtf8(probe.readAllStandardOutput());
+        if (ends) {
+            // QProcess reports a death by signal as a crash, with the signal's number for exit code.
+            QCOMPARE(probe.exitStatus(), QProcess::CrashExit);
+            QCOMPARE(probe.exitCode(), SIGTERM);
+            QVERIFY2(output.isEmpty(), qPrintable(output));
+        } else {
+            QCOMPARE(probe.exitStatus(), QProcess::NormalExit);
+            QVERIFY2(probe.exitCode() == 0 && output.contains("aperto"), qPrintable(output));
+        }
     }
 };
 

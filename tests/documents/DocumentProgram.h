@@ -5,9 +5,12 @@
 #include "core/MessageBox.h"
 #include "core/Resources.h"
 #include "data/TDMMain.h"
+#include "support/FindChild.h"
 #include "support/ProgramFixture.h"
+#include "support/WhenModal.h"
 #include "wizard/TWinMain.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QPointer>
 #include <QTest>
@@ -43,6 +46,9 @@ struct DocumentProgram
         return *main;
     }
 
+    // A command of the main window, by its object name.
+    QAction* action(const QString& name) { return findNamed<QAction>(window(), name); }
+
     QString templatePath() const { return fixture.file(QStringLiteral("dps/documento_programmatico.wpt")); }
 
     void writeTemplate(const QByteArray& bytes) const
@@ -65,33 +71,4 @@ struct DocumentProgram
     ProgramFixture fixture;
     TDMMain dm;
     std::unique_ptr<TWinMain> main;
-};
-
-// Acts on the next modal window of type T as soon as its event loop runs, then lets the test go on. The
-// handler closes the window; when it stops early, the helper does.
-template <typename T> class WhenModal
-{
-public:
-    explicit WhenModal(std::function<void(T&)> handler) : m_handler(std::move(handler))
-    {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            if (auto* window = qobject_cast<T*>(QApplication::activeModalWidget())) {
-                m_timer.stop();
-                m_seen = true;
-                const QPointer<T> guard(window);
-                m_handler(*window);
-                // A failed check inside the handler returns early: the window must close all the same.
-                if (guard && guard->isVisible())
-                    guard->reject();
-            }
-        });
-        m_timer.start();
-    }
-    bool seen() const { return m_seen; }
-
-private:
-    std::function<void(T&)> m_handler;
-    QTimer m_timer;
-    bool m_seen = false;
 };

@@ -5,6 +5,7 @@
 #include "documents/StaffReportWindows.h"
 #include "reports/StaffReports.h"
 #include "richtext/qt/RtfPagedLayout.h"
+#include "support/FindChild.h"
 
 #include <QMenu>
 #include <QTextDocument>
@@ -60,7 +61,7 @@ private slots:
         QVERIFY(byResponsabile.contains(p->dm.GetRoleHolders(2)));
 
         // the choice is kept: the command without the menu names the responsabile again
-        const QString again = previewOf([&] { w.actLettere->trigger(); });
+        const QString again = previewOf([&] { findNamed<QAction>(w, "actLettere")->trigger(); });
         QCOMPARE(again, byResponsabile);
         QVERIFY(p->dm.UseResponsabile);
     }
@@ -68,7 +69,7 @@ private slots:
     void userListFromTheToolsMenu()
     {
         TWinMain& w = p->window();
-        const QString list = previewOf([&] { w.PrintUsers->trigger(); });
+        const QString list = previewOf([&] { findNamed<QAction>(w, "PrintUsers")->trigger(); });
         QVERIFY(list.contains(QLatin1String("Password")));
         p->dm.Figure.first();
         QVERIFY(list.contains(p->dm.Figure.fieldByName(QStringLiteral("USERID")).asString()));
@@ -79,7 +80,7 @@ private slots:
         TWinMain& w = p->window();
         QVERIFY(QFile::remove(p->fixture.file(QStringLiteral("userlist.frf"))));
         core::MessageBox::clearHistory();
-        const QString list = previewOf([&] { w.PrintUsers->trigger(); });
+        const QString list = previewOf([&] { findNamed<QAction>(w, "PrintUsers")->trigger(); });
         QVERIFY(list.isEmpty());
         QCOMPARE(core::MessageBox::history().size(), 1);
         QVERIFY2(

@@ -100,7 +100,7 @@ private slots:
             program.writeTemplate(templateFile);
         TWinMain& main = program.window();
         if (page != 0)
-            QVERIFY(main.PM.goTo(page, true));
+            QVERIFY(main.goToPage(page));
         if (!unposted.isEmpty())
             program.dm.Anagrafica.fieldByName("RAGSOC").setAsString(unposted);
 
@@ -123,7 +123,7 @@ private slots:
 
         QCOMPARE(answer.seen(), shown);
         QVERIFY(opened.isNull());
-        QCOMPARE(main.PM.current(), page);
+        QCOMPARE(main.currentPage(), page);
         // F5 leaves the page as it is: no leave handler posted the edit.
         QCOMPARE(program.dm.Anagrafica.state() != db::Dataset::Browse, !unposted.isEmpty());
         if (shown) {
@@ -150,7 +150,7 @@ private slots:
         DocumentProgram program;
         TWinMain& main = program.window();
         const int firstMeasurePage = 8; // "ELETTRONICA"
-        QVERIFY(main.PM.goTo(firstMeasurePage, true));
+        QVERIFY(main.goToPage(firstMeasurePage));
         const int cards = program.dm.Misure.recordCount();
         QVERIFY(cards > 0);
         const QString first = program.dm.Misure.fieldByName("MISURA").asString();

@@ -86,7 +86,7 @@ private slots:
         if (!before.isEmpty())
             program.writeTemplate(before);
         MessageBox::setNextAnswer(yes ? MessageBox::Yes : MessageBox::No);
-        program.window().actRipristinaDPS->trigger();
+        program.action("actRipristinaDPS")->trigger();
 
         QStringList expected{"Conferma: Questa procedura ripristinerà il DPS originale, continuare?"};
         if (yes)
@@ -108,7 +108,7 @@ private slots:
         DocumentProgram program;
         QVERIFY(QDir(program.fixture.file("dps")).removeRecursively());
         MessageBox::setNextAnswer(MessageBox::Yes);
-        program.window().actRipristinaDPS->trigger();
+        program.action("actRipristinaDPS")->trigger();
         QCOMPARE(MessageBox::history().size(), 2);
         QCOMPARE(MessageBox::history().back().icon, MessageBox::Critical);
         QVERIFY(MessageBox::history().back().text.contains("documento_programmatico.wpt"));
@@ -119,7 +119,7 @@ private slots:
     {
         DocumentProgram program;
         WhenModal<TemplateEditor> editor([](TemplateEditor& e) { e.reject(); });
-        program.window().dxBarButton2->trigger();
+        program.action("dxBarButton2")->trigger();
         QVERIFY(!editor.seen());
         QCOMPARE(MessageBox::history().size(), 2);
         QCOMPARE(MessageBox::history()[0].caption, QStringLiteral("Attenzione"));
@@ -145,7 +145,7 @@ private slots:
         QFETCH(bool, yes);
         DocumentProgram program;
         MessageBox::setNextAnswer(MessageBox::Yes);
-        program.window().actRipristinaDPS->trigger();
+        program.action("actRipristinaDPS")->trigger();
         const QStringList before = generated(program);
         MessageBox::clearHistory();
 
@@ -168,7 +168,7 @@ private slots:
         });
         MessageBox::setNextAnswer(MessageBox::Ok); // the warning
         MessageBox::setNextAnswer(yes ? MessageBox::Yes : MessageBox::No);
-        program.window().dxBarButton2->trigger();
+        program.action("dxBarButton2")->trigger();
 
         QVERIFY(editor.seen());
         QCOMPARE(shown(), (QStringList{"Attenzione: " + kWarning,
@@ -191,7 +191,7 @@ private slots:
     {
         DocumentProgram program;
         MessageBox::setNextAnswer(MessageBox::Yes);
-        program.window().actRipristinaDPS->trigger();
+        program.action("actRipristinaDPS")->trigger();
         TemplateEditor e;
         e.load(program.templatePath());
         QTextCursor field = e.document()->find(QStringLiteral("ragsoc2"));

@@ -3,9 +3,12 @@
 #include "support/ProgramFixture.h"
 #include "support/TempDatabase.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
+#include <csignal>
+#include <unistd.h>
 
 using namespace richtext;
 
@@ -37,6 +40,43 @@ QByteArray readFile(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// `count` more persons in the sample project, holding the roles 2 to 7 in turn: as many more letters.
+void addPersons(const QString& database, int count)
+{
+    OpenDatabase db(database);
+    db::Query insert(&db.transaction);
+    insert.setVerbatimSql(
+        QStringLiteral(
+            "execute block as declare i integer = 0; begin while (i < %1) do begin "
+            "insert into FIGURE (PROJECT_ID, USERID, \"PASSWORD\", RAGSOC, LUOGO_NASCITA, DATA_NASCITA, "
+            "INCARICO_ID) values (1, 'u' || :i, 'p' || :i, 'Persona ' || :i, 'Vicenza', "
+            "dateadd(:i day to date '1970-01-01'), 51 + mod(:i, 6)); i = i + 1; end end")
+            .arg(count));
+    insert.execute();
+    db.transaction.commit();
+}
+
+// Whether process `pid` has a file of `folder` open, named or not (the link of a file without a name reads
+// "<folder>/#<inode> (deleted)").
+bool writesInto(qint64 pid, const QString& folder)
+{
+    const QDir descriptors(QStringLiteral("/proc/%1/fd").arg(pid));
+    const QByteArray prefix = QFile::encodeName(folder) + '/';
+    for (const QString& fd : descriptors.entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
+        char target[4096];
+        const ssize_t length =
+            ::readlink(QFile::encodeName(descriptors.filePath(fd)).constData(), target, sizeof target);
+        if (length > 0 && QByteArray(target, int(length)).startsWith(prefix))
+            return true;
+    }
+    return false;
+}
+
+QStringList entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
 } // namespace
@@ -224,6 +264,42 @@ private slots:
         const QByteArray bytes = readFile(out);
         QVERIFY2(bytes.contains(expected), bytes.left(200).constData());
         QVERIFY(bytes.size() > 1000);
+    }
+
+    // SIGTERM, SIGINT or SIGHUP in the middle of writing end the tool at once, as they end any program, and
+    // take the half-written temporary file with them: nothing is left in the output folder. (The engine
+    // used to catch SIGTERM and SIGINT itself: the tool wrote on and left a whole file behind.)
+    void signalWhileWritingLeavesNoFile_data()
+    {
+        QTest::addColumn<int>("number");
+        QTest::addRow("SIGTERM") << SIGTERM;
+        QTest::addRow("SIGINT") << SIGINT;
+        QTest::addRow("SIGHUP") << SIGHUP;
+    }
+    void signalWhileWritingLeavesNoFile()
+    {
+        QFETCH(int, number);
+        ProgramFixture program;
+        program.writeFirstRunData();
+        // Letters enough for the PDF to take seconds to write.
+        addPersons(program.file("db/esempio.fdb"), 100);
+        const QString folder = QFileInfo(program.file("stampe")).absoluteFilePath();
+        QVERIFY(QDir().mkpath(folder));
+
+        QProcess genera;
+        genera.start(QStringLiteral(TUTELIO_GENERA), {"--db", program.file("db/esempio.fdb"), "--output",
+                                                      folder + "/lettere.pdf", "--document", "lettere"});
+        QVERIFY(genera.waitForStarted());
+        // The write has begun once the tool holds a file of the output folder open: a temporary one, named
+        // or (where the file system allows) still without a name.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            writesInto(genera.processId(), folder) || genera.state() == QProcess::NotRunning, 240000);
+        QVERIFY2(genera.state() == QProcess::Running, "the tool ended before its write could be interrupted");
+        QCOMPARE(::kill(pid_t(genera.processId()), number), 0);
+        QVERIFY(genera.waitForFinished(10000));
+        QCOMPARE(genera.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(genera.exitCode(), number);
+        QCOMPARE(entries(folder), QStringList());
     }
 };
 

@@ -1,6 +1,7 @@
 #include "WidgetFixture.h"
 #include "widgets/DBDateEdit.h"
 #include "widgets/DBMemo.h"
+#include "widgets/DBNav.h"
 #include "widgets/DBTextEdit.h"
 #include "widgets/DataSource.h"
 #include "widgets/IntroLabel.h"
@@ -111,6 +112,50 @@ private slots:
         QCOMPARE(f.committedValue("select RAGSOC from FIGURE where ID = 102").toString(),
                  QString("Rag. Ferrandi Marta Luisa"));
         QCOMPARE(edit.text(), QString("Rag. Ferrandi Marta Luisa"));
+    }
+
+    // Moving the master posts the pending edit of its details. A refusal is reported from inside the
+    // master's signal: one box, and everything after the detail on that signal still follows the master (a
+    // refusal that unwound through the signal left the master's own editors on the row it had left). The
+    // detail keeps its edit, and the next actions work: completed, it posts into its own project.
+    void masterMoveWithARefusedDetailPost()
+    {
+        WidgetFixture f;
+        {
+            db::Query second(&f.dm.DefTR);
+            second.setSql("insert into PROJECTS (ID, NICK, NAME) values (2, 'altro', 'Secondo progetto')");
+            second.execute();
+            f.dm.DefTR.commitRetaining();
+        }
+        f.dm.Projects.refresh();
+        QCOMPARE(f.dm.Projects.recordCount(), 2);
+        DataSource projects(&f.dm.Projects);
+        widgets::DBTextEdit name(&projects, "NAME");
+        DBNav nav;
+        nav.setDataSource(&f.dm.Projects);
+        const QString firstName = name.text();
+        db::Dataset& figure = f.dm.Figure;
+        const int persons = figure.recordCount();
+
+        figure.append();
+        figure.fieldByName("RAGSOC").setAsString("Sig.ra Nuova Persona");
+        nav.click(DBNav::Next);
+        QCOMPARE(f.dm.Projects.currentRow(), 1);
+        QCOMPARE(name.text(), QString("Secondo progetto"));
+        QCOMPARE(core::MessageBox::history().size(), 1);
+        QVERIFY2(f.lastMessage().contains("deve essere compilato"), qPrintable(f.lastMessage()));
+        QCOMPARE(figure.state(), db::Dataset::Insert);
+
+        figure.fieldByName("USERID").setAsString("nuova");
+        figure.fieldByName("PASSWORD").setAsString("segreta");
+        figure.fieldByName("LUOGO_NASCITA").setAsString("Padova");
+        figure.fieldByName("DATA_NASCITA").setAsDate(QDate(1990, 5, 4));
+        figure.fieldByName("INCARICO_ID").setAsInteger(56);
+        figure.post();
+        nav.click(DBNav::Prior);
+        QCOMPARE(name.text(), firstName);
+        QCOMPARE(figure.recordCount(), persons + 1);
+        QCOMPARE(core::MessageBox::history().size(), 1);
     }
 
     void followsTheCurrentRowOtherEditorsAndTheDatasetsState()

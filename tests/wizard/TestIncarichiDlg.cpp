@@ -224,8 +224,8 @@ private slots:
     void newRoleOfferedOnStaffPage()
     {
         Program p;
-        QVERIFY(p.w().PM.goTo(2, true));
-        QVERIFY(p.w().actIncarichi->isEnabled());
+        QVERIFY(p.w().goToPage(2));
+        QVERIFY(p.action("actIncarichi")->isEnabled());
         bool driven = false;
         QTimer::singleShot(0, &p.w(), [&] {
             // A failed check returns early: the dialog is closed all the same, or the command never ends.
@@ -243,11 +243,11 @@ private slots:
             QTest::mouseClick(dlg->OKBtn, Qt::LeftButton);
             driven = true;
         });
-        p.w().actIncarichi->trigger();
+        p.action("actIncarichi")->trigger();
         QVERIFY(driven);
         QTRY_VERIFY(!p.w().findChild<TIncarichiDlg*>());
 
-        widgets::DBLookupComboBox* combo = p.w().PersonaleIncaricato->cxDBLookupComboBox7;
+        widgets::DBLookupComboBox* combo = p.form<StaffPage>(TWinMain::PagePersonale)->cxDBLookupComboBox7;
         combo->showPopup();
         combo->hidePopup();
         QStringList offered;

@@ -115,7 +115,7 @@ private slots:
         QCOMPARE(p.committedValue("select count(*) from ANAGRAFICA").toInt(), 0);
         p.key(Qt::Key_F3);
         QCOMPARE(p.dm.Anagrafica.state(), db::Dataset::Insert);
-        CompanyPage* page = p.w().DatiPrincipali;
+        CompanyPage* page = p.form<CompanyPage>(TWinMain::PageDatiPrincipali);
         QCOMPARE(Program::focus(), page->AnnoDps);
         // Year, date, name left empty, second name, address, post code, town, province, VAT, tax code.
         typeAndTab({"2026", "31032026", "", "", "Via Roma 1", "35100", "Padova", "PD", "01234567890", ""});
@@ -125,8 +125,8 @@ private slots:
         Program::type(QStringLiteral("Sede unica."));
 
         p.key(Qt::Key_F3);
-        QCOMPARE(p.w().PM.current(), 1);
-        QCOMPARE(p.w().NB->currentIndex(), 1);
+        QCOMPARE(p.w().currentPage(), 1);
+        QCOMPARE(p.child<QStackedWidget>("NB")->currentIndex(), 1);
         QCOMPARE(p.dm.Anagrafica.state(), db::Dataset::Insert);
         QCOMPARE(MessageBox::history().size(), 1);
         QVERIFY2(p.lastMessage().contains(QStringLiteral("Ragione Sociale")), qPrintable(p.lastMessage()));
@@ -135,7 +135,7 @@ private slots:
         page->RagSoc->setFocus();
         Program::type(QStringLiteral("Officina Brenta S.r.l."));
         p.key(Qt::Key_F3);
-        QCOMPARE(p.w().PM.current(), 2);
+        QCOMPARE(p.w().currentPage(), 2);
         QCOMPARE(p.dm.Anagrafica.state(), db::Dataset::Browse);
         const QList<db::Row> rows = p.committed(
             "select RAGSOC, ANNO_DPS, EMISSIONE, CAP, LOCALITA, PROVINCIA, PIVA, CF, TITOLARE_ID, NOTE "
@@ -159,8 +159,8 @@ private slots:
     void personOfferedAsTitolare()
     {
         Program p;
-        QVERIFY(p.w().PM.goTo(2, true));
-        StaffPage* staff = p.w().PersonaleIncaricato;
+        QVERIFY(p.w().goToPage(2));
+        StaffPage* staff = p.form<StaffPage>(TWinMain::PagePersonale);
         QCOMPARE(Program::focus(), staff->RagSoc);
         pressNav(DBNav::Insert);
         QCOMPARE(p.dm.Figure.state(), db::Dataset::Insert);
@@ -176,11 +176,11 @@ private slots:
         Program::type(QStringLiteral("segreta"));
 
         p.key(Qt::Key_F2);
-        QCOMPARE(p.w().PM.current(), 1);
+        QCOMPARE(p.w().currentPage(), 1);
         const QVariant id =
             p.committedValue("select ID from FIGURE where RAGSOC = 'Rossi Anna' and INCARICO_ID = 53");
         QVERIFY(id.isValid());
-        DBLookupComboBox* titolare = p.w().DatiPrincipali->cxDBLookupComboBox1;
+        DBLookupComboBox* titolare = p.form<CompanyPage>(TWinMain::PageDatiPrincipali)->cxDBLookupComboBox1;
         QVERIFY(!listTexts(titolare).contains(QStringLiteral("Rossi Anna")));
         titolare->showPopup();
         titolare->hidePopup();
@@ -188,7 +188,7 @@ private slots:
         titolare->setFocus();
         Program::type(QStringLiteral("Rossi"));
         p.key(Qt::Key_F3);
-        QCOMPARE(p.w().PM.current(), 2);
+        QCOMPARE(p.w().currentPage(), 2);
         QCOMPARE(p.committedValue("select TITOLARE_ID from ANAGRAFICA").toInt(), id.toInt());
         QVERIFY(MessageBox::history().isEmpty());
     }
@@ -196,7 +196,7 @@ private slots:
     void titolareCannotBeDeleted()
     {
         Program p;
-        QVERIFY(p.w().PM.goTo(2, true));
+        QVERIFY(p.w().goToPage(2));
         const int titolare = p.dm.Anagrafica.fieldByName("TITOLARE_ID").asInteger();
         for (int row = 0; row < p.dm.Figure.recordCount(); ++row) {
             p.dm.Figure.moveTo(row);
@@ -206,7 +206,7 @@ private slots:
         QCOMPARE(p.dm.Figure.fieldByName("ID").asInteger(), titolare);
         const int persons = p.committedValue("select count(*) from FIGURE").toInt();
         MessageBox::setNextAnswer(MessageBox::Ok);
-        QTest::mouseClick(p.w().DBNav->button(DBNav::Delete), Qt::LeftButton);
+        QTest::mouseClick(p.child<DBNav>("DBNav")->button(DBNav::Delete), Qt::LeftButton);
         QCOMPARE(MessageBox::history().size(), 2);
         QCOMPARE(MessageBox::history().constLast().text, kTitolareGuard);
         QCOMPARE(MessageBox::history().constLast().caption, QStringLiteral("Tutelio by Norvallo"));
@@ -218,15 +218,17 @@ private slots:
     void structureOfferedOnPages4And5()
     {
         Program p;
-        QVERIFY(p.w().PM.goTo(3, true));
+        QVERIFY(p.w().goToPage(3));
         pressNav(DBNav::Insert);
-        QCOMPARE(Program::focus(), p.w().DefinizioneStruttura->Struttura);
+        QCOMPARE(Program::focus(), p.form<StructurePage>(TWinMain::PageStruttura)->Struttura);
         typeAndTab({"Ufficio legale", "Contratti e contenzioso", "Archiviazione delle pratiche"});
         p.key(Qt::Key_F3);
-        QCOMPARE(p.w().PM.current(), 4);
-        QVERIFY(listTexts(p.w().AssegnazioneCompiti->cxDBLookupComboBox3).contains("Ufficio legale"));
+        QCOMPARE(p.w().currentPage(), 4);
+        QVERIFY(listTexts(p.form<AssignmentPage>(TWinMain::PageAssegnazione)->cxDBLookupComboBox3)
+                    .contains("Ufficio legale"));
         // The assignments list names persons and structures, ordered by the person's name.
-        const widgets::DBGrid* assignments = p.w().AssegnazioneCompiti->ElencoAssegnazioni;
+        const widgets::DBGrid* assignments =
+            p.form<AssignmentPage>(TWinMain::PageAssegnazione)->ElencoAssegnazioni;
         QVERIFY(assignments->model()->rowCount() > 1);
         for (int column : {0, 1}) {
             for (const QString& text : gridColumn(assignments, column)) {
@@ -240,9 +242,11 @@ private slots:
             return QString::localeAwareCompare(a, b) < 0;
         }));
         p.key(Qt::Key_F3);
-        QCOMPARE(p.w().PM.current(), 5);
-        QVERIFY(listTexts(p.w().ElencoTrattamenti->cxDBLookupComboBox5).contains("Ufficio legale"));
-        QVERIFY(listTexts(p.w().ElencoTrattamenti->cxDBLookupComboBox6).contains("Ufficio legale"));
+        QCOMPARE(p.w().currentPage(), 5);
+        QVERIFY(listTexts(p.form<ProcessingPage>(TWinMain::PageTrattamenti)->cxDBLookupComboBox5)
+                    .contains("Ufficio legale"));
+        QVERIFY(listTexts(p.form<ProcessingPage>(TWinMain::PageTrattamenti)->cxDBLookupComboBox6)
+                    .contains("Ufficio legale"));
         QCOMPARE(
             p.committedValue("select count(*) from STRUTTURE where STRUTTURA = 'Ufficio legale'").toInt(), 1);
         QVERIFY(MessageBox::history().isEmpty());
@@ -282,8 +286,8 @@ private slots:
         QFETCH(QString, insert);
         QFETCH(QString, offered);
         Program p;
-        QVERIFY(p.w().PM.goTo(page, true));
-        auto* combo = p.w().pageForm(page)->findChild<DBLookupComboBox*>(box);
+        QVERIFY(p.w().goToPage(page));
+        auto* combo = p.form(page)->findChild<DBLookupComboBox*>(box);
         QVERIFY(combo);
         p.execute({insert});
         QVERIFY(!listTexts(combo).contains(offered));
@@ -291,7 +295,8 @@ private slots:
         combo->hidePopup();
         QVERIFY(listTexts(combo).contains(offered));
         if (box == QLatin1String("cxDBLookupComboBox6")) // the structure box shares the list
-            QVERIFY(listTexts(p.w().ElencoTrattamenti->cxDBLookupComboBox5).contains(offered));
+            QVERIFY(listTexts(p.form<ProcessingPage>(TWinMain::PageTrattamenti)->cxDBLookupComboBox5)
+                        .contains(offered));
         QVERIFY(MessageBox::history().isEmpty());
     }
 
@@ -307,9 +312,9 @@ private slots:
     {
         QFETCH(bool, cancel);
         Program p;
-        QVERIFY(p.w().PM.goTo(5, true));
+        QVERIFY(p.w().goToPage(5));
         const int before = p.committedValue("select count(*) from TRATTAMENTO").toInt();
-        ProcessingPage* page = p.w().ElencoTrattamenti;
+        ProcessingPage* page = p.form<ProcessingPage>(TWinMain::PageTrattamenti);
         pressNav(DBNav::Insert);
         QCOMPARE(p.dm.Trattamento.state(), db::Dataset::Insert);
         Program::type(QStringLiteral("Gestione del personale"));
@@ -328,7 +333,7 @@ private slots:
         Program::type(QStringLiteral("Gestionale paghe"));
 
         p.key(Qt::Key_F3);
-        QCOMPARE(p.w().PM.current(), 5);
+        QCOMPARE(p.w().currentPage(), 5);
         QCOMPARE(p.dm.Trattamento.state(), db::Dataset::Insert);
         QVERIFY2(p.lastMessage().contains(QStringLiteral("Altre strutture")), qPrintable(p.lastMessage()));
         QCOMPARE(p.committedValue("select count(*) from TRATTAMENTO").toInt(), before);
@@ -336,14 +341,14 @@ private slots:
         if (cancel) {
             pressNav(DBNav::Cancel);
             p.key(Qt::Key_F3);
-            QCOMPARE(p.w().PM.current(), 6);
+            QCOMPARE(p.w().currentPage(), 6);
             QCOMPARE(p.committedValue("select count(*) from TRATTAMENTO").toInt(), before);
             return;
         }
         page->cxDBLookupComboBox6->setFocus();
         Program::press(Qt::Key_Down);
         p.key(Qt::Key_F3);
-        QCOMPARE(p.w().PM.current(), 6);
+        QCOMPARE(p.w().currentPage(), 6);
         QCOMPARE(
             p.committedValue("select count(*) from TRATTAMENTO where FINALITA = 'Gestione del personale' "
                              "and CONCORRENTI_ID is not null")
@@ -386,16 +391,16 @@ private slots:
                               .arg(number);
         p.execute(statements);
 
-        QVERIFY(p.w().PM.goTo(page, true));
-        MeasurePage* measures = p.w().Misure[page - TWinMain::PageMisureElettroniche];
+        QVERIFY(p.w().goToPage(page));
+        MeasurePage* measures = p.form<MeasurePage>(page);
         QCOMPARE(measures->Cards->cardCount(), stored.size());
-        p.w().DBNav->click(DBNav::Insert);
+        p.child<DBNav>("DBNav")->click(DBNav::Insert);
         QCOMPARE(p.dm.Misure.fieldByName("ORDINE").asInteger(), expected);
         QCOMPARE(p.dm.Misure.fieldByName("TIPO").asString(), tipo);
         const int card = measures->Cards->cardCount() - 1;
         QCOMPARE(measures->Cards->cardNumber(card), QString::number(expected));
         QTest::keyClicks(measures->Cards->cardEditor(card), "Nuova misura");
-        p.w().DBNav->click(DBNav::Post);
+        p.child<DBNav>("DBNav")->click(DBNav::Post);
         QCOMPARE(p.committedValue(QStringLiteral("select ORDINE from MISURE_ELETTRONICHE where TIPO = '%1' "
                                                  "and MISURA = 'Nuova misura'")
                                       .arg(tipo))
@@ -408,8 +413,8 @@ private slots:
     void unsavedMeasureDropped()
     {
         Program p;
-        QVERIFY(p.w().PM.goTo(8, true));
-        MeasurePage* measures = p.w().Misure[0];
+        QVERIFY(p.w().goToPage(8));
+        MeasurePage* measures = p.form<MeasurePage>(TWinMain::PageMisureElettroniche);
         QVERIFY(measures->Cards->cardCount() > 1);
         QPlainTextEdit* editor = measures->Cards->cardEditor(1);
         QTest::mouseClick(editor->viewport(), Qt::LeftButton);
@@ -419,13 +424,13 @@ private slots:
         QTest::keyClicks(editor, " Da non salvare.");
         QCOMPARE(p.dm.Misure.state(), db::Dataset::Edit);
         p.key(Qt::Key_F3);
-        QCOMPARE(p.w().PM.current(), 9);
+        QCOMPARE(p.w().currentPage(), 9);
         QCOMPARE(
             p.committedValue(QStringLiteral("select MISURA from MISURE_ELETTRONICHE where ID = %1").arg(id))
                 .toString(),
             stored);
         p.key(Qt::Key_F2);
-        QCOMPARE(p.w().PM.current(), 8);
+        QCOMPARE(p.w().currentPage(), 8);
         QCOMPARE(measures->Cards->cardEditor(1)->toPlainText(), stored);
         QVERIFY(MessageBox::history().isEmpty());
     }
@@ -438,7 +443,7 @@ private slots:
                    "from PROJECTS",
                    "insert into PC (PROJECT_ID, CODICE, TIPO, OS) select ID, '00-1', 'Desktop', 'Linux' "
                    "from PROJECTS"});
-        QVERIFY(p.w().PM.goTo(6, true));
+        QVERIFY(p.w().goToPage(6));
         QStringList stored;
         for (int row = 0; row < p.dm.PC.recordCount(); ++row)
             stored << p.dm.PC.value(row, p.dm.PC.fieldIndex("CODICE")).toString();
@@ -446,15 +451,17 @@ private slots:
         std::sort(sorted.begin(), sorted.end(),
                   [](const QString& a, const QString& b) { return QString::localeAwareCompare(a, b) < 0; });
         QVERIFY(stored != sorted);
-        QCOMPARE(gridColumn(p.w().InventarioPC->ElencoPC, 0), sorted);
-        QCOMPARE(p.w().InventarioPC->ElencoPC->model()->headerData(1, Qt::Horizontal).toString(),
-                 QStringLiteral("Sistema operativo installato"));
+        QCOMPARE(gridColumn(p.form<PCPage>(TWinMain::PagePC)->ElencoPC, 0), sorted);
+        QCOMPARE(
+            p.form<PCPage>(TWinMain::PagePC)->ElencoPC->model()->headerData(1, Qt::Horizontal).toString(),
+            QStringLiteral("Sistema operativo installato"));
 
-        QVERIFY(p.w().PM.goTo(7, true));
+        QVERIFY(p.w().goToPage(7));
         QStringList connections;
         for (int row = 0; row < p.dm.Connessioni.recordCount(); ++row)
             connections << p.dm.Connessioni.value(row, p.dm.Connessioni.fieldIndex("CONNESSIONE")).toString();
-        QCOMPARE(gridColumn(p.w().Connettivita->ElencoConnessioni, 0), connections);
+        QCOMPARE(gridColumn(p.form<ConnectivityPage>(TWinMain::PageConnettivita)->ElencoConnessioni, 0),
+                 connections);
     }
 
     void provinciaHoldsThree_data()
@@ -469,8 +476,8 @@ private slots:
         QFETCH(int, page);
         QFETCH(QString, dataset);
         Program p;
-        QVERIFY(p.w().PM.goTo(page, true));
-        auto* provincia = p.w().pageForm(page)->findChild<widgets::DBTextEdit*>("Provincia");
+        QVERIFY(p.w().goToPage(page));
+        auto* provincia = p.form(page)->findChild<widgets::DBTextEdit*>("Provincia");
         QVERIFY(provincia);
         provincia->setFocus();
         provincia->selectAll();
@@ -523,9 +530,9 @@ private slots:
         QFETCH(int, page);
         QFETCH(QStringList, bold);
         Program p;
-        QVERIFY(p.w().PM.goTo(page, true));
+        QVERIFY(p.w().goToPage(page));
         QStringList shownBold;
-        for (QLabel* label : p.w().pageForm(page)->findChildren<QLabel*>()) {
+        for (QLabel* label : p.form(page)->findChildren<QLabel*>()) {
             if (!label->buddy())
                 continue;
             if (label->font().bold())
@@ -537,7 +544,7 @@ private slots:
             QVERIFY2(dataset->fieldDef(index).required == label->font().bold(), qPrintable(label->text()));
         }
         QCOMPARE(shownBold, bold);
-        for (QLabel* section : p.w().pageForm(page)->findChildren<QLabel*>("Section")) {
+        for (QLabel* section : p.form(page)->findChildren<QLabel*>("Section")) {
             QVERIFY(section->font().bold());
             QCOMPARE(section->palette().color(QPalette::WindowText), QColor(255, 96, 0));
         }
@@ -581,11 +588,10 @@ private slots:
         QFETCH(int, page);
         QFETCH(QStringList, order);
         Program p;
-        QVERIFY(p.w().PM.goTo(page, true));
+        QVERIFY(p.w().goToPage(page));
         const auto name = [&](QWidget* w) -> QString {
             if (page >= TWinMain::PageMisureElettroniche) {
-                const widgets::DBCardList* cards =
-                    p.w().Misure[page - TWinMain::PageMisureElettroniche]->Cards;
+                const widgets::DBCardList* cards = p.form<MeasurePage>(page)->Cards;
                 for (int i = 0; i < cards->cardCount(); ++i)
                     if (cards->cardEditor(i) == w)
                         return QStringLiteral("card%1").arg(i);
@@ -593,7 +599,7 @@ private slots:
             return w ? w->objectName() : QStringLiteral("nothing");
         };
         if (order.isEmpty()) {
-            const int cards = p.w().Misure[page - TWinMain::PageMisureElettroniche]->Cards->cardCount();
+            const int cards = p.form<MeasurePage>(page)->Cards->cardCount();
             QVERIFY(cards > 1);
             for (int i = 0; i < cards; ++i)
                 order << QStringLiteral("card%1").arg(i);
@@ -608,7 +614,7 @@ private slots:
         QCOMPARE(visited, order);
         if (page == TWinMain::PageDatiPrincipali)
             return; // no navigator there
-        p.w().pageForm(page)->firstControl()->setFocus();
+        p.form(page)->firstControl()->setFocus();
         Program::press(Qt::Key_Tab, Qt::ShiftModifier);
         QCOMPARE(name(Program::focus()), QStringLiteral("DBNav"));
     }
@@ -621,7 +627,7 @@ private slots:
         p.key(Qt::Key_F3);
         typeAndTab({"2026", "01022026", "Studio Riva", "", "Via Garibaldi 12", "36100", "Vicenza", "VI"});
         p.key(Qt::Key_F3);
-        QCOMPARE(p.w().PM.current(), 2);
+        QCOMPARE(p.w().currentPage(), 2);
 
         pressNav(DBNav::Insert);
         Program::type(QStringLiteral("Rossi Anna"));
@@ -631,41 +637,41 @@ private slots:
         typeAndTab({"Vicenza", "02041980", "", "", "", "", "arossi"});
         Program::type(QStringLiteral("segreta"));
         p.key(Qt::Key_F3);
-        QCOMPARE(p.w().PM.current(), 3);
+        QCOMPARE(p.w().currentPage(), 3);
 
         pressNav(DBNav::Insert);
         typeAndTab({"Segreteria", "Anagrafiche dei pazienti"});
         Program::type(QStringLiteral("Accettazione e appuntamenti"));
         p.key(Qt::Key_F3);
-        QCOMPARE(p.w().PM.current(), 4);
+        QCOMPARE(p.w().currentPage(), 4);
 
         pressNav(DBNav::Insert);
         typeAndTab({"Ross", "Seg"});
         Program::type(QStringLiteral("Computer della segreteria"));
         p.key(Qt::Key_F3);
-        QCOMPARE(p.w().PM.current(), 5);
+        QCOMPARE(p.w().currentPage(), 5);
 
         pressNav(DBNav::Insert);
         typeAndTab({"Gestione appuntamenti", "Pazienti", "Dati", "Seg", "Seg"});
         Program::type(QStringLiteral("Agenda elettronica"));
         p.key(Qt::Key_F3);
-        QCOMPARE(p.w().PM.current(), 6);
+        QCOMPARE(p.w().currentPage(), 6);
 
         pressNav(DBNav::Insert);
         typeAndTab({"PC-01", "Linux", "Desktop", "Suite per ufficio"});
         Program::type(QStringLiteral("ADSL"));
         p.key(Qt::Key_F3);
-        QCOMPARE(p.w().PM.current(), 7);
+        QCOMPARE(p.w().currentPage(), 7);
 
         pressNav(DBNav::Insert);
         typeAndTab({"ADSL", "Router"});
         Program::type(QStringLiteral("Fornitore locale"));
         p.key(Qt::Key_F3);
-        QCOMPARE(p.w().PM.current(), 8);
+        QCOMPARE(p.w().currentPage(), 8);
 
         // The first card completed and saved by moving to the next, then a new one added with the navigator
         // and saved by moving back to the card before it.
-        const widgets::DBCardList* cards = p.w().Misure[0]->Cards;
+        const widgets::DBCardList* cards = p.form<MeasurePage>(TWinMain::PageMisureElettroniche)->Cards;
         QCOMPARE(Program::focus(), cards->cardEditor(0));
         const int firstId = p.dm.Misure.fieldByName("ID").asInteger();
         Program::press(Qt::Key_End, Qt::ControlModifier);
@@ -680,7 +686,7 @@ private slots:
         QCOMPARE(p.dm.Misure.state(), db::Dataset::Browse);
         for (int page = 9; page <= 13; ++page) {
             p.key(Qt::Key_F3);
-            QCOMPARE(p.w().PM.current(), page);
+            QCOMPARE(p.w().currentPage(), page);
         }
         QVERIFY2(MessageBox::history().isEmpty(), qPrintable(p.lastMessage()));
 
@@ -720,13 +726,13 @@ private slots:
     void helpIcon()
     {
         Program p;
-        QVERIFY(p.w().PM.goTo(2, true));
-        HelpIcon* icon = p.w().PersonaleIncaricato->Image1;
+        QVERIFY(p.w().goToPage(2));
+        HelpIcon* icon = p.form<StaffPage>(TWinMain::PagePersonale)->Image1;
         QCOMPARE(icon->size(), QSize(24, 24));
         QCOMPARE(icon->cursor().shape(), Qt::PointingHandCursor);
-        QCOMPARE(p.w().Help->resourceName(), QStringLiteral("DEFHELP"));
+        QCOMPARE(p.child<HelpView>("Help")->resourceName(), QStringLiteral("DEFHELP"));
         QTest::mouseClick(icon, Qt::LeftButton);
-        QCOMPARE(p.w().Help->resourceName(), QStringLiteral("UID"));
+        QCOMPARE(p.child<HelpView>("Help")->resourceName(), QStringLiteral("UID"));
     }
 
     // Every grid of the pages shows its column titles whole: the page has the room ("ruttura di riferime"
@@ -794,8 +800,8 @@ private slots:
         QFETCH(QString, noteStart);
         QFETCH(int, noteWidth);
         Program p;
-        QVERIFY(p.w().PM.goTo(page, true));
-        const MeasurePage* measures = p.w().Misure[page - TWinMain::PageMisureElettroniche];
+        QVERIFY(p.w().goToPage(page));
+        const MeasurePage* measures = p.form<MeasurePage>(page);
         QCOMPARE(measures->Cards->listColor(), color);
         QCOMPARE(measures->Cards->size(), QSize(557, 322));
         QCOMPARE(measures->Cards->cardSize(), QSize(540, 107));
@@ -810,8 +816,10 @@ private slots:
         }
         QCOMPARE(Program::focus(), measures->Cards->cardEditor(0));
         // Only the page shown follows the shared dataset.
-        for (const MeasurePage* other : p.w().Misure)
-            QCOMPARE(other->Cards->cardCount(), other == measures ? p.dm.Misure.recordCount() : 0);
+        for (int other = TWinMain::PageMisureElettroniche; other <= TWinMain::PageContromisureProcedurali;
+             ++other)
+            QCOMPARE(p.form<MeasurePage>(other)->Cards->cardCount(),
+                     other == page ? p.dm.Misure.recordCount() : 0);
     }
 };
 

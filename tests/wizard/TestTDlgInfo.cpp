@@ -198,7 +198,7 @@ private slots:
     void commandOpensIt()
     {
         Program p;
-        QVERIFY(p.w().Info->isEnabled());
+        QVERIFY(p.action("Info")->isEnabled());
         QString caption;
         QWidget* owner = nullptr;
         int lines = 0;
@@ -212,7 +212,7 @@ private slots:
             lines = memoLines(*dialog).size();
             QTest::keyClick(dialog, Qt::Key_Return);
         });
-        p.w().Info->trigger();
+        p.action("Info")->trigger();
         QCOMPARE(caption, QStringLiteral("Informazioni sul prodotto"));
         QCOMPARE(owner, &p.w());
         QCOMPARE(lines, 5);

@@ -7,7 +7,9 @@
 #include "support/ProgramFixture.h"
 #include "support/UrlCatcher.h"
 #include "widgets/DBNav.h"
+#include "wizard/HelpIcon.h"
 #include "wizard/HelpView.h"
+#include "wizard/StaffPage.h"
 #include "wizard/TWinMain.h"
 
 #include <QAction>
@@ -44,16 +46,16 @@ private slots:
     {
         Program p;
         QCOMPARE(p.w().windowTitle(), QStringLiteral("Tutelio by Norvallo"));
-        QCOMPARE(p.w().NB->count(), 14);
+        QCOMPARE(p.child<QStackedWidget>("NB")->count(), 14);
         QStringList captions;
-        for (int i = 0; i < p.w().NB->count(); ++i)
-            captions << p.w().NB->widget(i)->windowTitle();
+        for (int i = 0; i < p.child<QStackedWidget>("NB")->count(); ++i)
+            captions << p.child<QStackedWidget>("NB")->widget(i)->windowTitle();
         QCOMPARE(captions, (QStringList{"Default", "Dati Principali", "Personal Incaricato",
                                         "Definizione della struttura", "Assegnazione compiti",
                                         "Elenco dei trattamenti dei dati", "Inventario PC", "Connettivita",
                                         "Misure Elettroniche", "Misure Password", "Misure Informatiche",
                                         "Contromisure Fisiche", "Contromisure Procedurali", "Finale"}));
-        QCOMPARE(p.w().NavBar->width(), 177);
+        QCOMPARE(p.child<QWidget>("NavBar")->width(), 177);
         QCOMPARE(p.w().findChild<QLabel*>("Header13")->text(), QStringLiteral(" Preparzione del D.P.S."));
         QCOMPARE(p.w().findChild<QLabel*>("Header4")->text(),
                  QStringLiteral(" Assegnazione dei compititi e delle responsabilità"));
@@ -78,15 +80,16 @@ private slots:
                 "| - | Visualizza la finstra \"Informazioni Iniziali\" al prossimo riavvio | - | Dati di "
                 "esempio",
                 "?: Informazioni sul prodotto..."}));
-        QCOMPARE(p.w().PrevAct->shortcut(), QKeySequence(Qt::Key_F2));
-        QCOMPARE(p.w().NextAct->shortcut(), QKeySequence(Qt::Key_F3));
-        QCOMPARE(p.w().GeneraAct->shortcut(), QKeySequence(Qt::Key_F5));
-        QVERIFY(p.w().Action1->isCheckable());
-        QVERIFY(p.w().ChangeDB->isCheckable());
+        QCOMPARE(p.action("PrevAct")->shortcut(), QKeySequence(Qt::Key_F2));
+        QCOMPARE(p.action("NextAct")->shortcut(), QKeySequence(Qt::Key_F3));
+        QCOMPARE(p.action("GeneraAct")->shortcut(), QKeySequence(Qt::Key_F5));
+        QVERIFY(p.action("Action1")->isCheckable());
+        QVERIFY(p.action("ChangeDB")->isCheckable());
         // Every command is available.
         for (QAction* available :
-             {p.w().GeneraDPS, p.w().GeneraAct, p.w().dxBarButton2, p.w().actRipristinaDPS, p.w().actLettere,
-              p.w().PrintUsers, p.w().actIncarichi, p.w().Info, p.w().CheckUpdate})
+             {p.action("GeneraDPS"), p.action("GeneraAct"), p.action("dxBarButton2"),
+              p.action("actRipristinaDPS"), p.action("actLettere"), p.action("PrintUsers"),
+              p.action("actIncarichi"), p.action("Info"), p.action("CheckUpdate")})
             QVERIFY2(available->isEnabled(), qPrintable(available->objectName()));
         QCOMPARE(QDir::currentPath() + QLatin1Char('/'),
                  QDir(p.fixture.dir.path()).canonicalPath() + QLatin1Char('/'));
@@ -112,24 +115,24 @@ private slots:
         QFETCH(bool, final);
         Program p;
         if (page != 0)
-            QVERIFY(p.w().PM.goTo(page, true));
-        QCOMPARE(p.w().PrevBtn->isEnabled(), prev);
-        QCOMPARE(p.w().NextBtn->isEnabled(), next);
-        QCOMPARE(p.w().PrevAct->isEnabled(), prev);
-        QCOMPARE(p.w().NextAct->isEnabled(), next);
-        QCOMPARE(p.w().EndBtn->isVisible(), final);
-        QCOMPARE(p.w().EndBtn->text(), QStringLiteral("&Genera"));
-        QCOMPARE(p.w().LettereBtn->isVisible(), final);
-        QCOMPARE(p.w().LettereBtn->menu()->actions().size(), 2);
+            QVERIFY(p.w().goToPage(page));
+        QCOMPARE(p.child<QPushButton>("PrevBtn")->isEnabled(), prev);
+        QCOMPARE(p.child<QPushButton>("NextBtn")->isEnabled(), next);
+        QCOMPARE(p.action("PrevAct")->isEnabled(), prev);
+        QCOMPARE(p.action("NextAct")->isEnabled(), next);
+        QCOMPARE(p.child<QPushButton>("EndBtn")->isVisible(), final);
+        QCOMPARE(p.child<QPushButton>("EndBtn")->text(), QStringLiteral("&Genera"));
+        QCOMPARE(p.child<QToolButton>("LettereBtn")->isVisible(), final);
+        QCOMPARE(p.child<QToolButton>("LettereBtn")->menu()->actions().size(), 2);
 
         p.key(Qt::Key_F3);
-        QCOMPARE(p.w().PM.current(), next ? page + 1 : page);
-        QCOMPARE(p.w().NB->currentIndex(), p.w().PM.current());
+        QCOMPARE(p.w().currentPage(), next ? page + 1 : page);
+        QCOMPARE(p.child<QStackedWidget>("NB")->currentIndex(), p.w().currentPage());
         p.key(Qt::Key_F2);
         p.key(Qt::Key_F2);
-        QCOMPARE(p.w().PM.current(), qMax(0, (next ? page + 1 : page) - 2));
-        QVERIFY(!p.w().LettereBtn->isVisible());
-        QVERIFY(!p.w().EndBtn->isVisible());
+        QCOMPARE(p.w().currentPage(), qMax(0, (next ? page + 1 : page) - 2));
+        QVERIFY(!p.child<QToolButton>("LettereBtn")->isVisible());
+        QVERIFY(!p.child<QPushButton>("EndBtn")->isVisible());
         QVERIFY(MessageBox::history().isEmpty());
     }
 
@@ -140,11 +143,11 @@ private slots:
         // First run: the titolare seeded becomes the new row's default titolare.
         Program p(QStringLiteral("db/privacydb.fdb"),
                   [](ProgramFixture& f) { f.set("MainData", "Initialized", "False"); });
-        QVERIFY(p.w().PM.goTo(1, true));
+        QVERIFY(p.w().goToPage(1));
         QCOMPARE(p.dm.Anagrafica.state(), db::Dataset::Insert);
-        QTest::mouseClick(p.w().NextBtn, Qt::LeftButton);
-        QCOMPARE(p.w().PM.current(), 1);
-        QCOMPARE(p.w().NB->currentIndex(), 1);
+        QTest::mouseClick(p.child<QPushButton>("NextBtn"), Qt::LeftButton);
+        QCOMPARE(p.w().currentPage(), 1);
+        QCOMPARE(p.child<QStackedWidget>("NB")->currentIndex(), 1);
         QCOMPARE(p.dm.Anagrafica.state(), db::Dataset::Insert);
         QCOMPARE(MessageBox::history().size(), 1);
         QCOMPARE(MessageBox::history().constFirst().caption, QStringLiteral("Tutelio by Norvallo"));
@@ -161,7 +164,7 @@ private slots:
         for (const auto& [column, value] : values)
             p.dm.Anagrafica.fieldByName(QLatin1String(column)).setValue(value);
         p.key(Qt::Key_F3);
-        QCOMPARE(p.w().PM.current(), 2);
+        QCOMPARE(p.w().currentPage(), 2);
         QCOMPARE(p.dm.Anagrafica.state(), db::Dataset::Browse);
         p.window.reset();
         p.dm.CloseDatabase();
@@ -199,16 +202,17 @@ private slots:
             {"DEFHELP", nullptr, base, "CONTROMISUREPROCEDURE"},
         };
         Program p;
-        QCOMPARE(p.w().IntroView->resourceName(), QStringLiteral("INTRO"));
+        QCOMPARE(p.child<HelpView>("IntroView")->resourceName(), QStringLiteral("INTRO"));
         for (int i = 0; i < 14; ++i) {
             if (i > 0)
-                QTest::mouseClick(p.w().NextBtn, Qt::LeftButton);
+                QTest::mouseClick(p.child<QPushButton>("NextBtn"), Qt::LeftButton);
             const Expected& e = pages[i];
-            QCOMPARE(p.w().PM.current(), i);
-            QCOMPARE(p.w().Help->resourceName(), QLatin1String(e.help));
-            QCOMPARE(p.w().Help->toPlainText(), resourceText(QLatin1String(e.help)));
-            QCOMPARE(p.w().DBNav->isVisible(), e.nav != nullptr);
-            QCOMPARE(p.w().DBNav->dataSource() ? p.w().DBNav->dataSource()->name() : QString(),
+            QCOMPARE(p.w().currentPage(), i);
+            QCOMPARE(p.child<HelpView>("Help")->resourceName(), QLatin1String(e.help));
+            QCOMPARE(p.child<HelpView>("Help")->toPlainText(), resourceText(QLatin1String(e.help)));
+            QCOMPARE(p.child<DBNav>("DBNav")->isVisible(), e.nav != nullptr);
+            QCOMPARE(p.child<DBNav>("DBNav")->dataSource() ? p.child<DBNav>("DBNav")->dataSource()->name()
+                                                           : QString(),
                      QLatin1String(e.nav));
             QStringList open;
             for (db::Dataset* d : p.dm.datasets()) {
@@ -227,29 +231,29 @@ private slots:
                 QCOMPARE(p.dm.Misure.fieldByName("TIPO").asString(), QLatin1String(e.tipo));
             }
         }
-        QCOMPARE(p.w().IntroView->resourceName(), QStringLiteral("INTRO"));
+        QCOMPARE(p.child<HelpView>("IntroView")->resourceName(), QStringLiteral("INTRO"));
         QVERIFY(MessageBox::history().isEmpty());
     }
 
     void helpPane()
     {
         Program p;
-        QCOMPARE(p.w().Help->resourceName(), QStringLiteral("INFOSTART"));
+        QCOMPARE(p.child<HelpView>("Help")->resourceName(), QStringLiteral("INFOSTART"));
         p.key(Qt::Key_F3);
         p.key(Qt::Key_F3);
-        p.w().Image1Click();
-        QCOMPARE(p.w().Help->resourceName(), QStringLiteral("UID"));
+        QTest::mouseClick(p.form<StaffPage>(TWinMain::PagePersonale)->Image1, Qt::LeftButton);
+        QCOMPARE(p.child<HelpView>("Help")->resourceName(), QStringLiteral("UID"));
         p.key(Qt::Key_F3);
-        QCOMPARE(p.w().Help->resourceName(), QStringLiteral("PAGE3"));
+        QCOMPARE(p.child<HelpView>("Help")->resourceName(), QStringLiteral("PAGE3"));
         // Back to page 0: the pane shows the welcome again, the intro view keeps its page.
-        QVERIFY(p.w().PM.goTo(0, false));
-        QCOMPARE(p.w().Help->resourceName(), QStringLiteral("INFOSTART"));
-        QCOMPARE(p.w().IntroView->resourceName(), QStringLiteral("INTRO"));
+        QVERIFY(p.w().goToPage(0));
+        QCOMPARE(p.child<HelpView>("Help")->resourceName(), QStringLiteral("INFOSTART"));
+        QCOMPARE(p.child<HelpView>("IntroView")->resourceName(), QStringLiteral("INTRO"));
         // A missing resource leaves the view as it was.
-        const QString shown = p.w().Help->toHtml();
+        const QString shown = p.child<HelpView>("Help")->toHtml();
         p.w().ShowHelp(QStringLiteral("PAGE2"));
-        QCOMPARE(p.w().Help->toHtml(), shown);
-        QCOMPARE(p.w().Help->resourceName(), QStringLiteral("INFOSTART"));
+        QCOMPARE(p.child<HelpView>("Help")->toHtml(), shown);
+        QCOMPARE(p.child<HelpView>("Help")->resourceName(), QStringLiteral("INFOSTART"));
     }
 
     // The ten documents exist, declare their character set and hold only what Windows-1252 can carry.
@@ -280,20 +284,18 @@ private slots:
             f.copyShipped(QStringLiteral("images/Help.gif"));
             QDir::setCurrent(QDir::tempPath());
         });
+        HelpView* intro = p.child<HelpView>("IntroView");
         const QImage logo =
-            p.w()
-                .IntroView->loadResource(QTextDocument::ImageResource, QUrl("images/logo.jpg"))
-                .value<QImage>();
+            intro->loadResource(QTextDocument::ImageResource, QUrl("images/logo.jpg")).value<QImage>();
         QImage fromBytes;
         fromBytes.loadFromData(
-            p.w()
-                .IntroView->loadResource(QTextDocument::ImageResource, QUrl("images/logo.jpg"))
-                .toByteArray());
+            intro->loadResource(QTextDocument::ImageResource, QUrl("images/logo.jpg")).toByteArray());
         QCOMPARE((logo.isNull() ? fromBytes : logo).size(), QSize(620, 53));
         p.w().ShowHelp(QStringLiteral("DEFHELP"));
         QImage help;
-        help.loadFromData(
-            p.w().Help->loadResource(QTextDocument::ImageResource, QUrl("images/Help.gif")).toByteArray());
+        help.loadFromData(p.child<HelpView>("Help")
+                              ->loadResource(QTextDocument::ImageResource, QUrl("images/Help.gif"))
+                              .toByteArray());
         QCOMPARE(help.size(), QSize(24, 24));
     }
 
@@ -316,18 +318,18 @@ private slots:
         QFETCH(QString, column);
         QFETCH(int, added);
         Program p;
-        QVERIFY(p.w().PM.goTo(page, true));
-        db::Dataset* d = p.w().DBNav->dataSource();
+        QVERIFY(p.w().goToPage(page));
+        db::Dataset* d = p.child<DBNav>("DBNav")->dataSource();
         QCOMPARE(d->name(), dataset);
         const int before = d->recordCount();
-        p.w().DBNav->click(DBNav::Insert);
+        p.child<DBNav>("DBNav")->click(DBNav::Insert);
         QCOMPARE(d->state(), db::Dataset::Insert);
         d->fieldByName(column).setAsString(QStringLiteral("Nuova voce"));
         if (dataset == QLatin1String("Connessioni"))
             d->fieldByName("APPARECCHIO").setAsString(QStringLiteral("Router"));
-        QVERIFY(p.w().PM.next());
-        QCOMPARE(p.w().PM.current(), page + 1);
-        QVERIFY(p.w().PM.goTo(page, false));
+        QVERIFY(p.w().goToPage(p.w().currentPage() + 1));
+        QCOMPARE(p.w().currentPage(), page + 1);
+        QVERIFY(p.w().goToPage(page));
         QCOMPARE(d->recordCount(), before + added);
         QVERIFY(MessageBox::history().isEmpty());
     }
@@ -346,31 +348,31 @@ private slots:
         Program p;
         p.fixture.set("MainData", "HideFirst_Checked", "Unchanged");
         for (int i = 0; i < clicks; ++i)
-            p.w().Action1->trigger();
-        QCOMPARE(p.w().Action1->isChecked(), clicks % 2 == 1);
+            p.action("Action1")->trigger();
+        QCOMPARE(p.action("Action1")->isChecked(), clicks % 2 == 1);
         QCOMPARE(p.fixture.get("MainData", "HideFirst_Checked"), stored);
     }
 
     void changeDBThereAndBack()
     {
         Program p(QStringLiteral("db/privacydb.fdb"));
-        QVERIFY(p.w().PM.goTo(3, true));
+        QVERIFY(p.w().goToPage(3));
         QVERIFY(p.dm.Struttura.isActive());
-        p.w().ChangeDB->trigger();
-        QVERIFY(p.w().ChangeDB->isChecked());
+        p.action("ChangeDB")->trigger();
+        QVERIFY(p.action("ChangeDB")->isChecked());
         QCOMPARE(p.w().windowTitle(), QStringLiteral("Tutelio by Norvallo (Dati di esempio)"));
-        QCOMPARE(p.w().SBPanels[2]->text(), QStringLiteral("(Dati di esempio)"));
-        QCOMPARE(p.w().PM.current(), 0);
-        QCOMPARE(p.w().Help->resourceName(), QStringLiteral("INFOSTART"));
+        QCOMPARE(p.child<QLabel>("SBPanel2")->text(), QStringLiteral("(Dati di esempio)"));
+        QCOMPARE(p.w().currentPage(), 0);
+        QCOMPARE(p.child<HelpView>("Help")->resourceName(), QStringLiteral("INFOSTART"));
         QVERIFY(!p.dm.Struttura.isActive());
-        QVERIFY(!p.w().DBNav->isVisible());
+        QVERIFY(!p.child<DBNav>("DBNav")->isVisible());
         QVERIFY(p.dm.PrivDB.databaseName().endsWith(QLatin1String("db/esempio.fdb")));
         QVERIFY(!p.dm.Anagrafica.isEmpty());
 
-        p.w().ChangeDB->trigger();
-        QVERIFY(!p.w().ChangeDB->isChecked());
+        p.action("ChangeDB")->trigger();
+        QVERIFY(!p.action("ChangeDB")->isChecked());
         QCOMPARE(p.w().windowTitle(), QStringLiteral("Tutelio by Norvallo"));
-        QCOMPARE(p.w().SBPanels[2]->text(), QString());
+        QCOMPARE(p.child<QLabel>("SBPanel2")->text(), QString());
         QVERIFY(p.dm.PrivDB.databaseName().endsWith(QLatin1String("db/privacydb.fdb")));
         QVERIFY(p.dm.Anagrafica.isEmpty());
         QVERIFY(MessageBox::history().isEmpty());
@@ -385,7 +387,7 @@ private slots:
             QVERIFY(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
             broken.write(QByteArray(4096, 'x'));
         }
-        p.w().ChangeDB->trigger();
+        p.action("ChangeDB")->trigger();
         QCOMPARE(MessageBox::history().size(), 1);
         QCOMPARE(MessageBox::history().constFirst().caption, QStringLiteral("Tutelio"));
         QCOMPARE(MessageBox::history().constFirst().icon, MessageBox::Critical);
@@ -399,16 +401,16 @@ private slots:
         Program p(QStringLiteral("db/privacydb.fdb"));
         p.fixture.set("DBUpdate", "Version", "0");
         QVERIFY(QFile::remove(p.fixture.file("db/update_220905.sql")));
-        p.w().ChangeDB->trigger();
+        p.action("ChangeDB")->trigger();
         QCOMPARE(MessageBox::history().size(), 1);
         QCOMPARE(MessageBox::history().constFirst().caption, QStringLiteral("Tutelio by Norvallo"));
-        QVERIFY(!p.w().ChangeDB->isChecked());
+        QVERIFY(!p.action("ChangeDB")->isChecked());
         QVERIFY(!core::ProgramEnd::requested());
         QCOMPARE(p.w().windowTitle(), QStringLiteral("Tutelio by Norvallo"));
 
         p.fixture.copyShipped(QStringLiteral("db/update_220905.sql"));
-        p.w().ChangeDB->trigger();
-        QVERIFY(p.w().ChangeDB->isChecked());
+        p.action("ChangeDB")->trigger();
+        QVERIFY(p.action("ChangeDB")->isChecked());
         QCOMPARE(p.w().windowTitle(), QStringLiteral("Tutelio by Norvallo (Dati di esempio)"));
         QVERIFY(p.dm.Anagrafica.isActive());
         QCOMPARE(MessageBox::history().size(), 1);
@@ -419,29 +421,27 @@ private slots:
         const QLocale saved;
         QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
         Program p;
-        p.w().Clock = [] { return QDateTime(QDate(2026, 12, 14), QTime(9, 5, 40)); };
-        p.w().Locks = [] { return KeyboardLocks{true, false, true}; };
-        p.w().MainTimerTimer();
+        p.w().setClock([] { return QDateTime(QDate(2026, 12, 14), QTime(9, 5, 40)); });
+        p.w().setKeyboardLocks([] { return KeyboardLocks{true, false, true}; });
         QLocale::setDefault(saved);
-        QCOMPARE(p.w().MainTimer->interval(), 500);
-        QVERIFY(p.w().MainTimer->isActive());
-        QCOMPARE(p.w().SBPanels[0]->text(), QStringLiteral("lunedì 14 dicembre 2026, 09.05"));
-        // At least its 160 pixels, and wide enough for the whole clock.
-        QTest::qWait(50);
-        QVERIFY(p.w().SBPanels[0]->width() >= 160);
-        QVERIFY(p.w().SBPanels[0]->contentsRect().width() >=
-                p.w().SBPanels[0]->fontMetrics().horizontalAdvance(p.w().SBPanels[0]->text()));
-        QCOMPARE(p.w().SBPanels[2]->width(), 250);
-        const QString keys = p.w().SBPanels[1]->text();
+        QCOMPARE(p.child<QTimer>("MainTimer")->interval(), 500);
+        QVERIFY(p.child<QTimer>("MainTimer")->isActive());
+        QCOMPARE(p.child<QLabel>("SBPanel0")->text(), QStringLiteral("lunedì 14 dicembre 2026, 09.05"));
+        // At least its 160 pixels, and wide enough for the whole clock once the status bar has laid it out.
+        const QLabel* clock = p.child<QLabel>("SBPanel0");
+        QTRY_VERIFY(clock->contentsRect().width() >= clock->fontMetrics().horizontalAdvance(clock->text()));
+        QVERIFY(clock->width() >= 160);
+        QCOMPARE(p.child<QLabel>("SBPanel2")->width(), 250);
+        const QString keys = p.child<QLabel>("SBPanel1")->text();
         QVERIFY2(keys.contains(QStringLiteral("#000000\">CAPS")), qPrintable(keys));
         QVERIFY2(keys.contains(QStringLiteral("#a0a0a0\">NUM")), qPrintable(keys));
         QVERIFY2(keys.contains(QStringLiteral("#000000\">SCRL")), qPrintable(keys));
         QVERIFY2(keys.contains(QStringLiteral(">INS<")), qPrintable(keys));
         QTest::keyClick(p.w().windowHandle(), Qt::Key_Insert);
-        QVERIFY2(p.w().SBPanels[1]->text().contains(QStringLiteral(">OVR<")),
-                 qPrintable(p.w().SBPanels[1]->text()));
+        QVERIFY2(p.child<QLabel>("SBPanel1")->text().contains(QStringLiteral(">OVR<")),
+                 qPrintable(p.child<QLabel>("SBPanel1")->text()));
         QTest::keyClick(p.w().windowHandle(), Qt::Key_Insert);
-        QVERIFY(p.w().SBPanels[1]->text().contains(QStringLiteral(">INS<")));
+        QVERIFY(p.child<QLabel>("SBPanel1")->text().contains(QStringLiteral(">INS<")));
     }
 
     // NavBar_Width and the placement live in section WinMain.
@@ -449,9 +449,9 @@ private slots:
     {
         Program p(QStringLiteral("db/esempio.fdb"),
                   [](ProgramFixture& f) { f.set("WinMain", "NavBar_Width", "230"); });
-        QCOMPARE(p.w().Splitter->sizes().value(0), 230);
-        p.w().Splitter->setSizes({200, 600});
-        emit p.w().Splitter->splitterMoved(200, 1);
+        QCOMPARE(p.child<QSplitter>("Splitter1")->sizes().value(0), 230);
+        p.child<QSplitter>("Splitter1")->setSizes({200, 600});
+        emit p.child<QSplitter>("Splitter1")->splitterMoved(200, 1);
         p.w().close();
         QCOMPARE(p.fixture.get("WinMain", "NavBar_Width"), QStringLiteral("200"));
         QCOMPARE(p.fixture.get("WinMain", "FormVersion"), QStringLiteral("0"));
@@ -464,11 +464,11 @@ private slots:
         QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
         {
             Program p;
-            p.w().BrowseURL1->trigger();
+            p.action("BrowseURL1")->trigger();
             p.fixture.set("Internet", "BrowseURL1_URL", "https://sito.esempio.it/home");
-            p.w().BrowseURL1->trigger();
+            p.action("BrowseURL1")->trigger();
             // The welcome document's link goes where the setting says.
-            emit p.w().Help->anchorClicked(QUrl(TWinMain::defaultHomePage()));
+            emit p.child<HelpView>("Help")->anchorClicked(QUrl(TWinMain::defaultHomePage()));
         }
         QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
         QCOMPARE(catcher.opened,
@@ -481,7 +481,7 @@ private slots:
     void exitCloses()
     {
         Program p;
-        p.w().FileExit1->trigger();
+        p.action("FileExit1")->trigger();
         QVERIFY(!p.w().isVisible());
     }
 };

@@ -4,10 +4,13 @@
 #include "core/MessageBox.h"
 #include "data/TDMMain.h"
 #include "db/Query.h"
+#include "support/FindChild.h"
 #include "support/ProgramFixture.h"
 #include "support/TempDatabase.h"
+#include "wizard/PageForm.h"
 #include "wizard/TWinMain.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QTest>
 #include <functional>
@@ -39,6 +42,19 @@ struct Program
 
     TWinMain& w() { return *window; }
     void key(Qt::Key key) { QTest::keyClick(window.get(), key); }
+
+    // The window's widgets and actions by their object names.
+    template <typename T> T* child(const QString& name) const { return findNamed<T>(*window, name); }
+    QAction* action(const QString& name) const { return child<QAction>(name); }
+    // The body of a data page (see TWinMain::Page), as its type: the one form in the page's Body<n>.
+    template <typename T = PageForm> T* form(int page) const
+    {
+        T* found = child<QWidget>(QStringLiteral("Body%1").arg(page))
+                       ->findChild<T*>(QString(), Qt::FindDirectChildrenOnly);
+        if (!found)
+            qFatal("page %d has no %s", page, T::staticMetaObject.className());
+        return found;
+    }
 
     QString lastMessage() const
     {

@@ -7,7 +7,10 @@
 // as the preview does (RTF, PDF or HTML); --responsabile has the letters conferred by the responsabile.
 // Without a display it renders on the offscreen platform. The database
 // is opened as it is: no schema update and no first-run seeding, so a file can be checked without being
-// changed. Errors go to stderr in Italian with exit code 1; a wrong command line gives exit code 2.
+// changed. Errors go to stderr in Italian with exit code 1; a wrong command line gives exit code 2. SIGTERM,
+// SIGINT and SIGHUP end it as they would any program, without leaving a partial output file.
+#include "OutputFile.h"
+
 #include "compose/DpsComposer.h"
 #include "core/Error.h"
 #include "core/ProgramFolder.h"
@@ -20,7 +23,6 @@
 
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QSaveFile>
 #include <QTextStream>
 
 namespace {
@@ -111,10 +113,10 @@ bool parse(const QStringList& args, Options& options, QString& problem)
 
 void write(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-        throw core::Error(
-            QStringLiteral("Impossibile scrivere il file \"%1\": %2").arg(path, out.errorString()));
+    OutputFile::write(path, [&](QIODevice& out) {
+        if (out.write(bytes) != bytes.size())
+            throw core::Error(out.errorString());
+    });
 }
 
 // The letters or the user list, prepared as the preview shows them.
@@ -132,9 +134,11 @@ void printReport(const Options& options, const QString& dbPath)
                                           : StaffReports::preparePasswordList(dm);
     dm.CloseDatabase();
     switch (formatOf(options.output)) {
-    case Format::Pdf:
-        richtext::RtfExport::toPdf(richtext::RtfPagedLayout(std::move(prepared.rendering)), options.output);
+    case Format::Pdf: {
+        const richtext::RtfPagedLayout layout(std::move(prepared.rendering));
+        OutputFile::write(options.output, [&](QIODevice& out) { richtext::RtfExport::toPdf(layout, out); });
         break;
+    }
     case Format::Html:
         write(options.output, prepared.toHtml().toUtf8());
         break;
@@ -176,10 +180,12 @@ void generate(const Options& options)
 
     if (const Format format = formatOf(options.output); format != Format::Rtf) {
         const richtext::RtfPagedLayout layout(richtext::RtfTextRenderer::render(document));
-        if (format == Format::Pdf)
-            richtext::RtfExport::toPdf(layout, options.output);
-        else
-            richtext::RtfExport::toOdt(layout, options.output);
+        OutputFile::write(options.output, [&](QIODevice& out) {
+            if (format == Format::Pdf)
+                richtext::RtfExport::toPdf(layout, out);
+            else
+                richtext::RtfExport::toOdt(layout, out);
+        });
         return;
     }
     write(options.output, document.toRtf());
@@ -189,6 +195,8 @@ void generate(const Options& options)
 
 int main(int argc, char** argv)
 {
+    // First of all: a signal at any moment ends the tool without a partial output file.
+    OutputFile::installSignalHandlers();
     // PDF and ODT need fonts and a paint engine, not a screen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
