@@ -3,6 +3,7 @@
 #include "RtfOdtWriter.h"
 #include "RtfPagedLayout.h"
 #include "core/Error.h"
+#include "core/FileError.h"
 
 #include <QPdfWriter>
 #include <QSaveFile>
@@ -22,7 +23,7 @@ void RtfExport::toPdf(const RtfPagedLayout& layout, const QString& path)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        throw cannotWrite(path, file.errorString());
+        throw core::FileError::cannotWrite(file);
     {
         QPdfWriter writer(&file);
         writer.setResolution(1200);
@@ -31,7 +32,7 @@ void RtfExport::toPdf(const RtfPagedLayout& layout, const QString& path)
         layout.print(writer);
     }
     if (!file.commit())
-        throw cannotWrite(path, file.errorString());
+        throw core::FileError::cannotWrite(file);
 }
 
 void RtfExport::toOdt(const RtfPagedLayout& layout, const QString& path)
@@ -44,7 +45,7 @@ void RtfExport::toOdt(const RtfPagedLayout& layout, const QString& path)
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(odt) != odt.size() || !file.commit())
-        throw cannotWrite(path, file.errorString());
+        throw core::FileError::cannotWrite(file);
 }
 
 } // namespace richtext

@@ -10,6 +10,7 @@
 // changed. Errors go to stderr in Italian with exit code 1; a wrong command line gives exit code 2.
 #include "compose/DpsComposer.h"
 #include "core/Error.h"
+#include "core/FileError.h"
 #include "core/ProgramFolder.h"
 #include "data/TDMMain.h"
 #include "reports/StaffReports.h"
@@ -113,8 +114,7 @@ void write(const QString& path, const QByteArray& bytes)
 {
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-        throw core::Error(
-            QStringLiteral("Impossibile scrivere il file \"%1\": %2").arg(path, out.errorString()));
+        throw core::FileError::cannotWrite(out);
 }
 
 // The letters or the user list, prepared as the preview shows them.

@@ -4,6 +4,7 @@
 // (an existing one is replaced only once the new one is complete), then each script runs in order and is
 // committed.
 #include "core/Error.h"
+#include "core/FileError.h"
 #include "db/Connection.h"
 #include "db/ScriptRunner.h"
 #include "db/Transaction.h"
@@ -41,7 +42,9 @@ int main(int argc, char** argv)
         }
         QFile::remove(target);
         if (!QFile::rename(building, target))
-            throw core::Error(QStringLiteral("Impossibile scrivere %1.").arg(target));
+            throw core::Error(
+                QStringLiteral("Impossibile scrivere il file \"%1\": %2.")
+                    .arg(target, core::FileError::reason(target, core::FileError::Access::Write)));
     } catch (const core::Error& e) {
         QFile::remove(building);
         err << e.message() << "\n";
