@@ -11,6 +11,22 @@
 
 namespace {
 
+// The texts are written with line breaks for a box of one width; as paragraphs they wrap at whatever width
+// the box takes (QMessageBox's own measure: the text's width up to about 500 pixels), so no line ends
+// halfway along a sentence.
+QString paragraphsAsRichText(const QString& text)
+{
+    QString html;
+    const QStringList paragraphs = core::MessageBox::paragraphs(text);
+    for (qsizetype i = 0; i < paragraphs.size(); ++i) {
+        const int below = i + 1 < paragraphs.size() ? 6 : 0;
+        html += QStringLiteral("<p style=\"margin-top:0px; margin-bottom:%1px\">%2</p>")
+                    .arg(below)
+                    .arg(paragraphs.at(i).toHtmlEscaped());
+    }
+    return html;
+}
+
 core::MessageBox::Button present(core::MessageBox::Icon icon, const QString& caption, const QString& text,
                                  int buttons, core::MessageBox::Button defaultButton)
 {
@@ -38,7 +54,9 @@ core::MessageBox::Button present(core::MessageBox::Icon icon, const QString& cap
     case MessageBox::NoIcon:
         break;
     }
-    QMessageBox box(qtIcon, caption, text, QMessageBox::NoButton, QApplication::activeWindow());
+    QMessageBox box(qtIcon, caption, paragraphsAsRichText(text), QMessageBox::NoButton,
+                    QApplication::activeWindow());
+    box.setTextFormat(Qt::RichText);
     for (const auto& [ours, qt] : kButtons) {
         if (buttons & ours)
             box.addButton(qt);
