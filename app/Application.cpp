@@ -1,7 +1,10 @@
 #include "Application.h"
 
+#include "FileDialogModel.h"
+
 #include "core/ErrorReport.h"
 #include "core/FileDialog.h"
+#include "core/ItalianLocale.h"
 #include "core/MessageBox.h"
 #include "core/Version.h"
 
@@ -82,13 +85,17 @@ core::MessageBox::Button present(core::MessageBox::Icon icon, const QString& cap
 
 std::optional<core::FileDialog::Choice> askFile(const core::FileDialog::Asked& asked)
 {
-    QString selected = asked.selectedFilter;
-    const QString path =
-        QFileDialog::getSaveFileName(QApplication::activeWindow(), asked.caption, asked.suggestedPath,
-                                     asked.filters.join(QStringLiteral(";;")), &selected);
-    if (path.isEmpty())
+    QFileDialog dialog(QApplication::activeWindow(), asked.caption, asked.suggestedPath,
+                       asked.filters.join(QStringLiteral(";;")));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (!asked.selectedFilter.isEmpty())
+        dialog.selectNameFilter(asked.selectedFilter);
+    // Only Qt's own dialog uses it; a desktop's native dialog speaks the desktop's language.
+    dialog.setProxyModel(new FileDialogModel(&dialog));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return core::FileDialog::Choice{path, selected};
+    return core::FileDialog::Choice{dialog.selectedFiles().constFirst(), dialog.selectedNameFilter()};
 }
 
 } // namespace
@@ -97,6 +104,8 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 {
     setApplicationName(QStringLiteral("tutelio"));
     setApplicationVersion(QString::fromUtf8(core::version::fileVersion));
+    // Before any window exists: widgets take the default locale when they are built.
+    core::ItalianLocale::install();
     core::MessageBox::setApplicationTitle(title());
     core::MessageBox::setPresenter(present);
     core::FileDialog::setPresenter(askFile);
