@@ -18,6 +18,7 @@ libbenchmark-dev
 fonts-liberation2
 fonts-dejavu-core
 fonts-dejavu-extra
+fonts-wine
 poppler-utils
 libzip-dev
 libsodium-dev

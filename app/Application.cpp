@@ -1,6 +1,7 @@
 #include "Application.h"
 
 #include "FileDialogModel.h"
+#include "ProgramFonts.h"
 
 #include "core/ErrorReport.h"
 #include "core/FileDialog.h"
@@ -106,6 +107,7 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     setApplicationVersion(QString::fromUtf8(core::version::fileVersion));
     // Before any window exists: widgets take the default locale when they are built.
     core::ItalianLocale::install();
+    ProgramFonts::installTahoma();
     core::MessageBox::setApplicationTitle(title());
     core::MessageBox::setPresenter(present);
     core::FileDialog::setPresenter(askFile);

@@ -239,6 +239,16 @@ private slots:
         QCOMPARE(letter.value(2), italian.toString(modified, QLocale::ShortFormat));
         QCOMPARE(rows.value(QStringLiteral("cartella")).value(1), QStringLiteral("Cartella"));
     }
+
+    // The layouts are designed on Tahoma: the program offers the free one of fonts-wine where the system
+    // has none.
+    void tahomaIsAvailable()
+    {
+        const QFontInfo info(QFont(QStringLiteral("Tahoma"), 8));
+        QVERIFY2(info.family() == QLatin1String("Tahoma"),
+                 qPrintable(QStringLiteral("Tahoma resolves to %1: is fonts-wine installed (setup.sh)?")
+                                .arg(info.family())));
+    }
 };
 
 int main(int argc, char** argv)
