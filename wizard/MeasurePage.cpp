@@ -2,6 +2,7 @@
 
 #include "widgets/DBCardList.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 
@@ -27,10 +28,30 @@ MeasurePage::MeasurePage(DataSource* misure, const QColor& listColor, const QStr
         Note->setObjectName(QStringLiteral("Note"));
         Note->setWordWrap(true);
         Note->setFixedWidth(noteSize.isValid() ? noteSize.width() : 557);
-        Note->setMinimumHeight(noteSize.isValid() ? noteSize.height() : 30);
+        m_noteHeight = noteSize.isValid() ? noteSize.height() : 30;
+        Note->setMinimumHeight(m_noteHeight);
         addSpacing(6);
         addWidget(Note, false);
     }
+}
+
+void MeasurePage::showEvent(QShowEvent* event)
+{
+    fitNote();
+    PageForm::showEvent(event);
+}
+
+void MeasurePage::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange)
+        fitNote();
+    PageForm::changeEvent(event);
+}
+
+void MeasurePage::fitNote()
+{
+    if (Note)
+        Note->setMinimumHeight(qMax(m_noteHeight, Note->heightForWidth(Note->width())));
 }
 
 void MeasurePage::setActive(bool active)

@@ -31,6 +31,16 @@ public:
     widgets::DBCardList* Cards;
     QLabel* Note = nullptr;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
 private:
+    // The note's height: the designed one, or what its text needs in the font it has by now. The font is
+    // known only once the page sits in the window, so this runs when the page is shown and when its font
+    // changes.
+    void fitNote();
+
     widgets::DataSource* m_source;
+    int m_noteHeight = 0;
 };

@@ -798,6 +798,11 @@ private slots:
             QVERIFY(measures->Note->text().startsWith(noteStart));
             QCOMPARE(measures->Note->width(), noteWidth);
             QVERIFY(measures->Note->isVisible());
+            // Its whole text shows, whatever face stands in for Tahoma.
+            QVERIFY2(measures->Note->height() >= measures->Note->heightForWidth(noteWidth),
+                     qPrintable(QStringLiteral("%1 pixels high, the text needs %2")
+                                    .arg(measures->Note->height())
+                                    .arg(measures->Note->heightForWidth(noteWidth))));
         }
         QCOMPARE(Program::focus(), measures->Cards->cardEditor(0));
         // Only the page shown follows the shared dataset.
