@@ -10,6 +10,7 @@ g++
 pkg-config
 qt6-base-dev
 qt6-base-dev-tools
+qt6-translations-l10n
 firebird-dev
 libfbclient2
 firebird3.0-server-core
@@ -17,6 +18,7 @@ libbenchmark-dev
 fonts-liberation2
 fonts-dejavu-core
 fonts-dejavu-extra
+fonts-wine
 poppler-utils
 libzip-dev
 libsodium-dev

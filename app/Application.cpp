@@ -1,7 +1,11 @@
 #include "Application.h"
 
+#include "FileDialogModel.h"
+#include "ProgramFonts.h"
+
 #include "core/ErrorReport.h"
 #include "core/FileDialog.h"
+#include "core/ItalianLocale.h"
 #include "core/MessageBox.h"
 #include "core/Version.h"
 #include "documents/ToolIcon.h"
@@ -12,6 +16,22 @@
 #include <QPushButton>
 
 namespace {
+
+// The texts are written with line breaks for a box of one width; as paragraphs they wrap at whatever width
+// the box takes (QMessageBox's own measure: the text's width up to about 500 pixels), so no line ends
+// halfway along a sentence.
+QString paragraphsAsRichText(const QString& text)
+{
+    QString html;
+    const QStringList paragraphs = core::MessageBox::paragraphs(text);
+    for (qsizetype i = 0; i < paragraphs.size(); ++i) {
+        const int below = i + 1 < paragraphs.size() ? 6 : 0;
+        html += QStringLiteral("<p style=\"margin-top:0px; margin-bottom:%1px\">%2</p>")
+                    .arg(below)
+                    .arg(paragraphs.at(i).toHtmlEscaped());
+    }
+    return html;
+}
 
 core::MessageBox::Button present(core::MessageBox::Icon icon, const QString& caption, const QString& text,
                                  int buttons, core::MessageBox::Button defaultButton)
@@ -40,7 +60,9 @@ core::MessageBox::Button present(core::MessageBox::Icon icon, const QString& cap
     case MessageBox::NoIcon:
         break;
     }
-    QMessageBox box(qtIcon, caption, text, QMessageBox::NoButton, QApplication::activeWindow());
+    QMessageBox box(qtIcon, caption, paragraphsAsRichText(text), QMessageBox::NoButton,
+                    QApplication::activeWindow());
+    box.setTextFormat(Qt::RichText);
     for (const auto& [ours, qt] : kButtons) {
         if (buttons & ours)
             box.addButton(qt);
@@ -66,13 +88,17 @@ core::MessageBox::Button present(core::MessageBox::Icon icon, const QString& cap
 
 std::optional<core::FileDialog::Choice> askFile(const core::FileDialog::Asked& asked)
 {
-    QString selected = asked.selectedFilter;
-    const QString path =
-        QFileDialog::getSaveFileName(QApplication::activeWindow(), asked.caption, asked.suggestedPath,
-                                     asked.filters.join(QStringLiteral(";;")), &selected);
-    if (path.isEmpty())
+    QFileDialog dialog(QApplication::activeWindow(), asked.caption, asked.suggestedPath,
+                       asked.filters.join(QStringLiteral(";;")));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (!asked.selectedFilter.isEmpty())
+        dialog.selectNameFilter(asked.selectedFilter);
+    // Only Qt's own dialog uses it; a desktop's native dialog speaks the desktop's language.
+    dialog.setProxyModel(new FileDialogModel(&dialog));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return core::FileDialog::Choice{path, selected};
+    return core::FileDialog::Choice{dialog.selectedFiles().constFirst(), dialog.selectedNameFilter()};
 }
 
 } // namespace
@@ -81,7 +107,11 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 {
     setApplicationName(QStringLiteral("tutelio"));
     setApplicationVersion(QString::fromUtf8(core::version::fileVersion));
+    // Before any window exists: widgets take the default locale when they are built.
+    core::ItalianLocale::install();
+    ProgramFonts::installTahoma();
     core::MessageBox::setApplicationTitle(QString::fromUtf8(core::version::applicationTitle));
+
     core::MessageBox::setPresenter(present);
     core::FileDialog::setPresenter(askFile);
     // Where the desktop's icon theme lacks a toolbar icon (or there is no desktop theme), the program's

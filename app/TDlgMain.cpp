@@ -8,28 +8,57 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QVBoxLayout>
 
 namespace {
 
-QLineEdit* lineEdit(QWidget* parent, const char* name, const QRect& geometry)
+// The size the dialog was designed at, with Tahoma 8: it is never smaller, and grows where a wider font
+// needs more room.
+constexpr int kDesignWidth = 526;
+constexpr int kDesignHeight = 378;
+
+// Created on the dialog, so that they measure with its font before the layouts take them in.
+QLineEdit* lineEdit(QWidget* dialog, const char* name)
 {
-    auto* edit = new QLineEdit(parent);
+    auto* edit = new QLineEdit(dialog);
     edit->setObjectName(QLatin1String(name));
-    edit->setGeometry(geometry);
     return edit;
 }
 
-void label(QWidget* parent, const QString& text, const QPoint& at, QWidget* buddy)
+// A label above its editor.
+QVBoxLayout* labelled(const QString& text, QWidget* editor)
 {
-    auto* l = new QLabel(text, parent);
-    l->move(at);
-    l->adjustSize();
-    l->setBuddy(buddy);
+    auto* cell = new QVBoxLayout;
+    cell->setSpacing(2);
+    auto* l = new QLabel(text);
+    l->setBuddy(editor);
+    cell->addWidget(l);
+    cell->addWidget(editor);
+    return cell;
+}
+
+// Cells side by side; each takes the share of the row's width given with it.
+QHBoxLayout* row(std::initializer_list<std::pair<QVBoxLayout*, int>> cells)
+{
+    auto* r = new QHBoxLayout;
+    r->setSpacing(8);
+    for (const auto& [cell, stretch] : cells)
+        r->addLayout(cell, stretch);
+    return r;
+}
+
+QVBoxLayout* groupColumn(QGroupBox* box)
+{
+    auto* column = new QVBoxLayout(box);
+    column->setSpacing(6);
+    column->setContentsMargins(10, 6, 10, 10);
+    return column;
 }
 
 } // namespace
@@ -44,59 +73,94 @@ TDlgMain::TDlgMain(QWidget* parent)
 {
     setObjectName(QStringLiteral("DlgMain"));
     setWindowTitle(QStringLiteral("Tutelio - Informazioni iniziali"));
+    // Set before anything is measured: every size below follows from the font actually found.
     setFont(QFont(QStringLiteral("Tahoma"), 8));
-    setFixedSize(526, 378);
     setWindowFlags((windowFlags() | Qt::MSWindowsFixedSizeDialogHint) & ~Qt::WindowContextHelpButtonHint);
 
-    auto* icon = new QLabel(this);
+    auto* icon = new QLabel;
     icon->setObjectName(QStringLiteral("Image1"));
-    icon->setGeometry(8, 8, 32, 32);
+    icon->setFixedSize(32, 32);
     icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
+    // Two sentences, so two paragraphs; each wraps at the width the dialog gives it.
     auto* explanation = new QLabel(
         QStringLiteral("Inserire i dati del Titolare del trattamento e del Redattore del Documento "
                        "Programmatico sulla Sicurezza.\nL'inserimento di questi dati viene "
-                       "richiesto solo alla prima esecuzione del programma."),
-        this);
+                       "richiesto solo alla prima esecuzione del programma."));
     explanation->setObjectName(QStringLiteral("Label1"));
     explanation->setWordWrap(true);
-    explanation->setGeometry(48, 4, 470, 56);
+    explanation->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    auto* top = new QHBoxLayout;
+    top->setSpacing(8);
+    top->addWidget(icon, 0, Qt::AlignTop);
+    top->addWidget(explanation, 1);
 
-    auto* titolare = new QGroupBox(QStringLiteral(" Titolare del trattamento dei dati "), this);
+    auto* titolare = new QGroupBox(QStringLiteral(" Titolare del trattamento dei dati "));
     titolare->setObjectName(QStringLiteral("GroupBox1"));
-    titolare->setGeometry(8, 62, 510, 152);
-    TitRagSog = lineEdit(titolare, "TitRagSog", {12, 34, 486, 21});
-    TitNascita = lineEdit(titolare, "TitNascita", {12, 78, 330, 21});
-    TitData = new OptionalDateEdit(titolare);
+    TitRagSog = lineEdit(this, "TitRagSog");
+    TitNascita = lineEdit(this, "TitNascita");
+    TitData = new OptionalDateEdit(this);
     TitData->setObjectName(QStringLiteral("TitData"));
-    TitData->setGeometry(354, 78, 144, 21);
-    TitUID = lineEdit(titolare, "TitUID", {12, 122, 240, 21});
-    TitPSWD = lineEdit(titolare, "TitPSWD", {258, 122, 240, 21});
+    TitUID = lineEdit(this, "TitUID");
+    TitPSWD = lineEdit(this, "TitPSWD");
     TitPSWD->setEchoMode(QLineEdit::Password);
-    label(titolare, QStringLiteral("Titolo, Cognome e Nome"), {12, 18}, TitRagSog);
-    label(titolare, QStringLiteral("Luogo di nascita"), {12, 62}, TitNascita);
-    label(titolare, QStringLiteral("Data di nascita"), {354, 62}, TitData);
-    label(titolare, QStringLiteral("User ID"), {12, 106}, TitUID);
-    label(titolare, QStringLiteral("Password"), {258, 106}, TitPSWD);
+    QVBoxLayout* titolareColumn = groupColumn(titolare);
+    titolareColumn->addLayout(labelled(QStringLiteral("Titolo, Cognome e Nome"), TitRagSog));
+    // The designed widths: place of birth 330 against the date's 144, user ID and password alike.
+    titolareColumn->addLayout(row({{labelled(QStringLiteral("Luogo di nascita"), TitNascita), 330},
+                                   {labelled(QStringLiteral("Data di nascita"), TitData), 144}}));
+    titolareColumn->addLayout(row({{labelled(QStringLiteral("User ID"), TitUID), 1},
+                                   {labelled(QStringLiteral("Password"), TitPSWD), 1}}));
 
-    auto* redattore = new QGroupBox(QStringLiteral(" Redattore del D.P.S. "), this);
+    RedRagSoc = lineEdit(this, "RedRagSoc");
+    RedQLF = lineEdit(this, "RedQLF");
+    // One height for every editor, so that labels and fields of a row line up whatever the date edit's
+    // own frame needs.
+    int editorHeight = 0;
+    for (QWidget* editor : std::initializer_list<QWidget*>{TitRagSog, TitData, RedRagSoc})
+        editorHeight = qMax(editorHeight, editor->sizeHint().height());
+    for (QWidget* editor :
+         std::initializer_list<QWidget*>{TitRagSog, TitNascita, TitData, TitUID, TitPSWD, RedRagSoc, RedQLF})
+        editor->setFixedHeight(editorHeight);
+
+    auto* redattore = new QGroupBox(QStringLiteral(" Redattore del D.P.S. "));
     redattore->setObjectName(QStringLiteral("GroupBox2"));
-    redattore->setGeometry(8, 220, 510, 108);
-    RedRagSoc = lineEdit(redattore, "RedRagSoc", {12, 34, 486, 21});
-    RedQLF = lineEdit(redattore, "RedQLF", {12, 76, 486, 21});
-    label(redattore, QStringLiteral("Titolo, Cognome e Nome"), {12, 18}, RedRagSoc);
-    label(redattore, QStringLiteral("Qualifica"), {12, 60}, RedQLF);
+    QVBoxLayout* redattoreColumn = groupColumn(redattore);
+    redattoreColumn->addLayout(labelled(QStringLiteral("Titolo, Cognome e Nome"), RedRagSoc));
+    redattoreColumn->addLayout(labelled(QStringLiteral("Qualifica"), RedQLF));
 
-    HideFirst = new QCheckBox(QStringLiteral("Nascondi questo dialogo al prossimo riavvio"), this);
+    HideFirst = new QCheckBox(QStringLiteral("Nascondi questo dialogo al prossimo riavvio"));
     HideFirst->setObjectName(QStringLiteral("HideFirst"));
-    HideFirst->setGeometry(8, 344, 300, 17);
-    CancelBtn = new QPushButton(QStringLiteral("&Rinuncia"), this);
+    CancelBtn = new QPushButton(QStringLiteral("&Rinuncia"));
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    CancelBtn->setGeometry(356, 340, 77, 25);
     CancelBtn->setAutoDefault(false);
-    OkBtn = new QPushButton(QStringLiteral("&Avanti"), this);
+    OkBtn = new QPushButton(QStringLiteral("&Avanti"));
     OkBtn->setObjectName(QStringLiteral("OkBtn"));
-    OkBtn->setGeometry(441, 340, 77, 25);
     OkBtn->setEnabled(false);
+    for (QPushButton* button : {CancelBtn, OkBtn})
+        button->setMinimumSize(77, 25);
+    auto* bottom = new QHBoxLayout;
+    bottom->setSpacing(8);
+    bottom->addWidget(HideFirst);
+    bottom->addStretch(1);
+    bottom->addWidget(CancelBtn);
+    bottom->addWidget(OkBtn);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 10);
+    layout->setSpacing(8);
+    layout->addLayout(top);
+    layout->addWidget(titolare);
+    layout->addWidget(redattore);
+    // Room to spare goes above the buttons, which stay at the bottom edge.
+    layout->addStretch(1);
+    layout->addSpacing(4);
+    layout->addLayout(bottom);
+
+    // Fixed size: the designed one, or what the font in use needs at the designed width, whichever is more.
+    const int width = qMax(kDesignWidth, layout->minimumSize().width());
+    const int height = qMax(kDesignHeight, layout->hasHeightForWidth() ? layout->totalHeightForWidth(width)
+                                                                       : layout->sizeHint().height());
+    setFixedSize(width, height);
 
     QWidget* order[] = {TitRagSog, TitNascita, TitData,   TitUID,    TitPSWD,
                         RedRagSoc, RedQLF,     HideFirst, CancelBtn, OkBtn};

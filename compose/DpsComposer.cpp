@@ -1,6 +1,7 @@
 #include "DpsComposer.h"
 
 #include "core/Error.h"
+#include "core/FileError.h"
 #include "core/ProgramFolder.h"
 #include "core/Resources.h"
 #include "core/SettingsFile.h"
@@ -55,12 +56,10 @@ void DpsComposer::LoadDPSFile(const QString& path, richtext::RtfDocument& docume
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw core::Error(
-            QStringLiteral("Impossibile aprire il file \"%1\": %2").arg(path, file.errorString()));
+        throw core::FileError::cannotRead(file);
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw core::Error(
-            QStringLiteral("Impossibile leggere il file \"%1\": %2").arg(path, file.errorString()));
+        throw core::FileError::cannotRead(file);
     // The model's own save format is RTF, so whatever the editor saved and what a restore wrote read alike.
     const richtext::RtfParseResult result = document.load(bytes);
     if (!result)

@@ -47,6 +47,40 @@ void MessageBox::showError(const QString& message)
     show(Critical, applicationTitle(), text, Ok, Ok);
 }
 
+QStringList MessageBox::paragraphs(const QString& text)
+{
+    static const QString kClosers = QStringLiteral("\"'\u00BB\u201D)]");
+    static const QString kEnds = QStringLiteral(".!?:");
+    QStringList result;
+    QString current;
+    const auto finish = [&] {
+        if (!current.isEmpty())
+            result.append(current);
+        current.clear();
+    };
+    QString normalised = text;
+    normalised.replace(QLatin1String("\r\n"), QLatin1String("\n"))
+        .replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    for (const QString& raw : normalised.split(QLatin1Char('\n'))) {
+        const QString line = raw.simplified();
+        if (line.isEmpty()) {
+            finish();
+            continue;
+        }
+        if (!current.isEmpty())
+            current += QLatin1Char(' ');
+        current += line;
+        // A closing quote or bracket after the full stop still ends the sentence.
+        qsizetype last = line.size() - 1;
+        while (last > 0 && kClosers.contains(line.at(last)))
+            --last;
+        if (kEnds.contains(line.at(last)))
+            finish();
+    }
+    finish();
+    return result;
+}
+
 void MessageBox::setApplicationTitle(const QString& title)
 {
     state().title = title;

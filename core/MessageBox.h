@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace core {
@@ -46,6 +47,12 @@ public:
     // The standard error box: caption the application title, error icon, OK; a full stop is added when the
     // message ends with a letter.
     static void showError(const QString& message);
+
+    // The text as the paragraphs a box lays out. Callers keep the line breaks their texts were written
+    // with; a break inside a sentence (the line does not end with ".", "!", "?" or ":") only shortened a
+    // line for a narrower box and becomes a blank. A break after a sentence, or an empty line, starts a
+    // new paragraph. Runs of blanks at the joins collapse to one; empty paragraphs are dropped.
+    static QStringList paragraphs(const QString& text);
 
     static void setApplicationTitle(const QString& title);
     static QString applicationTitle();

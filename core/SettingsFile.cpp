@@ -1,6 +1,7 @@
 #include "SettingsFile.h"
 
 #include "Error.h"
+#include "FileError.h"
 #include "FileRights.h"
 #include "ProgramFolder.h"
 #include "Text1252.h"
@@ -181,10 +182,12 @@ void setKey(QList<Line>& lines, const QString& section, const QString& key, cons
     lines.insert(lastFilled + 1, {bytes, text});
 }
 
-[[noreturn]] void unableToWrite(const QString& path)
+// `device` is the file that failed; reading the current file is part of writing it.
+[[noreturn]] void unableToWrite(const QString& path, const QFileDevice& device, FileError::Access access)
 {
-    throw Error(QStringLiteral("Unable to write to %1")
-                    .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())));
+    throw Error(QStringLiteral("Impossibile scrivere il file delle impostazioni \"%1\": %2")
+                    .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()),
+                         FileError::reason(path, access, &device)));
 }
 
 } // namespace
@@ -249,7 +252,7 @@ void SettingsFile::writeStrings(const QString& section, const Pairs& pairs)
         FileRights::keepOwnerOnly(m_path);
         QFile current(m_path);
         if (!current.open(QIODevice::ReadOnly))
-            unableToWrite(m_path);
+            unableToWrite(m_path, current, FileError::Access::Read);
         lines = splitLines(current.readAll());
     }
 
@@ -264,13 +267,13 @@ void SettingsFile::writeStrings(const QString& section, const Pairs& pairs)
     // QSaveFile refuses a read-only file itself, although the rename it ends with would replace it.
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly))
-        unableToWrite(m_path);
+        unableToWrite(m_path, file, FileError::Access::Write);
     // The permissions go on the temporary file, so the password is never readable by others, not even
     // for a moment. An existing file's permissions are carried over by QSaveFile itself.
     if (!exists && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        unableToWrite(m_path);
+        unableToWrite(m_path, file, FileError::Access::Write);
     if (file.write(bytes) != bytes.size() || !file.commit())
-        unableToWrite(m_path);
+        unableToWrite(m_path, file, FileError::Access::Write);
 }
 
 } // namespace core

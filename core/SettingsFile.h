@@ -41,7 +41,8 @@ public:
     // Sets one key. Every other line of the file keeps its bytes; a missing key is added after the last
     // entry of its section, a missing section at the end of the file, a missing file is created
     // owner-only (it holds a password). Throws Error naming the key when the text is not Windows-1252,
-    // and Error "Unable to write to <path>" when the file cannot be written; in both cases the file on
+    // and Error "Impossibile scrivere il file delle impostazioni "<path>": <reason>" when the file cannot
+    // be written (the reason worded by FileError); in both cases the file on
     // disk is left as it was.
     void writeString(const QString& section, const QString& key, const QString& value);
 

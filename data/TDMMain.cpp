@@ -2,6 +2,7 @@
 
 #include "core/DayCount.h"
 #include "core/Error.h"
+#include "core/FileError.h"
 #include "core/MessageBox.h"
 #include "core/ProgramFolder.h"
 #include "core/Resources.h"
@@ -568,10 +569,6 @@ void TDMMain::RestoreDPS()
     // Written aside and renamed over the old file: a failed write leaves the user's template as it was.
     QSaveFile file(path);
     file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly))
-        throw core::Error(
-            QStringLiteral("Impossibile creare il file \"%1\": %2").arg(path, file.errorString()));
-    if (file.write(*bytes) != bytes->size() || !file.commit())
-        throw core::Error(
-            QStringLiteral("Impossibile scrivere il file \"%1\": %2").arg(path, file.errorString()));
+    if (!file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size() || !file.commit())
+        throw core::FileError::cannotWrite(file);
 }

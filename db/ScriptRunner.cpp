@@ -3,6 +3,7 @@
 #include "DbError.h"
 #include "Query.h"
 #include "Transaction.h"
+#include "core/FileError.h"
 #include "core/Text1252.h"
 
 #include <QFile>
@@ -136,7 +137,7 @@ void ScriptRunner::runFile(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw DbError(QStringLiteral("Impossibile leggere il file %1: %2").arg(path, file.errorString()));
+        throw DbError(core::FileError::cannotRead(file).message());
     run(core::Text1252::decode(file.readAll()), path);
 }
 

@@ -3,6 +3,7 @@
 #include "FieldTextEdit.h"
 
 #include "core/Error.h"
+#include "core/FileError.h"
 #include "core/MessageBox.h"
 #include "richtext/qt/RtfTextRenderer.h"
 #include "richtext/qt/RtfTextWriter.h"
@@ -58,12 +59,10 @@ void TemplateEditor::load(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw core::Error(
-            QStringLiteral("Impossibile aprire il file \"%1\": %2").arg(path, file.errorString()));
+        throw core::FileError::cannotRead(file);
     m_originalBytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw core::Error(
-            QStringLiteral("Impossibile leggere il file \"%1\": %2").arg(path, file.errorString()));
+        throw core::FileError::cannotRead(file);
     m_original = richtext::RtfDocument::fromRtf(m_originalBytes);
     richtext::RtfRendering rendering = richtext::RtfTextRenderer::render(m_original);
     m_body = std::move(rendering.body);
@@ -92,12 +91,8 @@ void TemplateEditor::save(const QString& path)
         isModified() ? richtext::RtfTextWriter::write(*m_body, m_original) : m_originalBytes;
     QSaveFile file(path);
     file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly))
-        throw core::Error(
-            QStringLiteral("Impossibile creare il file \"%1\": %2").arg(path, file.errorString()));
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw core::Error(
-            QStringLiteral("Impossibile scrivere il file \"%1\": %2").arg(path, file.errorString()));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw core::FileError::cannotWrite(file);
 }
 
 void TemplateEditor::createToolBar()

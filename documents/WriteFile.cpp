@@ -1,6 +1,6 @@
 #include "WriteFile.h"
 
-#include "core/Error.h"
+#include "core/FileError.h"
 
 #include <QSaveFile>
 
@@ -9,6 +9,5 @@ void writeFile(const QString& path, const QByteArray& bytes)
     QSaveFile file(path);
     file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw core::Error(
-            QStringLiteral("Impossibile scrivere il file \"%1\": %2").arg(path, file.errorString()));
+        throw core::FileError::cannotWrite(file);
 }

@@ -2,6 +2,7 @@
 
 #include "ReportPlaceholders.h"
 #include "core/Error.h"
+#include "core/FileError.h"
 #include "core/ProgramFolder.h"
 #include "richtext/RtfDocument.h"
 #include "richtext/RtfTextCodec.h"
@@ -326,9 +327,8 @@ private:
                 QFile file(label);
                 if (!file.open(QIODevice::ReadOnly))
                     throw core::Error(QStringLiteral("Impossibile leggere il testo da stampare \"%1\": %2.")
-                                          .arg(label, file.exists()
-                                                          ? QStringLiteral("il file non si può aprire")
-                                                          : QStringLiteral("il file non esiste")));
+                                          .arg(label, core::FileError::reason(
+                                                          label, core::FileError::Access::Read, &file)));
                 cached = m_files.insert(label, file.readAll());
             }
             rtf = *cached;

@@ -1,6 +1,7 @@
 #include "ReportLayout.h"
 
 #include "core/Error.h"
+#include "core/FileError.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -312,10 +313,8 @@ ReportLayout ReportLayout::read(const QString& path)
 {
     QFile file(path);
     QString reason;
-    if (!QFileInfo::exists(path))
-        reason = QStringLiteral("il file non esiste");
-    else if (!file.open(QIODevice::ReadOnly))
-        reason = QStringLiteral("il file non si può aprire");
+    if (!file.open(QIODevice::ReadOnly))
+        reason = core::FileError::reason(path, core::FileError::Access::Read, &file);
     else if (file.size() > kMaxLayoutBytes)
         reason = QStringLiteral("il file è troppo grande per essere un modello");
     if (!reason.isEmpty())

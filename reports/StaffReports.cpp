@@ -1,6 +1,7 @@
 #include "StaffReports.h"
 
 #include "core/Error.h"
+#include "core/FileError.h"
 #include "core/ProgramFolder.h"
 #include "data/TDMMain.h"
 #include "db/DatasetCloser.h"
@@ -104,8 +105,9 @@ report::PreparedReport StaffReports::prepareLetters(TDMMain& dm, int* persons)
             core::ProgramFolder::file(letterFile(rows.value(row, QStringLiteral("PASS")).toInt()));
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
-            throw core::Error(QStringLiteral("Impossibile leggere la lettera di incarico \"%1\": %2")
-                                  .arg(path, file.errorString()));
+            throw core::Error(
+                QStringLiteral("Impossibile leggere la lettera di incarico \"%1\": %2")
+                    .arg(path, core::FileError::reason(path, core::FileError::Access::Read, &file)));
         return file.readAll();
     };
     const report::ReportLayout layout = report::ReportLayout::read(lettersLayout());

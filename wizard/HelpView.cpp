@@ -9,10 +9,13 @@ HelpView::HelpView(QWidget* parent) : QTextBrowser(parent)
     setOpenLinks(false);
     setOpenExternalLinks(false);
     setTextInteractionFlags(Qt::TextBrowserInteraction);
-    // For documents that name no font of their own.
-    QFont proportional(QStringLiteral("Times New Roman"));
-    proportional.setStyleHint(QFont::Serif);
-    document()->setDefaultFont(proportional);
+    // The documents ask for Tahoma or Verdana. Where neither is installed Qt chooses a face by the style
+    // hint of the font they are resolved against, the document's default font; QTextEdit overwrites that
+    // with the widget's own font at every font change, so the hint is set on the widget's font, where it
+    // survives: the fallback is sans-serif from the first document on, never serif.
+    QFont proportional(QStringLiteral("Tahoma"));
+    proportional.setStyleHint(QFont::SansSerif);
+    setFont(proportional);
     document()->setDefaultStyleSheet(
         QStringLiteral("pre, code, tt, kbd, samp { font-family: \"Courier New\", monospace; }"));
     connect(this, &QTextBrowser::anchorClicked, this, &HelpView::linkClicked);

@@ -3,9 +3,9 @@
 #include <QTextBrowser>
 
 // An HTML viewer for the help documents embedded in the program (type "MYDATATYPE"): no border, no
-// history, selectable text. Relative image references resolve against the current directory, which the
-// main window makes the program folder. Links are not followed inside the viewer; a click is reported by
-// linkClicked().
+// history, selectable text, a sans-serif face for documents whose fonts are missing. Relative image
+// references resolve against the current directory, which the main window makes the program folder. Links are
+// not followed inside the viewer; a click is reported by linkClicked().
 class HelpView : public QTextBrowser
 {
     Q_OBJECT

@@ -3,6 +3,7 @@
 #include "RtfOdtWriter.h"
 #include "RtfPagedLayout.h"
 #include "core/Error.h"
+#include "core/FileError.h"
 
 #include <QPdfWriter>
 #include <QSaveFile>
@@ -22,10 +23,10 @@ void RtfExport::toPdf(const RtfPagedLayout& layout, const QString& path)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        throw cannotWrite(path, file.errorString());
+        throw core::FileError::cannotWrite(file);
     toPdf(layout, file);
     if (!file.commit())
-        throw cannotWrite(path, file.errorString());
+        throw core::FileError::cannotWrite(file);
 }
 
 void RtfExport::toPdf(const RtfPagedLayout& layout, QIODevice& device)
@@ -41,14 +42,14 @@ void RtfExport::toOdt(const RtfPagedLayout& layout, const QString& path)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        throw cannotWrite(path, file.errorString());
+        throw core::FileError::cannotWrite(file);
     try {
         toOdt(layout, file);
     } catch (const core::Error& e) {
         throw cannotWrite(path, e.message());
     }
     if (!file.commit())
-        throw cannotWrite(path, file.errorString());
+        throw core::FileError::cannotWrite(file);
 }
 
 void RtfExport::toOdt(const RtfPagedLayout& layout, QIODevice& device)

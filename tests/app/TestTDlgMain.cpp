@@ -1,13 +1,18 @@
 #include "app/OptionalDateEdit.h"
+#include "app/ProgramFonts.h"
 #include "app/TDlgMain.h"
 #include "core/ProgramFolder.h"
 #include "core/SettingsFile.h"
+#include "support/LayoutCheck.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -51,7 +56,8 @@ private slots:
         Folder folder;
         TDlgMain dialog;
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Tutelio - Informazioni iniziali"));
-        QCOMPARE(dialog.size(), QSize(526, 378));
+        // Never below the designed size; a wider fallback font may make it larger (layoutFits).
+        QVERIFY(dialog.width() >= 526 && dialog.height() >= 378);
         QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
         QCOMPARE(dialog.font().family(), QStringLiteral("Tahoma"));
         QCOMPARE(dialog.font().pointSize(), 8);
@@ -69,6 +75,43 @@ private slots:
         QVERIFY(!dialog.TitData->date().isValid());
         QVERIFY(dialog.TitData->text().trimmed().isEmpty());
         QVERIFY(dialog.TitData->calendarPopup());
+    }
+
+    // Laid out on Tahoma, the dialog must fit with the system's fallback face too: no text cut off, no
+    // label on its group's caption or frame, nothing on top of anything else.
+    void layoutFits_data()
+    {
+        QTest::addColumn<bool>("tahoma");
+        // First without Tahoma: once registered, a font stays until it is removed again.
+        QTest::addRow("fallback face") << false;
+        QTest::addRow("free Tahoma") << true;
+    }
+
+    void layoutFits()
+    {
+        QFETCH(bool, tahoma);
+        QList<int> registered;
+        const auto unregister = qScopeGuard([&] {
+            for (int id : std::as_const(registered))
+                QFontDatabase::removeApplicationFont(id);
+        });
+        if (tahoma) {
+            registered = ProgramFonts::installTahoma();
+            if (!QFontDatabase::hasFamily(QStringLiteral("Tahoma")))
+                QFAIL("no Tahoma: fonts-wine is missing (setup.sh installs it)");
+        } else if (QFontDatabase::hasFamily(QStringLiteral("Tahoma"))) {
+            QSKIP("this system has a Tahoma of its own: the fallback face cannot be seen here");
+        }
+        Folder folder;
+        TDlgMain dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QCOMPARE(QFontInfo(dialog.TitRagSog->font()).family() == QLatin1String("Tahoma"), tahoma);
+        const QStringList problems = LayoutCheck::problems(&dialog);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+        // With the font it was designed on, the designed size.
+        if (tahoma)
+            QCOMPARE(dialog.size(), QSize(526, 378));
     }
 
     // Keyboard only: a date is typed into the empty edit, and deleting all of it empties it again.

@@ -689,7 +689,10 @@ private slots:
         const auto& shown = core::MessageBox::history();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown.first().icon, core::MessageBox::Critical);
-        QCOMPARE(shown.first().text, "Unable to write to " + QDir::toNativeSeparators(path) + ".");
+        QCOMPARE(shown.first().text, "Impossibile scrivere il file delle impostazioni \"" +
+                                         QDir::toNativeSeparators(path) + "\": la cartella \"" +
+                                         QDir::toNativeSeparators(m_dir->filePath("plain")) +
+                                         "\" non esiste.");
     }
 
     void misnamedPropertyIsReported()

@@ -19,10 +19,10 @@ QFileDevice::Permissions modeOf(const QString& path)
            ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
 }
 
-QString unableToWriteMessage(const QString& path)
+QString unableToWriteMessage(const QString& path, const QString& reason)
 {
-    return QStringLiteral("Unable to write to ") +
-           QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    return QStringLiteral("Impossibile scrivere il file delle impostazioni \"%1\": %2")
+        .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()), reason);
 }
 
 // The fixture of the reading cases: CRLF and LF lines, comments, a line without "=", a key stored
@@ -361,20 +361,24 @@ private slots:
     {
         QTest::addColumn<QString>("target");
         QTest::addColumn<bool>("permissionsOnly");
+        QTest::addColumn<QString>("reason"); // %1: the folder of the test
 
         // These two fail for every user, root included.
-        QTest::addRow("parent is a regular file") << "plain/tutelio.ini" << false;
-        QTest::addRow("path is a folder") << "folder" << false;
+        QTest::addRow("parent is a regular file")
+            << "plain/tutelio.ini" << false << "la cartella \"%1/plain\" non esiste";
+        QTest::addRow("path is a folder") << "folder" << false << "è una cartella, non un file";
         // Root writes through permissions: these are skipped when the test runs as root.
-        QTest::addRow("read-only folder") << "ro/tutelio.ini" << true;
+        QTest::addRow("read-only folder")
+            << "ro/tutelio.ini" << true << "non si hanno i permessi per scriverlo";
         // The folder stays writable: a save by rename would get past the read-only file.
-        QTest::addRow("read-only file") << "tutelio.ini" << true;
+        QTest::addRow("read-only file") << "tutelio.ini" << true << "non si hanno i permessi per scriverlo";
     }
 
     void unableToWrite()
     {
         QFETCH(QString, target);
         QFETCH(bool, permissionsOnly);
+        QFETCH(QString, reason);
         const QByteArray before("[MainData]\r\nA=1\r\n");
         writeBytes(path(QStringLiteral("plain")), "x");
         QVERIFY(QDir().mkdir(path(QStringLiteral("folder"))));
@@ -395,7 +399,10 @@ private slots:
             SettingsFile(file).writeString("MainData", "A", "2");
             QFAIL("the settings were written");
         } catch (const core::Error& error) {
-            QCOMPARE(error.message(), unableToWriteMessage(file));
+            QCOMPARE(error.message(),
+                     unableToWriteMessage(file, reason.contains(QLatin1String("%1"))
+                                                    ? reason.arg(QDir::toNativeSeparators(m_dir->path()))
+                                                    : reason));
         }
         QCOMPARE(readBytes(path()), before);
         QVERIFY(!QFile::exists(path(QStringLiteral("ro/tutelio.ini"))));

@@ -20,15 +20,15 @@ struct Run
     QString stderrText;
 };
 
-Run genera(const QStringList& args, bool withoutDisplay = false)
+Run genera(const QStringList& args, bool withoutDisplay = false,
+           QProcessEnvironment env = QProcessEnvironment::systemEnvironment())
 {
     QProcess process;
     if (withoutDisplay) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
             env.remove(QString::fromLatin1(name));
-        process.setProcessEnvironment(env);
     }
+    process.setProcessEnvironment(env);
     process.start(QStringLiteral(TUTELIO_GENERA), args);
     if (!process.waitForFinished(120000))
         qFatal("tutelio-genera did not finish");
@@ -145,6 +145,51 @@ private slots:
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.stderrText.contains(message), qPrintable(run.stderrText));
         QVERIFY(!QFile::exists(program.file("out.rtf")));
+    }
+
+    // A file that cannot be read or written is named with the reason in Italian, whatever the system's
+    // language: the template reader, the RTF writer and the PDF export alike.
+    void fileErrors_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("templateFile"); // "" for the embedded template
+        QTest::addColumn<QString>("expected");     // %1: the program folder
+        QTest::addRow("template is a folder")
+            << "out.rtf"
+            << "db"
+            << "Impossibile leggere il file \"%1/db\": è una cartella, non un file";
+        QTest::addRow("template missing")
+            << "out.rtf"
+            << "manca.rtf"
+            << "Impossibile leggere il file \"%1/manca.rtf\": il file non esiste";
+        QTest::addRow("rtf over a folder")
+            << "db"
+            << ""
+            << "Impossibile scrivere il file \"%1/db\": è una cartella, non un file";
+        QTest::addRow("pdf into a missing folder")
+            << "manca/out.pdf"
+            << ""
+            << "Impossibile scrivere il file \"%1/manca/out.pdf\": la cartella \"%1/manca\" non esiste";
+    }
+
+    void fileErrors()
+    {
+        QFETCH(QString, output);
+        QFETCH(QString, templateFile);
+        QFETCH(QString, expected);
+        ProgramFixture program;
+        program.writeFirstRunData();
+        QStringList args{"--db", program.file("db/esempio.fdb"), "--output", program.file(output)};
+        if (!templateFile.isEmpty())
+            args << "--template" << program.file(templateFile);
+        // The system's reasons would be English here.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LANG"), QStringLiteral("C"));
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+        const Run run = genera(args, false, env);
+        QCOMPARE(run.exitCode, 1);
+        const QString line = QStringLiteral("tutelio-genera: ") + expected.arg(program.dir.path()) + '\n';
+        QVERIFY2(run.stderrText.contains(line), qPrintable(run.stderrText));
     }
 
     // The tool reads a database as it is: the empty shipped file is neither upgraded nor given a titolare.

@@ -21,11 +21,13 @@
 #include "wizard/StructurePage.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStyleOptionComboBox>
 #include <QToolButton>
+#include <cmath>
 
 using core::MessageBox;
 using widgets::DBLookupComboBox;
@@ -753,8 +755,8 @@ private slots:
         QFETCH(int, page);
         QFETCH(QString, grid);
         Program p;
-        QVERIFY(p.w().PM.goTo(page, true));
-        const auto* list = p.w().findChild<widgets::DBGrid*>(grid);
+        QVERIFY(p.w().goToPage(page));
+        const auto* list = p.form(page)->findChild<widgets::DBGrid*>(grid);
         QVERIFY(list && list->isVisible());
         int shown = 0;
         for (int i = 0; i < list->model()->columnCount(); ++i) {
@@ -766,7 +768,7 @@ private slots:
         QVERIFY(shown >= 3);
         if (page != TWinMain::PageTrattamenti)
             return;
-        DBLookupComboBox* box = p.w().ElencoTrattamenti->cxDBLookupComboBox4;
+        DBLookupComboBox* box = p.form<ProcessingPage>(TWinMain::PageTrattamenti)->cxDBLookupComboBox4;
         QStyleOptionComboBox option;
         option.initFrom(box);
         option.editable = box->isEditable();
@@ -777,6 +779,44 @@ private slots:
         QVERIFY(natures.contains("Dati idonei a rivelare lo stato di salute"));
         for (const QString& nature : natures)
             QVERIFY2(box->fontMetrics().horizontalAdvance(nature) <= room, qPrintable(nature));
+    }
+
+    // What can be typed into looks so: its text stands out from the field (at least the 4.5:1 contrast
+    // asked of normal text) and differs from the text of a disabled field. The mid grey that the
+    // credentials had read as disabled.
+    void editorsLookEditable()
+    {
+        const auto luminance = [](const QColor& c) {
+            const auto channel = [](float v) {
+                return v <= 0.03928f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
+            };
+            return 0.2126f * channel(c.redF()) + 0.7152f * channel(c.greenF()) + 0.0722f * channel(c.blueF());
+        };
+        const auto contrast = [&](const QColor& a, const QColor& b) {
+            const float la = luminance(a);
+            const float lb = luminance(b);
+            return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
+        };
+        Program p;
+        QStringList checked;
+        for (int page = 1; page <= 12; ++page) {
+            QVERIFY(p.w().goToPage(page));
+            for (const QLineEdit* edit : p.form(page)->findChildren<QLineEdit*>()) {
+                if (!edit->isVisible() || !edit->isEnabled() || edit->isReadOnly())
+                    continue;
+                checked << edit->objectName();
+                const QPalette& colours = edit->palette();
+                const QColor text = colours.color(QPalette::Active, QPalette::Text);
+                const QString where = QStringLiteral("page %1, %2")
+                                          .arg(page)
+                                          .arg(edit->parentWidget()->objectName() + "/" + edit->objectName());
+                QVERIFY2(contrast(text, colours.color(QPalette::Active, QPalette::Base)) >= 4.5f,
+                         qPrintable(where + ": " + text.name()));
+                QVERIFY2(text != colours.color(QPalette::Disabled, QPalette::Text), qPrintable(where));
+            }
+        }
+        // The credentials are among the fields checked.
+        QVERIFY(checked.contains(QStringLiteral("UserId")) && checked.contains(QStringLiteral("Password")));
     }
 
     // The measure pages: list colour, card size, note under the list.

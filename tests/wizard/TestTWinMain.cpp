@@ -15,12 +15,14 @@
 #include <QAction>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFontInfo>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTextCursor>
 #include <QTimer>
 #include <QToolButton>
 #include <memory>
@@ -254,6 +256,46 @@ private slots:
         p.w().ShowHelp(QStringLiteral("PAGE2"));
         QCOMPARE(p.child<HelpView>("Help")->toHtml(), shown);
         QCOMPARE(p.child<HelpView>("Help")->resourceName(), QStringLiteral("INFOSTART"));
+    }
+
+    // The documents ask for Tahoma or Verdana. Where neither is installed the pane falls back to a
+    // sans-serif face, never a serif one, and keeps it: at start-up, after the switch to the sample data
+    // and after the window's font changes (a font change used to reset the fallback).
+    void helpFont()
+    {
+        const auto resolved = [](QFont::StyleHint hint) {
+            QFont font;
+            font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Verdana"), QStringLiteral("Arial"),
+                              QStringLiteral("Helvetica"), QStringLiteral("sans-serif")});
+            font.setStyleHint(hint);
+            return QFontInfo(font).family();
+        };
+        const QString serif = resolved(QFont::Serif);
+        if (serif == resolved(QFont::SansSerif))
+            QSKIP("this system resolves serif and sans-serif to the same face");
+        const auto family = [](const HelpView* view) {
+            QTextCursor cursor(view->document());
+            cursor.movePosition(QTextCursor::NextCharacter);
+            return QFontInfo(cursor.charFormat().font()).family();
+        };
+
+        Program p;
+        const QString first = family(p.w().Help);
+        const auto look = [&](const char* when) {
+            for (const HelpView* view : {p.w().Help, p.w().IntroView}) {
+                const QString shown = family(view);
+                QVERIFY2(shown != serif,
+                         qPrintable(QStringLiteral("%1, %2: %3 (serif)")
+                                        .arg(QLatin1String(when), view->objectName(), shown)));
+            }
+            QCOMPARE(family(p.w().Help), first);
+        };
+        look("start-up");
+        p.w().ChangeDB->trigger();
+        QCOMPARE(p.w().Help->resourceName(), QStringLiteral("INFOSTART"));
+        look("sample data");
+        p.w().setFont(QFont(QStringLiteral("Tahoma"), 9));
+        look("font change");
     }
 
     // The ten documents exist, declare their character set and hold only what Windows-1252 can carry.

@@ -1,6 +1,7 @@
 #include "OutputFile.h"
 
 #include "core/Error.h"
+#include "core/FileError.h"
 
 #include <QByteArray>
 #include <QSaveFile>
@@ -98,7 +99,7 @@ void OutputFile::write(const QString& path, const std::function<void(QIODevice&)
     } finish;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        throw cannotWrite(path, file.errorString());
+        throw core::FileError::cannotWrite(file);
     if (learnTemporaryName(file)) {
         int expected = Opening;
         if (!g_state.compare_exchange_strong(expected, Writing))
@@ -113,5 +114,5 @@ void OutputFile::write(const QString& path, const std::function<void(QIODevice&)
     if (g_state.load() >> kStageBits)
         return;
     if (!file.commit())
-        throw cannotWrite(path, file.errorString());
+        throw core::FileError::cannotWrite(file);
 }

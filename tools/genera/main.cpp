@@ -13,6 +13,8 @@
 
 #include "compose/DpsComposer.h"
 #include "core/Error.h"
+#include "core/FileError.h"
+#include "core/ItalianLocale.h"
 #include "core/ProgramFolder.h"
 #include "data/TDMMain.h"
 #include "reports/StaffReports.h"
@@ -202,6 +204,8 @@ int main(int argc, char** argv)
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    // The same locale as the program's, whatever the system's: what it writes reads alike.
+    core::ItalianLocale::install();
     QTextStream err(stderr);
     Options options;
     QString problem;

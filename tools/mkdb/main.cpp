@@ -5,6 +5,7 @@
 // committed. The file is owner-only, as every database file the program's connection creates: it will hold
 // the persons' passwords.
 #include "core/Error.h"
+#include "core/FileError.h"
 #include "db/Connection.h"
 #include "db/ScriptRunner.h"
 #include "db/Transaction.h"
@@ -42,7 +43,9 @@ int main(int argc, char** argv)
         }
         QFile::remove(target);
         if (!QFile::rename(building, target))
-            throw core::Error(QStringLiteral("Impossibile scrivere %1.").arg(target));
+            throw core::Error(
+                QStringLiteral("Impossibile scrivere il file \"%1\": %2.")
+                    .arg(target, core::FileError::reason(target, core::FileError::Access::Write)));
     } catch (const core::Error& e) {
         QFile::remove(building);
         err << e.message() << "\n";
