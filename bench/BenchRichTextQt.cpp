@@ -1,5 +1,7 @@
 // The sample DPS through the bridge to Qt: rendering into text documents with the page layout (what the
-// document window waits for before it shows the first page), painting one page, and the PDF export.
+// document window waits for before it shows the first page), painting one page, and the PDF export; and a
+// document of one long table, exported at two lengths to see how the time grows with the rows.
+#include "RatioReporter.h"
 #include "compose/DpsComposer.h"
 #include "data/TDMMain.h"
 #include "richtext/RtfDocument.h"
@@ -76,6 +78,52 @@ void BM_PdfExportSampleDps(benchmark::State& state)
 }
 BENCHMARK(BM_PdfExportSampleDps)->Unit(benchmark::kMillisecond);
 
+// A document of one table as the DPS has them (every cell bordered, a heading row repeated on every page),
+// of `rows` rows of 10 cells, under a header and a "Pagina N di M" footer.
+QByteArray tableDocument(int rows)
+{
+    QByteArray row = "\\trowd\\trgaph70\\trleft0";
+    for (int column = 1; column <= 10; ++column)
+        row += "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10"
+               "\\clbrdrr\\brdrs\\brdrw10\\cellx" +
+               QByteArray::number(column * 963);
+    QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}"
+                     "{\\f1\\fswiss Arial;}}\\paperw11906\\paperh16838\\margl1134\\margr1134"
+                     "\\margt1418\\margb1134{\\header\\pard\\qc\\f1\\fs18 Elenco dei trattamenti\\par}"
+                     "{\\footer\\pard\\qc\\f1\\fs18 Pagina {\\field{\\*\\fldinst PAGE}{\\fldrslt 1}} di "
+                     "{\\field{\\*\\fldinst NUMPAGES}{\\fldrslt 1}}\\par}"
+                     "\\pard\\plain\\f1\\fs28\\b Trattamenti\\par";
+    rtf += row.replace("\\trleft0", "\\trleft0\\trhdr") + "\\pard\\intbl\\plain\\f1\\fs18\\b";
+    for (int column = 1; column <= 10; ++column)
+        rtf += " Colonna " + QByteArray::number(column) + "\\cell";
+    rtf += "\\row";
+    row.replace("\\trhdr", "");
+    for (int r = 1; r <= rows; ++r) {
+        rtf += row + "\\pard\\intbl\\plain\\f1\\fs18";
+        for (int column = 1; column <= 10; ++column)
+            rtf += " R" + QByteArray::number(r) + " C" + QByteArray::number(column) + "\\cell";
+        rtf += "\\row";
+    }
+    return rtf + "\\pard\\plain Fine.\\par}";
+}
+
+// From the model to the PDF file (rendering, pages, painting), as the document window's export and
+// tutelio-genera do, for a table of 1,000 and of 10,000 rows; the ratio of the two follows the table.
+void BM_PdfExportTable(benchmark::State& state)
+{
+    const richtext::RtfDocument document = richtext::RtfDocument::fromRtf(tableDocument(int(state.range(0))));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("table.pdf"));
+    int pages = 0;
+    for (auto _ : state) {
+        const richtext::RtfPagedLayout layout(richtext::RtfTextRenderer::render(document));
+        richtext::RtfExport::toPdf(layout, path);
+        pages = layout.pageCount();
+    }
+    state.counters["pages"] = pages;
+}
+BENCHMARK(BM_PdfExportTable)->ArgName("rows")->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -84,7 +132,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    RatioReporter reporter({{"BM_PdfExportTable/rows:10000", "BM_PdfExportTable/rows:1000", 10, 11}});
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
 }

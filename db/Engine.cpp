@@ -2,6 +2,7 @@
 
 #include "DbError.h"
 #include "EngineSignals.h"
+#include "EngineIcuLookup.h"
 #include "FbHandle.h"
 
 #include <QDir>
@@ -38,6 +39,9 @@ QString preparePrivateFolder(const QString& path)
 
 IMaster* initMaster()
 {
+    // The engine looks for ICU in its first attachment (see EngineIcuLookup.h): take stock of the installed
+    // one before then.
+    EngineIcuLookup::prepare();
     const QByteArray fromEnv = qgetenv("FIREBIRD_LOCK");
     if (!fromEnv.isEmpty()) {
         g_lockFolder = QFile::decodeName(fromEnv);

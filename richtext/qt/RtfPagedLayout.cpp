@@ -171,6 +171,17 @@ Rule rule(const QTextBlockFormat& format, int widthProperty, int colorProperty, 
             format.doubleProperty(spaceProperty), true};
 }
 
+bool hasRules(const QTextBlockFormat& format)
+{
+    return format.hasProperty(BottomRuleWidth) || format.hasProperty(TopRuleWidth) ||
+           format.hasProperty(LeftRuleWidth) || format.hasProperty(RightRuleWidth);
+}
+
+bool hasLeaders(const QTextBlockFormat& format)
+{
+    return !format.stringProperty(TabLeaders).trimmed().isEmpty();
+}
+
 } // namespace
 
 struct RtfPagedLayout::Private
@@ -189,6 +200,38 @@ struct RtfPagedLayout::Private
     QHash<const QTextDocument*, int> shownFor;
     // A rendering without sections is one section with header and footer on every page.
     std::vector<RtfSectionPages> single;
+    // The blocks with paragraph rules or tab leaders, by the pages they lie on, so that painting a page looks
+    // at its own only: looking at every block of the body for every page made printing grow with the square
+    // of the length. Built by the first paint after the body, its layout or its pages changed (an editing
+    // view paints between an edit and the relayout() that follows it).
+    mutable std::vector<std::vector<QTextBlock>> decorated;
+    mutable bool decoratedStale = true;
+    QMetaObject::Connection contentsWatch;
+    QMetaObject::Connection layoutWatch;
+
+    ~Private()
+    {
+        QObject::disconnect(contentsWatch);
+        QObject::disconnect(layoutWatch);
+    }
+
+    const std::vector<QTextBlock>& decoratedBlocks(int page) const
+    {
+        if (decoratedStale) {
+            decorated.assign(size_t(pages), {});
+            QAbstractTextDocumentLayout* layout = r.body->documentLayout();
+            for (QTextBlock block = r.body->begin(); block.isValid(); block = block.next()) {
+                const QTextBlockFormat format = block.blockFormat();
+                if (!hasRules(format) && !hasLeaders(format))
+                    continue;
+                const QRectF box = layout->blockBoundingRect(block);
+                for (int p = pageOfY(box.top()); p <= pageOfY(box.bottom()); ++p)
+                    decorated[size_t(p)].push_back(block);
+            }
+            decoratedStale = false;
+        }
+        return decorated[size_t(qBound(0, page, int(decorated.size()) - 1))];
+    }
 
     const std::vector<RtfSectionPages>& sections() const { return r.sections.empty() ? single : r.sections; }
 
@@ -281,6 +324,7 @@ struct RtfPagedLayout::Private
                 pageNumber[size_t(page)] = page == 0 ? 1 : pageNumber[size_t(page) - 1] + 1;
         }
         shownFor.clear();
+        decoratedStale = true;
     }
 
     // The header (or footer) page `page` shows; null for none.
@@ -498,7 +542,7 @@ struct RtfPagedLayout::Private
 
     // The rules around paragraphs: the box sides span from the top rule (or the text's top) to the
     // bottom rule (or the text's bottom).
-    void paintRules(QPainter& painter, const QRectF& visible) const
+    void paintRules(QPainter& painter, int page, const QRectF& visible) const
     {
         QAbstractTextDocumentLayout* layout = r.body->documentLayout();
         auto line = [&](const Rule& rule, QPointF from, QPointF to) {
@@ -508,7 +552,7 @@ struct RtfPagedLayout::Private
             painter.setPen(pen);
             painter.drawLine(from, to);
         };
-        for (QTextBlock block = r.body->begin(); block.isValid(); block = block.next()) {
+        for (const QTextBlock& block : decoratedBlocks(page)) {
             const QTextBlockFormat format = block.blockFormat();
             const Rule bottom = rule(format, BottomRuleWidth, BottomRuleColor, BottomRuleSpace);
             const Rule top = rule(format, TopRuleWidth, TopRuleColor, TopRuleSpace);
@@ -552,10 +596,10 @@ struct RtfPagedLayout::Private
     }
 
     // Leaders in the space of the tabs that end on a stop with one, in the tab's own font and colour.
-    void paintTabLeaders(QPainter& painter, const QRectF& visible) const
+    void paintTabLeaders(QPainter& painter, int page, const QRectF& visible) const
     {
         QAbstractTextDocumentLayout* layout = r.body->documentLayout();
-        for (QTextBlock block = r.body->begin(); block.isValid(); block = block.next()) {
+        for (const QTextBlock& block : decoratedBlocks(page)) {
             const QTextBlockFormat format = block.blockFormat();
             const QString leaders = format.stringProperty(TabLeaders);
             if (leaders.trimmed().isEmpty())
@@ -644,6 +688,11 @@ RtfPagedLayout::RtfPagedLayout(RtfRendering rendering) : d(std::make_unique<Priv
     d->r.body->setUndoRedoEnabled(false);
     relayout();
     d->r.body->setUndoRedoEnabled(undo);
+    Private* p = d.get();
+    d->contentsWatch =
+        QObject::connect(d->r.body.get(), &QTextDocument::contentsChange, [p] { p->decoratedStale = true; });
+    d->layoutWatch = QObject::connect(d->r.body->documentLayout(), &QAbstractTextDocumentLayout::update,
+                                      [p] { p->decoratedStale = true; });
 }
 
 RtfPagedLayout::~RtfPagedLayout() = default;
@@ -750,8 +799,8 @@ void RtfPagedLayout::paintPage(QPainter& painter, int index, qreal scale,
     // PDF's text) here too. No line of this page starts or ends that close to the edge without crossing it.
     context.clip = visible.adjusted(0, 1.5, 0, -1.5);
     d->r.body->documentLayout()->draw(&painter, context);
-    d->paintRules(painter, visible);
-    d->paintTabLeaders(painter, visible);
+    d->paintRules(painter, index, visible);
+    d->paintTabLeaders(painter, index, visible);
     painter.restore();
 
     auto side = [&](QTextDocument* document, bool top) {

@@ -445,6 +445,45 @@ private slots:
         QCOMPARE(anyDark(int(textRight), midY, 1, 0), right);
     }
 
+    // Rules are painted on the page their paragraph lies on now: after an edit moved it to the next page,
+    // also when a view paints before it calls relayout(), and after that.
+    void rulesFollowTheirParagraph()
+    {
+        RtfPagedLayout layout(RtfTextRenderer::render(
+            rtf("", "\\pard Sopra\\par\\pard\\brdrb\\brdrs\\brdrw30\\brsp60 Riquadro\\par" + filler(20))));
+        QVERIFY(layout.pageCount() >= 3);
+        const QTextBlock block = blockWith(*layout.body(), "Riquadro");
+        // the rule under the paragraph, where it is now: page and the point just below the text
+        const auto ruleAt = [&](int* page) {
+            const QRectF box = layout.body()->documentLayout()->blockBoundingRect(block);
+            const QTextLine line = block.layout()->lineAt(0);
+            return layout.bodyToPage(box.topLeft() + QPointF(box.width() / 2, line.y() + line.height()),
+                                     page);
+        };
+        const auto ruleDrawn = [&](int page, QPointF below) {
+            const QImage image = paintedPage(layout, page);
+            for (int dy = 1; dy <= 8; ++dy)
+                if (dark(image, int(below.x()), int(below.y()) + dy))
+                    return true;
+            return false;
+        };
+        int page = -1;
+        QPointF below = ruleAt(&page);
+        QCOMPARE(page, 0);
+        QVERIFY(ruleDrawn(0, below));
+
+        QTextCursor cursor(layout.body());
+        cursor.insertText(QStringLiteral("Testo aggiunto\n").repeated(9));
+        below = ruleAt(&page);
+        QCOMPARE(page, 1);
+        QVERIFY(ruleDrawn(1, below)); // painted before the relayout
+        layout.relayout();
+        below = ruleAt(&page);
+        QCOMPARE(page, 1);
+        QVERIFY(ruleDrawn(1, below));
+        QVERIFY(!ruleDrawn(0, below));
+    }
+
     void shadingFillsTheTextArea()
     {
         const RtfPagedLayout layout(RtfTextRenderer::render(

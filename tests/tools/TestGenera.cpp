@@ -115,15 +115,28 @@ private slots:
         QTest::addColumn<QString>("db");
         QTest::addColumn<QString>("templateText"); // "" for no template file
         QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("output");
         QTest::addRow("missing database") << "manca.fdb"
                                           << ""
-                                          << "non esiste";
+                                          << "non esiste"
+                                          << "out.rtf";
         QTest::addRow("not a database") << "tutelio.ini"
                                         << ""
-                                        << "";
+                                        << ""
+                                        << "out.rtf";
         QTest::addRow("broken template") << "db/esempio.fdb"
                                          << "{\\rtf1 {"
-                                         << "posizione 8";
+                                         << "posizione 8"
+                                         << "out.rtf";
+        // the paged formats are written by tutelio-impagina, which takes over the process
+        QTest::addRow("missing database, pdf") << "manca.fdb"
+                                               << ""
+                                               << "non esiste"
+                                               << "out.pdf";
+        QTest::addRow("broken template, odt") << "db/esempio.fdb"
+                                              << "{\\rtf1 {"
+                                              << "posizione 8"
+                                              << "out.odt";
     }
 
     void errorsExitWithOne()
@@ -131,9 +144,10 @@ private slots:
         QFETCH(QString, db);
         QFETCH(QString, templateText);
         QFETCH(QString, message);
+        QFETCH(QString, output);
         ProgramFixture program;
         program.writeFirstRunData();
-        QStringList args{"--db", program.file(db), "--output", program.file("out.rtf")};
+        QStringList args{"--db", program.file(db), "--output", program.file(output)};
         if (!templateText.isEmpty()) {
             QFile file(program.file("modello.rtf"));
             QVERIFY(file.open(QIODevice::WriteOnly));
@@ -144,7 +158,25 @@ private slots:
         const Run run = genera(args);
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.stderrText.contains(message), qPrintable(run.stderrText));
-        QVERIFY(!QFile::exists(program.file("out.rtf")));
+        QVERIFY(run.stderrText.contains("tutelio-genera: "));
+        QVERIFY(!QFile::exists(program.file(output)));
+    }
+
+    // The DPS as RTF is written by a program that loads QtCore only: no display, platform plugin or font
+    // is involved, so not even a platform that does not exist stops it. The paged formats need one.
+    void rtfNeedsNoGraphics()
+    {
+        ProgramFixture program;
+        program.writeFirstRunData();
+        const QStringList args{"--db", program.file("db/esempio.fdb"), "--output"};
+        QProcessEnvironment noPlatform = QProcessEnvironment::systemEnvironment();
+        noPlatform.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("nessuna"));
+        const Run rtf = genera(args + QStringList{program.file("dps.rtf")}, false, noPlatform);
+        QVERIFY2(rtf.exitCode == 0, qPrintable(rtf.stderrText));
+        QVERIFY(readFile(program.file("dps.rtf")).startsWith("{\\rtf1"));
+        const Run pdf = genera(args + QStringList{program.file("dps.pdf")}, false, noPlatform);
+        QVERIFY(pdf.exitCode != 0);
+        QVERIFY(!QFile::exists(program.file("dps.pdf")));
     }
 
     // A file that cannot be read or written is named with the reason in Italian, whatever the system's

@@ -1,0 +1,126 @@
+#include "GeneraRequest.h"
+
+#include "OutputFile.h"
+
+#include "compose/DpsComposer.h"
+#include "core/Error.h"
+#include "core/ProgramFolder.h"
+#include "data/TDMMain.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QSaveFile>
+#include <QSet>
+
+const char* GeneraRequest::usage()
+{
+    return "uso: tutelio-genera --db FILE.fdb --output FILE.rtf|FILE.pdf|FILE.odt|FILE.html "
+           "[--document dps|lettere|utenti] [--responsabile] [--template FILE] [--settings FILE.ini]\n";
+}
+
+std::optional<GeneraRequest> GeneraRequest::parse(const QStringList& args, QString& problem)
+{
+    GeneraRequest request;
+    QString document;
+    QHash<QString, QString*> known = {{"--db", &request.db},
+                                      {"--output", &request.output},
+                                      {"--template", &request.templateFile},
+                                      {"--settings", &request.settings},
+                                      {"--document", &document}};
+    QSet<QString> seen;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        if (arg == QLatin1String("--responsabile") && !seen.contains(arg)) {
+            seen.insert(arg);
+            request.responsabile = true;
+            continue;
+        }
+        QString* target = known.value(arg);
+        if (!target) {
+            problem = QStringLiteral("opzione sconosciuta: %1").arg(arg);
+            return std::nullopt;
+        }
+        if (seen.contains(arg)) {
+            problem = QStringLiteral("opzione ripetuta: %1").arg(arg);
+            return std::nullopt;
+        }
+        if (i + 1 >= args.size() || args[i + 1].isEmpty()) {
+            problem = QStringLiteral("manca il valore di %1").arg(arg);
+            return std::nullopt;
+        }
+        seen.insert(arg);
+        *target = args[++i];
+    }
+    if (request.db.isEmpty() || request.output.isEmpty()) {
+        problem = QStringLiteral("--db e --output sono obbligatorie");
+        return std::nullopt;
+    }
+    if (!document.isEmpty())
+        request.document = document;
+    if (request.document != QLatin1String("dps") && request.document != QLatin1String("lettere") &&
+        request.document != QLatin1String("utenti")) {
+        problem = QStringLiteral("documento sconosciuto: %1 (dps, lettere o utenti)").arg(request.document);
+        return std::nullopt;
+    }
+    if (request.isDps() && request.format() == Format::Html) {
+        problem = QStringLiteral("il DPS si scrive in RTF, PDF od ODT");
+        return std::nullopt;
+    }
+    if (!request.isDps() && request.format() == Format::Odt) {
+        problem = QStringLiteral("le stampe si scrivono in RTF, PDF o HTML");
+        return std::nullopt;
+    }
+    return request;
+}
+
+GeneraRequest::Format GeneraRequest::format() const
+{
+    const QString suffix = QFileInfo(output).suffix().toLower();
+    if (suffix == QLatin1String("pdf"))
+        return Format::Pdf;
+    if (suffix == QLatin1String("odt"))
+        return Format::Odt;
+    if (suffix == QLatin1String("html") || suffix == QLatin1String("htm"))
+        return Format::Html;
+    return Format::Rtf;
+}
+
+QString GeneraRequest::databasePath() const
+{
+    const QString path = QFileInfo(db).absoluteFilePath();
+    if (!QFileInfo(path).isFile())
+        throw core::Error(QStringLiteral("Il database \"%1\" non esiste.").arg(path));
+    return path;
+}
+
+richtext::RtfDocument GeneraRequest::composeDps() const
+{
+    const QString dbPath = databasePath();
+    richtext::RtfDocument dps;
+    if (!templateFile.isEmpty())
+        DpsComposer::LoadDPSFile(templateFile, dps);
+    else if (!DpsComposer::LoadDPSResource(QStringLiteral("DPS"), dps))
+        throw core::Error(QStringLiteral("Il modello del DPS incorporato nel programma manca."));
+
+    TDMMain dm;
+    dm.PrivDB.setDatabaseName(dbPath);
+    dm.PrivDB.open();
+    dm.Projects.open();
+    dm.Anagrafica.open();
+
+    DpsComposer composer(dm);
+    // The author as the program has it: its settings file, unless another one is named.
+    composer.setSettingsFile(settings.isEmpty() ? core::ProgramFolder::file(QStringLiteral("tutelio.ini"))
+                                                : settings);
+    composer.ComposeDPS(dps);
+    dm.CloseDatabase();
+    return dps;
+}
+
+void GeneraRequest::writeFile(const QString& path, const QByteArray& bytes)
+{
+    OutputFile::write(path, [&](QIODevice& out) {
+        if (out.write(bytes) != bytes.size())
+            throw core::Error(out.errorString());
+    });
+}

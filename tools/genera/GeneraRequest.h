@@ -1,0 +1,49 @@
+#pragma once
+
+#include "richtext/RtfDocument.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// What one run of tutelio-genera is asked for, read from its command line, and the steps that both of its
+// executables take: tutelio-genera itself (QtCore only) serves the DPS as RTF, and hands every output that
+// needs fonts and a paint engine (the DPS as PDF or ODT, the letters and the user list in any format) to
+// tutelio-impagina beside it, with the same command line.
+class GeneraRequest
+{
+public:
+    enum class Format
+    {
+        Rtf,
+        Pdf,
+        Odt,
+        Html,
+    };
+
+    QString db, output, templateFile, settings;
+    QString document = QStringLiteral("dps"); // dps, lettere or utenti
+    bool responsabile = false;
+
+    static const char* usage();
+
+    // Every option once, each with its value; nothing else. Empty, with `problem` set (Italian), when the
+    // command line is wrong.
+    static std::optional<GeneraRequest> parse(const QStringList& args, QString& problem);
+
+    // Told by the output's extension: .pdf, .odt, .html or .htm; anything else is RTF.
+    Format format() const;
+    bool isDps() const { return document == QLatin1String("dps"); }
+    // Whether the output is laid out on pages or drawn by the report engine, which needs QtGui.
+    bool needsPages() const { return !isDps() || format() != Format::Rtf; }
+
+    // The database file, absolute; throws core::Error when there is no such file.
+    QString databasePath() const;
+    // The DPS of the database, composed from the template file given or else the embedded one, with the
+    // author from the settings file given or else the program folder's tutelio.ini. The database is read as
+    // it is: no schema update, no first-run seeding. Throws core::Error or db::DbError.
+    richtext::RtfDocument composeDps() const;
+
+    // Writes `bytes` to `path` in one piece (a failed write leaves the old file); throws core::Error.
+    static void writeFile(const QString& path, const QByteArray& bytes);
+};
