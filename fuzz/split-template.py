@@ -6,7 +6,7 @@ footers) followed by a run of whole top-level paragraphs of about CHUNK bytes an
 whole template as one seed makes every run of a target parse 100+ kB and slows it to a few runs a
 second; these seeds keep every construct of the template within a few kB each.
 
-    fuzz/split-template.py resources/dps/dps_template.rtf fuzz/corpus template
+    fuzz/split-template.py resources/dps/dps_template.rtf fuzz/corpus-template template
 """
 import pathlib
 import sys
