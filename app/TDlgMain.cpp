@@ -56,8 +56,9 @@ QHBoxLayout* row(std::initializer_list<std::pair<QVBoxLayout*, int>> cells)
 QVBoxLayout* groupColumn(QGroupBox* box)
 {
     auto* column = new QVBoxLayout(box);
-    column->setSpacing(6);
-    column->setContentsMargins(10, 6, 10, 10);
+    column->setSpacing(5);
+    // Below the caption a little room, so that the first label keeps clear of it.
+    column->setContentsMargins(10, 4, 10, 6);
     return column;
 }
 
@@ -147,13 +148,12 @@ TDlgMain::TDlgMain(QWidget* parent)
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 10);
-    layout->setSpacing(8);
+    layout->setSpacing(6);
     layout->addLayout(top);
     layout->addWidget(titolare);
     layout->addWidget(redattore);
     // Room to spare goes above the buttons, which stay at the bottom edge.
     layout->addStretch(1);
-    layout->addSpacing(4);
     layout->addLayout(bottom);
 
     // Fixed size: the designed one, or what the font in use needs at the designed width, whichever is more.

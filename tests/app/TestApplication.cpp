@@ -9,8 +9,11 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFontInfo>
+#include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTableView>
@@ -103,9 +106,9 @@ private slots:
         QTest::addRow("buttons of a question") << "buttons" << QStringList{"&Sì", "&No", "Annulla"};
         QTest::addRow("file dialog") << "file" << QStringList{"&Salva", "Annulla"};
         // Pages and two-sided printing are missing from Debian's catalogue: the program supplies them.
-        QTest::addRow("print dialog") << "print"
-                                      << QStringList{"Stam&pa", "Annulla", "Pagine", "Disattivata",
-                                                     "Rilegatura sul lato lungo"};
+        QTest::addRow("print dialog")
+            << "print"
+            << QStringList{"Stam&pa", "Annulla", "Pagine", "Disattivata", "Rilegatura sul lato lungo"};
     }
 
     void qtTextsAreItalian()
@@ -241,13 +244,34 @@ private slots:
     }
 
     // The layouts are designed on Tahoma: the program offers the free one of fonts-wine where the system
-    // has none.
-    void tahomaIsAvailable()
+    // has none, with the line height of Windows and a bold that stands out (the pages' required labels).
+    void tahoma()
     {
-        const QFontInfo info(QFont(QStringLiteral("Tahoma"), 8));
-        QVERIFY2(info.family() == QLatin1String("Tahoma"),
+        QFont regular(QStringLiteral("Tahoma"));
+        regular.setPixelSize(11);
+        QVERIFY2(QFontInfo(regular).family() == QLatin1String("Tahoma"),
                  qPrintable(QStringLiteral("Tahoma resolves to %1: is fonts-wine installed (setup.sh)?")
-                                .arg(info.family())));
+                                .arg(QFontInfo(regular).family())));
+        // Windows: ascent 2049 and descent 423 per 2048 units, 13 pixels at 11.
+        QVERIFY2(QFontMetrics(regular).lineSpacing() >= 13,
+                 qPrintable(QString::number(QFontMetrics(regular).lineSpacing())));
+        QFont bold = regular;
+        bold.setBold(true);
+        const auto ink = [](const QFont& font) {
+            QImage image(200, 20, QImage::Format_Grayscale8);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            painter.setFont(font);
+            painter.drawText(2, 15, QStringLiteral("Cognome e Nome"));
+            painter.end();
+            qint64 dark = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    dark += 255 - qGray(image.pixel(x, y));
+            return dark;
+        };
+        QVERIFY2(ink(bold) > ink(regular) * 5 / 4,
+                 qPrintable(QStringLiteral("bold %1, regular %2").arg(ink(bold)).arg(ink(regular))));
     }
 };
 

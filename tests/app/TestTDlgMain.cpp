@@ -90,10 +90,10 @@ private slots:
     void layoutFits()
     {
         QFETCH(bool, tahoma);
-        QList<int> registered;
+        int registered = -1;
         const auto unregister = qScopeGuard([&] {
-            for (int id : std::as_const(registered))
-                QFontDatabase::removeApplicationFont(id);
+            if (registered >= 0)
+                QFontDatabase::removeApplicationFont(registered);
         });
         if (tahoma) {
             registered = ProgramFonts::installTahoma();
