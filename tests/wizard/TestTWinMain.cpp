@@ -280,19 +280,22 @@ private slots:
         };
 
         Program p;
-        const QString first = family(p.w().Help);
+        HelpView* help = p.child<HelpView>("Help");
+        HelpView* intro = p.child<HelpView>("IntroView");
+        QVERIFY(help && intro);
+        const QString first = family(help);
         const auto look = [&](const char* when) {
-            for (const HelpView* view : {p.w().Help, p.w().IntroView}) {
+            for (const HelpView* view : {help, intro}) {
                 const QString shown = family(view);
                 QVERIFY2(shown != serif,
                          qPrintable(QStringLiteral("%1, %2: %3 (serif)")
                                         .arg(QLatin1String(when), view->objectName(), shown)));
             }
-            QCOMPARE(family(p.w().Help), first);
+            QCOMPARE(family(help), first);
         };
         look("start-up");
-        p.w().ChangeDB->trigger();
-        QCOMPARE(p.w().Help->resourceName(), QStringLiteral("INFOSTART"));
+        p.action("ChangeDB")->trigger();
+        QCOMPARE(help->resourceName(), QStringLiteral("INFOSTART"));
         look("sample data");
         p.w().setFont(QFont(QStringLiteral("Tahoma"), 9));
         look("font change");
