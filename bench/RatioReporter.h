@@ -50,7 +50,7 @@ public:
                 "%s against %s: %.1f times the wall time, %.1f times the CPU time, for %.0f times the "
                 "work (at most %.0f: %s)\n",
                 ratio.measured.c_str(), ratio.reference.c_str(), wall, cpu, ratio.scale, ratio.limit,
-                wall <= ratio.limit ? "met" : "not met");
+                wall <= ratio.limit && cpu <= ratio.limit ? "met" : "not met");
         }
     }
 
