@@ -253,8 +253,8 @@ private:
             if (block.blockFormat().boolProperty(TableLead) && block.length() <= 1)
                 continue;
             // the empty block Qt keeps after a table that ends the document is no paragraph
-            if (root && i + 1 == items.size() && i > 0 && items[i - 1].currentFrame() &&
-                block.length() <= 1 && !block.textList())
+            if (root && i + 1 == items.size() && block.length() <= 1 && !block.textList() &&
+                block.blockFormat().boolProperty(TableTail))
                 continue;
             QTextList* list = block.textList();
             if (!list) {

@@ -376,6 +376,9 @@ void RtfQtBuilder::rowEnd(const RtfNode*, int depth)
         return;
     m_cursor = table->lastCursorPosition();
     m_cursor.movePosition(QTextCursor::NextBlock);
+    QTextBlockFormat tail;
+    tail.setProperty(TableTail, true);
+    m_cursor.setBlockFormat(tail);
     // the block Qt keeps after a table takes the next paragraph
     m_first = true;
     m_previousBottom = 0;

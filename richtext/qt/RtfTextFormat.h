@@ -38,6 +38,9 @@ enum Property : int
     TopMarginAdded,
     // QTextBlockFormat: the empty paragraph Qt keeps before a table that starts the document; not written.
     TableLead,
+    // QTextBlockFormat: the empty block Qt keeps after a table, while no paragraph of the document has taken
+    // it; at the document's end it is not written. A paragraph that takes it replaces the whole format.
+    TableTail,
     // QTextListFormat: the list override number (\ls) the list came from; 0 for a list made in the editor.
     ListOverride,
     // QTextBlockFormat: no page holds only the first or only the last line of the paragraph (RTF

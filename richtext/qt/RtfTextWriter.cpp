@@ -535,9 +535,11 @@ private:
                 m_terminator = terminator;
                 writeBlock(block, inTable, m_terminator.constData());
             } else {
-                // the empty block Qt keeps after a table that ends the document is no paragraph
+                // the empty block Qt keeps after a table that ends the document is no paragraph, unless
+                // the document had one there (a table then an empty \par)
                 const bool last = i + 1 == items.size() && frame == m_doc.rootFrame();
-                if (last && block.length() <= 1 && !block.textList() && i > 0 && items[i - 1].currentFrame())
+                if (last && block.length() <= 1 && !block.textList() &&
+                    block.blockFormat().boolProperty(TableTail))
                     continue;
                 writeBlock(block, inTable, "\\par");
             }

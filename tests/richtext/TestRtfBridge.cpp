@@ -485,15 +485,41 @@ private slots:
                  "\\sectd\\sbknone\\pgwsxn11906");
     }
 
+    // Qt keeps a block after a table that ends the document: it is written only when the document had an
+    // empty paragraph there, so neither form gains or loses a paragraph.
+    void tableAtTheEnd_data()
+    {
+        QTest::addColumn<QByteArray>("after");
+        QTest::addRow("nothing after the table") << QByteArray();
+        QTest::addRow("an empty paragraph after it") << QByteArray("\\pard\\plain\\s2\\qj\\sb60\\par\n");
+        QTest::addRow("two empty paragraphs") << QByteArray("\\pard\\par\\pard\\par");
+    }
+
+    void tableAtTheEnd()
+    {
+        QFETCH(QByteArray, after);
+        const RtfDocument original = RtfDocument::fromRtf(
+            rtf("\\pard Prima\\par\\trowd\\cellx3000\\cellx6000\\pard\\intbl A\\cell B\\cell\\row\n" + after));
+        const RtfRendering r = RtfTextRenderer::render(original);
+        // typing into the table makes the writer write the body again rather than give the source back
+        QTextCursor cursor = tables(*r.body).first()->cellAt(0, 0).firstCursorPosition();
+        cursor.insertText(QStringLiteral("x"));
+        const RtfDocument back = RtfDocument::fromRtf(RtfTextWriter::write(*r.body, original));
+        QCOMPARE(back.paragraphs().size(), original.paragraphs().size());
+        QCOMPARE(back.plainText(), QString(original.plainText()).replace(QStringLiteral("A"), QStringLiteral("xA")));
+    }
+
     // Whole documents: the shipped template and the reader's seed files keep their text, fields, bookmarks,
     // lists and tables through rendering and writing back.
     void roundTripFiles_data()
     {
         QTest::addColumn<QString>("path");
         QTest::addRow("template") << QStringLiteral(TUTELIO_SOURCE_DIR "/resources/dps/dps_template.rtf");
-        const QDir corpus(QStringLiteral(TUTELIO_SOURCE_DIR "/fuzz/corpus"));
-        for (const QString& name : corpus.entryList({"*.rtf"}, QDir::Files))
-            QTest::addRow("%s", qPrintable(name)) << corpus.filePath(name);
+        for (const char* folder : {"/fuzz/corpus", "/fuzz/corpus-template"}) {
+            const QDir corpus(QStringLiteral(TUTELIO_SOURCE_DIR) + QLatin1String(folder));
+            for (const QString& name : corpus.entryList({"*.rtf"}, QDir::Files))
+                QTest::addRow("%s", qPrintable(name)) << corpus.filePath(name);
+        }
     }
 
     void roundTripFiles()
