@@ -72,4 +72,13 @@ void TerminationSignals::readPipe()
             emit received(numbers[i]);
 }
 
+void TerminationSignals::endAsDefault(int signalNumber)
+{
+    struct sigaction action = {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signalNumber, &action, nullptr);
+    ::raise(signalNumber);
+}
+
 } // namespace core

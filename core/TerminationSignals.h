@@ -30,6 +30,11 @@ public:
 
     static constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
+    // Does what the system's default would have done: the process ends by the signal, and its parent sees
+    // which. Async-signal-safe, for handlers that clean up first. The signal is blocked while its handler
+    // runs, so the raised one arrives, with the default action, as soon as the handler returns.
+    static void endAsDefault(int signalNumber);
+
 signals:
     void received(int signalNumber);
 

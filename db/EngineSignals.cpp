@@ -1,5 +1,7 @@
 #include "EngineSignals.h"
 
+#include "core/TerminationSignals.h"
+
 #include <QtGlobal>
 #include <csignal>
 #include <ibase.h>
@@ -7,18 +9,6 @@
 namespace db {
 
 namespace {
-
-// Does what the system's default would have done: the process ends by the signal (its parent sees which).
-// Only async-signal-safe calls. The signal is blocked while its handler runs, also inside the engine's
-// handler that passes it on, so the raised one arrives, with the default action, as soon as that returns.
-void endAsDefault(int number)
-{
-    struct sigaction action = {};
-    action.sa_handler = SIG_DFL;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(number, &action, nullptr);
-    ::raise(number);
-}
 
 int vetoShutdownOnSignal(const int reason, const int, void*)
 {
@@ -41,7 +31,7 @@ void EngineSignals::install()
             // engine's handler replaces without passing anything on: the veto keeps the signal ignored.
             continue;
         struct sigaction action = {};
-        action.sa_handler = endAsDefault;
+        action.sa_handler = core::TerminationSignals::endAsDefault;
         sigemptyset(&action.sa_mask);
         ::sigaction(number, &action, nullptr);
     }

@@ -1,28 +1,13 @@
 #include "app/OptionalDateEdit.h"
 
+#include "support/ClickAt.h"
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
 
 namespace {
-
-// A click at the boundary before character `position` of the line edit's text, in the middle of the
-// stretch of pixels that it maps to that boundary.
-void clickAt(QLineEdit& edit, int position)
-{
-    const int y = edit.height() / 2;
-    int first = -1, last = -1;
-    for (int x = 0; x < edit.width(); ++x) {
-        if (edit.cursorPositionAt(QPoint(x, y)) == position) {
-            if (first < 0)
-                first = x;
-            last = x;
-        }
-    }
-    QVERIFY2(first >= 0, qPrintable(QString("no pixel maps to position %1").arg(position)));
-    QTest::mouseClick(&edit, Qt::LeftButton, Qt::NoModifier, QPoint((first + last) / 2, y));
-}
 
 // The edit in a shown window, so that focus and clicks behave as for the user.
 struct Host

@@ -6,6 +6,8 @@
 #include "widgets/DataSource.h"
 #include "widgets/IntroLabel.h"
 
+#include "support/ClickAt.h"
+
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QKeyEvent>
@@ -24,23 +26,6 @@ void retype(QLineEdit& edit, const QString& text)
     edit.selectAll();
     QTest::keyClick(&edit, Qt::Key_Backspace);
     QTest::keyClicks(&edit, text);
-}
-
-// A click at the boundary before character `position` of the editor's text, as the user makes it: in the
-// middle of the stretch of pixels that the editor maps to that boundary.
-void clickAt(QLineEdit& edit, int position)
-{
-    const int y = edit.height() / 2;
-    int first = -1, last = -1;
-    for (int x = 0; x < edit.width(); ++x) {
-        if (edit.cursorPositionAt(QPoint(x, y)) == position) {
-            if (first < 0)
-                first = x;
-            last = x;
-        }
-    }
-    QVERIFY2(first >= 0, qPrintable(QString("no pixel maps to position %1").arg(position)));
-    QTest::mouseClick(&edit, Qt::LeftButton, Qt::NoModifier, QPoint((first + last) / 2, y));
 }
 
 // Runs steps on a date editor: "type:DIGITS", "click:POSITION", "home", "right", "Backspace" or "Delete".

@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QSaveFile>
 #include <QSet>
+#include <QTextStream>
 
 const char* GeneraRequest::usage()
 {
@@ -123,4 +124,27 @@ void GeneraRequest::writeFile(const QString& path, const QByteArray& bytes)
         if (out.write(bytes) != bytes.size())
             throw core::Error(out.errorString());
     });
+}
+
+int GeneraRequest::run(const QStringList& args, const std::function<void(const GeneraRequest&)>& work)
+{
+    QTextStream err(stderr);
+    QString problem;
+    const std::optional<GeneraRequest> request = parse(args, problem);
+    if (!request) {
+        err << "tutelio-genera: " << problem << "\n" << usage();
+        return 2;
+    }
+    try {
+        work(*request);
+    } catch (const core::Error& e) {
+        err << "tutelio-genera: " << e.message() << "\n";
+        if (!e.detail().isEmpty())
+            err << e.detail() << "\n";
+        return 1;
+    } catch (const std::exception& e) {
+        err << "tutelio-genera: " << QString::fromLocal8Bit(e.what()) << "\n";
+        return 1;
+    }
+    return 0;
 }

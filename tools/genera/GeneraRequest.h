@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 // What one run of tutelio-genera is asked for, read from its command line, and the steps that both of its
@@ -46,4 +47,10 @@ public:
 
     // Writes `bytes` to `path` in one piece (a failed write leaves the old file); throws core::Error.
     static void writeFile(const QString& path, const QByteArray& bytes);
+
+    // One run of either executable: reads the command line and does `work` with the request. Returns the
+    // exit code: 0 done, 1 an error (its message, and the engine's text when there is one, on stderr), 2 a
+    // wrong command line (the problem and the usage on stderr). Every message speaks as tutelio-genera:
+    // the user started that.
+    static int run(const QStringList& args, const std::function<void(const GeneraRequest&)>& work);
 };

@@ -2,6 +2,7 @@
 
 #include "core/Error.h"
 #include "core/FileError.h"
+#include "core/TerminationSignals.h"
 
 #include <QByteArray>
 #include <QSaveFile>
@@ -26,16 +27,6 @@ constexpr int kStageMask = (1 << kStageBits) - 1;
 std::atomic<int> g_state{Idle};
 char g_temporary[PATH_MAX + 1];
 
-// The system's default: the process ends by the signal, and its parent sees which.
-void endAsDefault(int number)
-{
-    struct sigaction action = {};
-    action.sa_handler = SIG_DFL;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(number, &action, nullptr);
-    ::raise(number);
-}
-
 // Only async-signal-safe calls. It may run on any thread, also while write() runs on another.
 void onSignal(int number)
 {
@@ -48,7 +39,7 @@ void onSignal(int number)
     }
     if ((state & kStageMask) == Writing && g_temporary[0] != '\0')
         ::unlink(g_temporary);
-    endAsDefault(number);
+    core::TerminationSignals::endAsDefault(number);
 }
 
 // The temporary file's name, from its descriptor: QSaveFile does not tell it. Where the file system allows,
@@ -94,7 +85,7 @@ void OutputFile::write(const QString& path, const std::function<void(QIODevice&)
         ~Finish()
         {
             if (const int waiting = g_state.exchange(Idle) >> kStageBits)
-                endAsDefault(waiting);
+                core::TerminationSignals::endAsDefault(waiting);
         }
     } finish;
     QSaveFile file(path);

@@ -19,7 +19,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QTextStream>
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
@@ -53,25 +52,9 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     // The same locale as the program's, whatever the system's: what it writes reads alike.
     core::ItalianLocale::install();
-    QTextStream err(stderr);
-    QString problem;
-    const std::optional<GeneraRequest> request = GeneraRequest::parse(app.arguments().mid(1), problem);
-    if (!request) {
-        err << "tutelio-genera: " << problem << "\n" << GeneraRequest::usage();
-        return 2;
-    }
-    try {
-        if (request->needsPages())
+    return GeneraRequest::run(app.arguments().mid(1), [&](const GeneraRequest& request) {
+        if (request.needsPages())
             handOver(arguments);
-        GeneraRequest::writeFile(request->output, request->composeDps().toRtf());
-    } catch (const core::Error& e) {
-        err << "tutelio-genera: " << e.message() << "\n";
-        if (!e.detail().isEmpty())
-            err << e.detail() << "\n";
-        return 1;
-    } catch (const std::exception& e) {
-        err << "tutelio-genera: " << QString::fromLocal8Bit(e.what()) << "\n";
-        return 1;
-    }
-    return 0;
+        GeneraRequest::writeFile(request.output, request.composeDps().toRtf());
+    });
 }

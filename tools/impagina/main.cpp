@@ -6,7 +6,6 @@
 #include "genera/GeneraRequest.h"
 #include "genera/OutputFile.h"
 
-#include "core/Error.h"
 #include "core/ItalianLocale.h"
 #include "data/TDMMain.h"
 #include "reports/StaffReports.h"
@@ -15,7 +14,6 @@
 #include "richtext/qt/RtfTextRenderer.h"
 
 #include <QGuiApplication>
-#include <QTextStream>
 
 namespace {
 
@@ -73,24 +71,10 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     core::ItalianLocale::install();
-    QTextStream err(stderr);
-    QString problem;
-    const std::optional<GeneraRequest> request = GeneraRequest::parse(app.arguments().mid(1), problem);
-    if (!request) {
-        err << "tutelio-genera: " << problem << "\n" << GeneraRequest::usage();
-        return 2;
-    }
-    try {
-        if (request->isDps())
-            printDps(*request);
+    return GeneraRequest::run(app.arguments().mid(1), [](const GeneraRequest& request) {
+        if (request.isDps())
+            printDps(request);
         else
-            printReport(*request);
-    } catch (const core::Error& e) {
-        err << "tutelio-genera: " << e.message() << "\n";
-        return 1;
-    } catch (const std::exception& e) {
-        err << "tutelio-genera: " << QString::fromLocal8Bit(e.what()) << "\n";
-        return 1;
-    }
-    return 0;
+            printReport(request);
+    });
 }
