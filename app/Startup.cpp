@@ -4,6 +4,7 @@
 #include "UpdateCheck.h"
 
 #include "core/ErrorReport.h"
+#include "core/ProgramFolder.h"
 #include "core/MessageBox.h"
 #include "data/TDMMain.h"
 #include "wizard/TWinMain.h"
@@ -25,6 +26,8 @@ Startup::~Startup()
 
 bool Startup::run()
 {
+    // Before anything reads settings or opens a database: an installed program keeps them in the user's home.
+    core::ProgramFolder::prepareUserFolders();
     {
         TDlgMain dialog;
         // A restore that fails is reported like the automatic ones; the dialog then starts as designed.

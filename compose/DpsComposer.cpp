@@ -44,6 +44,11 @@ QString DpsComposer::templatePath()
     return core::ProgramFolder::file(QStringLiteral("dps/documento_programmatico.wpt"));
 }
 
+QString DpsComposer::editableTemplatePath()
+{
+    return core::ProgramFolder::dataFile(QStringLiteral("dps/documento_programmatico.wpt"));
+}
+
 bool DpsComposer::LoadDPSResource(const QString& name, richtext::RtfDocument& document)
 {
     const std::optional<QByteArray> bytes = core::Resources::find(QStringLiteral("DOCUMENTS"), name);

@@ -34,8 +34,12 @@ public:
     // The author's name and qualification come from this settings file instead of the program's one.
     void setSettingsFile(const QString& path) { m_settingsFile = path; }
 
-    // "dps/documento_programmatico.wpt" in the program folder: the template the user edited or restored.
+    // "dps/documento_programmatico.wpt": the template the user edited or restored, where it is read from
+    // (see core::ProgramFolder::file()).
     static QString templatePath();
+    // Where an edited or restored template is written: the same file, or the user's copy of it when the
+    // program folder is shared.
+    static QString editableTemplatePath();
     // Loads the resource of type "DOCUMENTS" with this name. A missing or empty resource leaves the document
     // untouched and gives false.
     static bool LoadDPSResource(const QString& name, richtext::RtfDocument& document);

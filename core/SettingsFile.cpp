@@ -194,11 +194,10 @@ void setKey(QList<Line>& lines, const QString& section, const QString& key, cons
 
 QString SettingsFile::defaultPath()
 {
-    const QString executable = ProgramFolder::executablePath();
-    const qsizetype slash = executable.lastIndexOf(QLatin1Char('/'));
+    const QString executable = QFileInfo(ProgramFolder::executablePath()).fileName();
     const qsizetype dot = executable.lastIndexOf(QLatin1Char('.'));
-    const QString base = dot > slash ? executable.left(dot) : executable;
-    return base + QStringLiteral(".ini");
+    const QString base = dot > 0 ? executable.left(dot) : executable;
+    return ProgramFolder::settingsFile(base + QStringLiteral(".ini"));
 }
 
 SettingsFile::SettingsFile(QString path) : m_path(std::move(path)) {}

@@ -565,7 +565,7 @@ void TDMMain::RestoreDPS()
         core::Resources::find(QStringLiteral("DOCUMENTS"), QStringLiteral("DPS"));
     if (!bytes)
         return;
-    const QString path = core::ProgramFolder::file(QStringLiteral("dps/documento_programmatico.wpt"));
+    const QString path = core::ProgramFolder::dataFile(QStringLiteral("dps/documento_programmatico.wpt"));
     // Written aside and renamed over the old file: a failed write leaves the user's template as it was.
     QSaveFile file(path);
     file.setDirectWriteFallback(true);

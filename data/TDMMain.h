@@ -74,7 +74,8 @@ public:
     QString GetRedattoreQualifica();
 
     // Writes the shipped template (resource "DOCUMENTS"/"DPS") over the template file
-    // "dps/documento_programmatico.wpt" of the program folder. A missing or empty resource writes nothing.
+    // "dps/documento_programmatico.wpt" of the program folder, or of the user's data folder when the program
+    // folder is shared. A missing or empty resource writes nothing.
     // Throws core::Error when the file cannot be created or written; the "dps" folder is not created.
     void RestoreDPS();
 

@@ -16,6 +16,10 @@ namespace db {
 // with (QtCore's) fails without a search. The engine therefore ends with the same ICU as before, after the
 // same guesses. Anything else, and everything when the installed ICU cannot be told (none loaded, or
 // LD_LIBRARY_PATH set, which might hold another one), goes to the system's dlopen unchanged.
+//
+// Pitfall: the system's dlopen searches a bare name with the RUNPATH of its caller, which is now this
+// executable for every library of the process. No executable of ours and no library it loads has a
+// RUNPATH today; an install that adds one to an executable adds that folder to every library's search.
 class EngineIcuLookup
 {
 public:

@@ -1101,7 +1101,7 @@ void TWinMain::dxBarButton2Click()
                                QStringLiteral("Salvare le modifiche effettuare al DPS"),
                                core::MessageBox::Yes | core::MessageBox::No,
                                core::MessageBox::Yes) == core::MessageBox::Yes)
-        editor.save(path);
+        editor.save(DpsComposer::editableTemplatePath());
 }
 
 void TWinMain::actRipristinaDPSExecute()

@@ -131,6 +131,43 @@ private slots:
         QVERIFY(MessageBox::history().isEmpty());
     }
 
+    // An installed, read-only program folder: the databases are copied to the user's data folder and the
+    // settings go to the user's configuration folder; nothing in the program folder changes.
+    void installedProgramUsesTheUsersFolders()
+    {
+        ProgramFixture program;
+        QTemporaryDir home;
+        qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath("data")));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath("config")));
+        core::ProgramFolder::setOverride(program.dir.path(), QStringLiteral("tutelio"), /*shared=*/true);
+        const QByteArray shipped = digest(program.file("db/privacydb.fdb"));
+        Startup startup;
+        DialogAnswer answer([](TDlgMain& dialog) {
+            type(dialog.TitRagSog, QStringLiteral("Dott.ssa Elena Riva"));
+            type(dialog.TitNascita, QStringLiteral("Como"));
+            dialog.TitData->setDate(QDate(1980, 5, 6));
+            type(dialog.TitUID, QStringLiteral("eriva"));
+            type(dialog.TitPSWD, QStringLiteral("riservata"));
+            type(dialog.RedRagSoc, QStringLiteral("Dott.ssa Elena Riva"));
+            type(dialog.RedQLF, QStringLiteral("Titolare"));
+            QTest::mouseClick(dialog.OkBtn, Qt::LeftButton);
+        });
+        const bool started = startup.run();
+        qunsetenv("XDG_DATA_HOME");
+        qunsetenv("XDG_CONFIG_HOME");
+        QVERIFY(started);
+
+        const QString own = home.filePath("data/Tutelio/db/privacydb.fdb");
+        QCOMPARE(startup.dataModule()->PrivDB.databaseName(), own);
+        QCOMPARE(startup.dataModule()->Figure.fieldByName("RAGSOC").asString(), QStringLiteral("Dott.ssa Elena Riva"));
+        QVERIFY(QFileInfo::exists(home.filePath("data/Tutelio/db/esempio.fdb")));
+        const core::SettingsFile settings(home.filePath("config/Tutelio/tutelio.ini"));
+        QCOMPARE(settings.readString("MainData", "TitUID_Text", "<missing>"), QStringLiteral("eriva"));
+        QCOMPARE(settings.readString("DBUpdate", "Version", "<missing>"), QStringLiteral("220905"));
+        QVERIFY(!QFileInfo::exists(program.file("tutelio.ini")));
+        QCOMPARE(digest(program.file("db/privacydb.fdb")), shipped);
+    }
+
     void rinunciaTouchesNoDatabase()
     {
         ProgramFixture program;

@@ -112,7 +112,7 @@ private slots:
         QFETCH(QString, folder);
         QFETCH(QString, executable);
         QFETCH(QString, expected);
-        core::ProgramFolder::setOverride(folder, executable);
+        core::ProgramFolder::setOverride(folder, executable, /*shared=*/false);
         QCOMPARE(SettingsFile::defaultPath(), expected);
         QCOMPARE(SettingsFile().path(), expected);
     }

@@ -111,7 +111,7 @@ richtext::RtfDocument GeneraRequest::composeDps() const
 
     DpsComposer composer(dm);
     // The author as the program has it: its settings file, unless another one is named.
-    composer.setSettingsFile(settings.isEmpty() ? core::ProgramFolder::file(QStringLiteral("tutelio.ini"))
+    composer.setSettingsFile(settings.isEmpty() ? core::ProgramFolder::settingsFile(QStringLiteral("tutelio.ini"))
                                                 : settings);
     composer.ComposeDPS(dps);
     dm.CloseDatabase();
