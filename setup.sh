@@ -24,6 +24,12 @@ libzip-dev
 libsodium-dev
 breeze-icon-theme
 libqt6svg6
+qt6-svg-dev
+desktop-file-utils
+appstream
+groff-base
+dpkg-dev
+file
 "
 
 missing=""

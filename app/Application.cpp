@@ -107,6 +107,9 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 {
     setApplicationName(QStringLiteral("tutelio"));
     setApplicationVersion(QString::fromUtf8(core::version::fileVersion));
+    // The installed menu entry (dist/linux): a Wayland desktop ties the windows to it by this name.
+    setDesktopFileName(QStringLiteral("it.norvallo.Tutelio"));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/tutelio.svg")));
     // Before any window exists: widgets take the default locale when they are built.
     core::ItalianLocale::install();
     ProgramFonts::installTahoma();

@@ -273,6 +273,20 @@ private slots:
         QVERIFY2(ink(bold) > ink(regular) * 5 / 4,
                  qPrintable(QStringLiteral("bold %1, regular %2").arg(ink(bold)).arg(ink(regular))));
     }
+
+    // Every window carries the program's icon, drawn from its SVG (Qt's SVG icon engine, libqt6svg6), and
+    // the desktop file that the installed menu entry has.
+    void windowIcon()
+    {
+        QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("it.norvallo.Tutelio"));
+        const QImage icon = QApplication::windowIcon().pixmap(32, 32).toImage();
+        QVERIFY2(!icon.isNull(), "no window icon: is the SVG icon engine installed (libqt6svg6)?");
+        // the shield's gold in the middle, on the blue ground near the corner
+        const QColor middle = icon.pixelColor(16, 12);
+        const QColor ground = icon.pixelColor(3, 16);
+        QVERIFY2(middle.red() > 200 && middle.blue() < 120, qPrintable(middle.name()));
+        QVERIFY2(ground.blue() > 120 && ground.red() < 80, qPrintable(ground.name()));
+    }
 };
 
 int main(int argc, char** argv)

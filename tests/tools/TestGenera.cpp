@@ -18,6 +18,7 @@ struct Run
 {
     int exitCode = -1;
     QString stderrText;
+    QString stdoutText;
 };
 
 Run genera(const QStringList& args, bool withoutDisplay = false,
@@ -33,7 +34,8 @@ Run genera(const QStringList& args, bool withoutDisplay = false,
     if (!process.waitForFinished(120000))
         qFatal("tutelio-genera did not finish");
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromLocal8Bit(process.readAllStandardError())};
+            QString::fromLocal8Bit(process.readAllStandardError()),
+            QString::fromLocal8Bit(process.readAllStandardOutput())};
 }
 
 QByteArray readFile(const QString& path)
@@ -108,6 +110,26 @@ private slots:
         const Run run = genera(args);
         QCOMPARE(run.exitCode, 2);
         QVERIFY(run.stderrText.contains("uso: tutelio-genera"));
+    }
+
+    // --help and --version win over anything else on the line, print on stdout and end with 0.
+    void helpAndVersion_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("expected");
+        QTest::addRow("help") << QStringList{"--help"} << "  --document TIPO      dps (predefinito)";
+        QTest::addRow("help among wrong options") << QStringList{"--db", "--help", "--pdf"} << "Codici di uscita";
+        QTest::addRow("version") << QStringList{"--version"} << "tutelio-genera " TUTELIO_FILE_VERSION "\n";
+    }
+
+    void helpAndVersion()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, expected);
+        const Run run = genera(args, /*withoutDisplay=*/true);
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.stdoutText.contains(expected), qPrintable(run.stdoutText));
+        QVERIFY(run.stderrText.isEmpty());
     }
 
     void errorsExitWithOne_data()

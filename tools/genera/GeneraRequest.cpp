@@ -5,6 +5,7 @@
 #include "compose/DpsComposer.h"
 #include "core/Error.h"
 #include "core/ProgramFolder.h"
+#include "core/Version.h"
 #include "data/TDMMain.h"
 
 #include <QFileInfo>
@@ -17,6 +18,26 @@ const char* GeneraRequest::usage()
 {
     return "uso: tutelio-genera --db FILE.fdb --output FILE.rtf|FILE.pdf|FILE.odt|FILE.html "
            "[--document dps|lettere|utenti] [--responsabile] [--template FILE] [--settings FILE.ini]\n";
+}
+
+QString GeneraRequest::help()
+{
+    return QString::fromUtf8(usage()) + QStringLiteral(
+        "\n"
+        "Scrive il DPS di un database di Tutelio, oppure le lettere di incarico o l'elenco degli utenti e\n"
+        "delle password, senza aprire il programma. Il database viene letto così com'è e non viene modificato.\n"
+        "\n"
+        "  --db FILE.fdb        il database da leggere\n"
+        "  --output FILE        il file da scrivere, nel formato indicato dall'estensione: .rtf, .pdf o .odt\n"
+        "                       per il DPS; .rtf, .pdf o .html per le lettere e l'elenco degli utenti\n"
+        "  --document TIPO      dps (predefinito), lettere oppure utenti\n"
+        "  --responsabile       le lettere sono conferite dal responsabile anziché dal titolare\n"
+        "  --template FILE      il modello del DPS da usare al posto di quello del programma\n"
+        "  --settings FILE.ini  il file delle impostazioni da cui leggere il redattore del DPS\n"
+        "  --help               mostra questo aiuto\n"
+        "  --version            mostra la versione\n"
+        "\n"
+        "Codici di uscita: 0 riuscito; 1 errore, descritto su stderr; 2 riga di comando errata.\n");
 }
 
 std::optional<GeneraRequest> GeneraRequest::parse(const QStringList& args, QString& problem)
@@ -129,6 +150,14 @@ void GeneraRequest::writeFile(const QString& path, const QByteArray& bytes)
 int GeneraRequest::run(const QStringList& args, const std::function<void(const GeneraRequest&)>& work)
 {
     QTextStream err(stderr);
+    if (args.contains(QLatin1String("--help"))) {
+        QTextStream(stdout) << help();
+        return 0;
+    }
+    if (args.contains(QLatin1String("--version"))) {
+        QTextStream(stdout) << "tutelio-genera " << core::version::fileVersion << "\n";
+        return 0;
+    }
     QString problem;
     const std::optional<GeneraRequest> request = parse(args, problem);
     if (!request) {

@@ -27,6 +27,8 @@ public:
     bool responsabile = false;
 
     static const char* usage();
+    // What --help prints: the usage, every option and the exit codes.
+    static QString help();
 
     // Every option once, each with its value; nothing else. Empty, with `problem` set (Italian), when the
     // command line is wrong.
@@ -50,7 +52,8 @@ public:
 
     // One run of either executable: reads the command line and does `work` with the request. Returns the
     // exit code: 0 done, 1 an error (its message, and the engine's text when there is one, on stderr), 2 a
-    // wrong command line (the problem and the usage on stderr). Every message speaks as tutelio-genera:
+    // wrong command line (the problem and the usage on stderr). --help or --version anywhere on the command
+    // line prints the help or the version on stdout instead, with exit code 0. Every message speaks as tutelio-genera:
     // the user started that.
     static int run(const QStringList& args, const std::function<void(const GeneraRequest&)>& work);
 };

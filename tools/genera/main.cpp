@@ -1,5 +1,6 @@
 // tutelio-genera --db FILE.fdb --output OUT.rtf|OUT.pdf|OUT.odt|OUT.html [--document dps|lettere|utenti]
 //                [--responsabile] [--template FILE] [--settings FILE.ini]
+// tutelio-genera --help | --version
 //
 // Writes the DPS of a database file, composed by the same code as the document window: RTF as composed, or
 // PDF and ODT through the same paged rendering the window prints with (the format told by the extension).
