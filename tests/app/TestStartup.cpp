@@ -58,6 +58,20 @@ void type(QWidget* edit, const QString& text)
     QTest::keyClicks(edit, text);
 }
 
+// The initial dialog filled in as a first-time user does, then "Avanti".
+void fillFirstRun(TDlgMain& dialog)
+{
+    type(dialog.TitRagSog, QStringLiteral("Dott. Paolo Neri"));
+    type(dialog.TitNascita, QStringLiteral("Padova"));
+    dialog.TitData->setDate(QDate(1971, 3, 2));
+    type(dialog.TitUID, QStringLiteral("pneri"));
+    type(dialog.TitPSWD, QStringLiteral("segreta"));
+    type(dialog.RedRagSoc, QStringLiteral("Ing. Sara Conti"));
+    type(dialog.RedQLF, QStringLiteral("Consulente"));
+    QVERIFY(dialog.OkBtn->isEnabled());
+    QTest::mouseClick(dialog.OkBtn, Qt::LeftButton);
+}
+
 void prepareStarted(ProgramFixture& program)
 {
     program.writeFirstRunData(QStringLiteral("True"));
@@ -98,17 +112,7 @@ private slots:
     {
         ProgramFixture program;
         Startup startup;
-        DialogAnswer answer([](TDlgMain& dialog) {
-            type(dialog.TitRagSog, QStringLiteral("Dott. Paolo Neri"));
-            type(dialog.TitNascita, QStringLiteral("Padova"));
-            dialog.TitData->setDate(QDate(1971, 3, 2));
-            type(dialog.TitUID, QStringLiteral("pneri"));
-            type(dialog.TitPSWD, QStringLiteral("segreta"));
-            type(dialog.RedRagSoc, QStringLiteral("Ing. Sara Conti"));
-            type(dialog.RedQLF, QStringLiteral("Consulente"));
-            QVERIFY(dialog.OkBtn->isEnabled());
-            QTest::mouseClick(dialog.OkBtn, Qt::LeftButton);
-        });
+        DialogAnswer answer(fillFirstRun);
         QVERIFY(startup.run());
         QVERIFY(answer.shown);
 
@@ -142,16 +146,7 @@ private slots:
         core::ProgramFolder::setOverride(program.dir.path(), QStringLiteral("tutelio"), /*shared=*/true);
         const QByteArray shipped = digest(program.file("db/privacydb.fdb"));
         Startup startup;
-        DialogAnswer answer([](TDlgMain& dialog) {
-            type(dialog.TitRagSog, QStringLiteral("Dott.ssa Elena Riva"));
-            type(dialog.TitNascita, QStringLiteral("Como"));
-            dialog.TitData->setDate(QDate(1980, 5, 6));
-            type(dialog.TitUID, QStringLiteral("eriva"));
-            type(dialog.TitPSWD, QStringLiteral("riservata"));
-            type(dialog.RedRagSoc, QStringLiteral("Dott.ssa Elena Riva"));
-            type(dialog.RedQLF, QStringLiteral("Titolare"));
-            QTest::mouseClick(dialog.OkBtn, Qt::LeftButton);
-        });
+        DialogAnswer answer(fillFirstRun);
         const bool started = startup.run();
         qunsetenv("XDG_DATA_HOME");
         qunsetenv("XDG_CONFIG_HOME");
@@ -159,10 +154,10 @@ private slots:
 
         const QString own = home.filePath("data/Tutelio/db/privacydb.fdb");
         QCOMPARE(startup.dataModule()->PrivDB.databaseName(), own);
-        QCOMPARE(startup.dataModule()->Figure.fieldByName("RAGSOC").asString(), QStringLiteral("Dott.ssa Elena Riva"));
+        QCOMPARE(startup.dataModule()->Figure.fieldByName("RAGSOC").asString(), QStringLiteral("Dott. Paolo Neri"));
         QVERIFY(QFileInfo::exists(home.filePath("data/Tutelio/db/esempio.fdb")));
         const core::SettingsFile settings(home.filePath("config/Tutelio/tutelio.ini"));
-        QCOMPARE(settings.readString("MainData", "TitUID_Text", "<missing>"), QStringLiteral("eriva"));
+        QCOMPARE(settings.readString("MainData", "TitUID_Text", "<missing>"), QStringLiteral("pneri"));
         QCOMPARE(settings.readString("DBUpdate", "Version", "<missing>"), QStringLiteral("220905"));
         QVERIFY(!QFileInfo::exists(program.file("tutelio.ini")));
         QCOMPARE(digest(program.file("db/privacydb.fdb")), shipped);
