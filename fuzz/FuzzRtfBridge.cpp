@@ -1,5 +1,5 @@
 // Renders arbitrary bytes through the Qt bridge. Whatever reads as RTF must render, page, and write back as
-// RTF that reads again and renders to the same text.
+// RTF that reads again and pages to the same text.
 #include "richtext/RtfDocument.h"
 #include "richtext/qt/RtfPagedLayout.h"
 #include "richtext/qt/RtfTextRenderer.h"
@@ -45,7 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray written = RtfTextWriter::write(*layout.body(), document);
     RtfDocument back;
     check(back.load(written).ok());
-    const RtfRendering again = RtfTextRenderer::render(back);
-    check(again.body->toPlainText() == layout.body()->toPlainText());
+    // Paged again: page fields show the layout's numbers, not the result stored in the file (which may even be
+    // a picture), so only two paged renderings show the same text.
+    const RtfPagedLayout again(RtfTextRenderer::render(back));
+    check(again.body()->toPlainText() == layout.body()->toPlainText());
     return 0;
 }
