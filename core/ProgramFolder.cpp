@@ -29,7 +29,7 @@ QString withSeparator(QString folder)
     return folder;
 }
 
-// A base directory of the XDG specification: the variable when it holds an absolute path (relative ones
+// A base directory of the XDG standard: the variable when it holds an absolute path (relative ones
 // are invalid and to be ignored), the default below the home folder otherwise.
 QString xdgHome(const char* variable, const char* fallback)
 {
@@ -44,7 +44,7 @@ QString configFolder()
     return xdgHome("XDG_CONFIG_HOME", ".config/") + kUserFolderName + QLatin1Char('/');
 }
 
-// Creates `folder` and the missing folders above it, each the owner's only (as the XDG specification asks
+// Creates `folder` and the missing folders above it, each the owner's only (as the XDG standard asks
 // of the base folders it creates).
 void makeFolder(const QString& folder)
 {
