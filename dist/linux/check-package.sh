@@ -3,22 +3,25 @@
 # as an ordinary user, what an office would do first: the starters on the PATH, the manual page, and
 # tutelio-genera writing the sample DPS as PDF from the user's own copy of the sample database.
 #
-#   dist/linux/check-package.sh [BUILD_DIR]      (as root: it installs the package)
+#   dist/linux/check-package.sh [BUILD_DIR]      (installs the package: as root, or through sudo)
 set -eu
 
 build=$(realpath "${1:-build}")
-[ "$(id -u)" -eq 0 ] || { echo "check-package.sh installs a package: run it as root" >&2; exit 1; }
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then
+    SUDO="sudo"
+fi
 
 rm -f "$build"/tutelio_*.deb
 (cd "$build" && cpack -G DEB)
 deb=$(ls "$build"/tutelio_*.deb)
-DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$deb"
+$SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$deb"
 
 home=$(mktemp -d)
-trap 'rm -rf "$home"' EXIT
-chown nobody "$home"
+trap '$SUDO rm -rf "$home"' EXIT
+$SUDO chown nobody "$home"
 as_user() {
-    setpriv --reuid=nobody --regid=nogroup --clear-groups env -i HOME="$home" PATH=/usr/bin:/bin "$@"
+    $SUDO setpriv --reuid=nobody --regid=nogroup --clear-groups env -i HOME="$home" PATH=/usr/bin:/bin "$@"
 }
 
 as_user sh -c 'cd "$HOME" && command -v tutelio && command -v tutelio-genera && tutelio-genera --version'
