@@ -380,7 +380,15 @@ private:
             cursor.setPosition(block.position());
             QTextBlockFormat format = block.blockFormat();
             format.clearProperty(richtext::RtfTextFormat::SectionDefinition);
-            format.setPageBreakPolicy(format.pageBreakPolicy() | QTextFormat::PageBreak_AlwaysBefore);
+            // a section that starts with a table breaks before the table, never inside its first cell
+            QTextTable* table = cursor.currentTable();
+            if (table) {
+                QTextTableFormat tableFormat = table->format();
+                tableFormat.setPageBreakPolicy(tableFormat.pageBreakPolicy() | QTextFormat::PageBreak_AlwaysBefore);
+                table->setFormat(tableFormat);
+            } else {
+                format.setPageBreakPolicy(format.pageBreakPolicy() | QTextFormat::PageBreak_AlwaysBefore);
+            }
             cursor.setBlockFormat(format);
         }
         for (Picture& picture : pictures) {

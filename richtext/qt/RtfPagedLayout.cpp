@@ -15,6 +15,7 @@
 #include <QTextCursor>
 #include <QTextFragment>
 #include <QTextLayout>
+#include <QTextTable>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -298,9 +299,12 @@ struct RtfPagedLayout::Private
         std::vector<qreal> starts{0};
         for (QTextBlock block = r.body->begin(); block.isValid() && starts.size() < all.size();
              block = block.next()) {
-            // a section that starts with a table has no marked paragraph: later sections then show the
-            // headers of the one before them, which is the best that can be told
-            if (block.blockFormat().hasProperty(SectionDefinition))
+            if (!block.blockFormat().hasProperty(SectionDefinition))
+                continue;
+            // a section that starts with a table starts at the table's top, above its first cell's paragraph
+            if (QTextTable* table = QTextCursor(block).currentTable())
+                starts.push_back(r.body->documentLayout()->frameBoundingRect(table).top());
+            else
                 starts.push_back(r.body->documentLayout()->blockBoundingRect(block).top());
         }
         pageSection.assign(size_t(pages), 0);

@@ -4,6 +4,7 @@
 #include "RtfQtFormats.h"
 #include "RtfQtTableBuilder.h"
 #include "RtfTextFormat.h"
+#include "richtext/RtfBodyStart.h"
 #include "richtext/RtfNode.h"
 #include "richtext/RtfTextCodec.h"
 #include "richtext/RtfWalker.h"
@@ -12,9 +13,11 @@
 #include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <QTextList>
 #include <QTextTable>
 #include <QUrl>
+#include <utility>
 
 namespace richtext {
 
@@ -68,6 +71,13 @@ RtfQtBuilder::RtfQtBuilder(const RtfWalker& walker, QTextDocument& document, int
 
 RtfQtBuilder::~RtfQtBuilder() = default;
 
+void RtfQtBuilder::markHead(const RtfNode* root)
+{
+    const qsizetype start = RtfBodyStart::indexIn(root);
+    m_bodyStart = start < qsizetype(root->children.size()) ? root->children[size_t(start)]->raw.data()
+                                                            : root->raw.data() + root->raw.size();
+}
+
 int RtfQtBuilder::sideIndex(RtfWord word)
 {
     switch (word) {
@@ -101,6 +111,7 @@ void RtfQtBuilder::finish()
     // the last section's properties, and the first's page when the body has no section break
     m_sections.back().state = m_walker.section();
     freezePage();
+    keepLateSides();
 }
 
 void RtfQtBuilder::freezePage()
@@ -119,11 +130,45 @@ void RtfQtBuilder::freezePage()
     m_page.footerY = s.footerY;
 }
 
+// A section's header and footer groups stand before its text: after \sect they are part of the section's
+// definition, written back with it. A group in the body elsewhere still counts for its section, and is kept
+// with the section's start so that an edited document written back shows it too.
 void RtfQtBuilder::headerFooter(const RtfNode* group, RtfWord kind)
 {
     const int index = sideIndex(kind);
-    if (index >= 0 && !m_sections.back().sides[index])
-        m_sections.back().sides[index] = group;
+    if (index < 0 || m_sections.back().sides[index])
+        return;
+    m_sections.back().sides[index] = group;
+    if (m_sectionPending)
+        m_sectionDef += group->raw.toByteArray();
+    else if (m_bodyStart && group->raw.data() >= m_bodyStart)
+        m_sections.back().lateSides += group->raw.toByteArray();
+}
+
+void RtfQtBuilder::keepLateSides()
+{
+    if (!m_sections.front().lateSides.isEmpty()) {
+        QTextFrameFormat root = m_doc.rootFrame()->frameFormat();
+        root.setProperty(HeadSides, QString::fromLatin1(m_sections.front().lateSides));
+        m_doc.rootFrame()->setFrameFormat(root);
+    }
+    // the anchored sections after the first start at the marked blocks, in order
+    auto section = m_sections.begin() + 1;
+    for (QTextBlock block = m_doc.begin(); block.isValid(); block = block.next()) {
+        QTextBlockFormat format = block.blockFormat();
+        if (!format.hasProperty(SectionDefinition))
+            continue;
+        while (section != m_sections.end() && !section->anchored)
+            ++section;
+        if (section == m_sections.end())
+            break;
+        if (!section->lateSides.isEmpty()) {
+            format.setProperty(SectionDefinition,
+                               format.stringProperty(SectionDefinition) + QString::fromLatin1(section->lateSides));
+            QTextCursor(block).setBlockFormat(format);
+        }
+        ++section;
+    }
 }
 
 void RtfQtBuilder::controlWord(const RtfNode* node)
@@ -318,6 +363,23 @@ void RtfQtBuilder::flushParagraph(RtfWord mark)
     m_para.mark.clearProperty(HyperlinkTarget);
     m_para.ls = p.listOverride;
     m_para.ilvl = p.listLevel;
+    const int depth = mark == RtfWord::cell ? 1 : mark == RtfWord::nestcell ? qMax(2, p.nesting) : p.nesting;
+    // a cell deeper than tables are drawn is a paragraph of the deepest drawn cell
+    const bool cellMark =
+        (mark == RtfWord::cell || mark == RtfWord::nestcell) && depth <= RtfQtTableBuilder::kMaxDepth;
+    const bool inTable = cellMark || (p.inTable && depth > 0);
+    if (inTable && !m_tables->isOpen()) {
+        // A break or a section start before a table belongs to the table: a page break before a cell's
+        // paragraph has Qt lay the table out over several pages.
+        m_tableStart.pageBreak = m_tableStart.pageBreak || m_pageBreak;
+        m_pageBreak = false;
+        if (m_sectionStarted) {
+            m_tableStart.section = true;
+            m_tableStart.definition = m_sectionDefOut;
+            m_tableStart.pageBreak = m_tableStart.pageBreak || m_sectionBreakOut;
+            m_sectionStarted = false;
+        }
+    }
     if (m_pageBreak) {
         m_para.block.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
         m_pageBreak = false;
@@ -329,10 +391,6 @@ void RtfQtBuilder::flushParagraph(RtfWord mark)
             m_para.block.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
         m_sectionStarted = false;
     }
-    const int depth = mark == RtfWord::cell ? 1 : mark == RtfWord::nestcell ? qMax(2, p.nesting) : p.nesting;
-    // a cell deeper than tables are drawn is a paragraph of the deepest drawn cell
-    const bool cellMark =
-        (mark == RtfWord::cell || mark == RtfWord::nestcell) && depth <= RtfQtTableBuilder::kMaxDepth;
     if (cellMark) {
         m_tables->endCell(depth, std::move(m_para));
     } else if (p.inTable && depth > 0) {
@@ -362,18 +420,20 @@ void RtfQtBuilder::rowEnd(const RtfNode*, int depth)
     }
     m_first = false;
     QTextTableFormat format;
-    takeSection();
-    if (m_sectionStarted) {
-        m_sectionStarted = false;
-        m_pageBreak = m_pageBreak || m_sectionBreakOut;
-    }
-    if (m_pageBreak) {
+    const TableStart start = std::exchange(m_tableStart, TableStart{});
+    if (start.pageBreak)
         format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-        m_pageBreak = false;
-    }
     QTextTable* table = m_tables->insert(m_cursor, format);
     if (!table)
         return;
+    if (start.section) {
+        // the section starts at the table: its definition goes to the first cell's first paragraph, which
+        // the paged layout and the writer look for
+        QTextBlockFormat first;
+        first.setProperty(SectionDefinition, QString::fromLatin1(start.definition));
+        table->cellAt(0, 0).firstCursorPosition().mergeBlockFormat(first);
+        m_sections.back().anchored = true;
+    }
     m_cursor = table->lastCursorPosition();
     m_cursor.movePosition(QTextCursor::NextBlock);
     QTextBlockFormat tail;

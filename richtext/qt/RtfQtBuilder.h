@@ -34,6 +34,8 @@ public:
         // Whether a body block carries the section's start (RtfTextFormat::SectionDefinition): a section
         // with no paragraph of its own has no place in the body to start from.
         bool anchored = false;
+        // Header and footer groups met after the section's text began, as RTF: kept with its start.
+        QByteArray lateSides;
     };
 
     // `fieldCounter` numbers fields across the documents of one rendering, so that two adjacent fields
@@ -41,6 +43,9 @@ public:
     RtfQtBuilder(const RtfWalker& walker, QTextDocument& document, int* fieldCounter);
     ~RtfQtBuilder() override;
 
+    // For the body's builder, before the walk: where `root`'s head ends, so that header and footer groups
+    // found after it are kept for writing back (RtfTextFormat::HeadSides and SectionDefinition).
+    void markHead(const RtfNode* root);
     // Call once the walker is done: ends what is still open.
     void finish();
 
@@ -96,6 +101,8 @@ private:
     QTextList* listFor(QTextCursor& cursor, int ls, int level);
     void attachList(QTextCursor& cursor, const Paragraph& paragraph);
 
+    void keepLateSides();
+
     const RtfWalker& m_walker;
     const RtfHeader& m_header;
     QTextDocument& m_doc;
@@ -118,6 +125,15 @@ private:
     bool m_sectionBreakOut = false;
     QByteArray m_sectionDef;
     QByteArray m_sectionDefOut;
+    // What comes before the table being collected: a page break, a section start and its definition.
+    struct TableStart
+    {
+        bool pageBreak = false;
+        bool section = false;
+        QByteArray definition;
+    };
+    TableStart m_tableStart;
+    const char* m_bodyStart = nullptr; // where the document's head ends in the source
 
     int m_fieldDepth = 0;
     QString m_fieldInstruction; // of the outermost field

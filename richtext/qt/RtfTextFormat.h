@@ -24,7 +24,8 @@ enum Property : int
     BottomRuleColor,
     BottomRuleSpace,
     // QTextBlockFormat of the first paragraph after a section break: the section's own properties as RTF
-    // ("\sectd\sbknone\pgwsxn..."), written back after \sect.
+    // ("\sectd\sbknone\pgwsxn..."), written back after \sect. A section that starts with a table has it
+    // on the first paragraph of the table's first cell, and its page break on the QTextTableFormat.
     SectionDefinition,
     // QTextBlockFormat: the paragraph's style number (\s), written back so that styles survive.
     StyleNumber,
@@ -70,6 +71,10 @@ enum Property : int
     TabLeaders,
     // QTextCharFormat of a hyperlink's text: the field's target (Qt's anchor href is set too).
     HyperlinkTarget,
+    // QTextFrameFormat of the body's root frame: header and footer groups of the first section that stand
+    // in the body rather than in the document's head, as RTF ("{\footer ...}"); the writer puts them at
+    // the head's end. (A later section's go with its SectionDefinition.)
+    HeadSides,
 };
 
 // Object type of the bookmark markers: an inline object (U+FFFC) with BookmarkName and BookmarkStart set.

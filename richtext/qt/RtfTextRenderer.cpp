@@ -133,6 +133,7 @@ RtfRendering RtfTextRenderer::render(const QByteArray& rtf)
     }
     RtfWalker walker(root, header);
     RtfQtBuilder body(walker, *out.body, &fields);
+    body.markHead(root);
     walker.walkBody(body);
     body.finish();
     out.page = body.page();

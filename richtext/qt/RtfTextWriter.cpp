@@ -507,6 +507,12 @@ private:
         }
     }
 
+    // Whether `table` starts a section: its first paragraph carries the section's definition.
+    static bool sectionStart(QTextTable* table)
+    {
+        return table->cellAt(0, 0).firstCursorPosition().blockFormat().hasProperty(SectionDefinition);
+    }
+
     void writeFrame(QTextFrame* frame, bool inTable)
     {
         std::vector<QTextFrame::iterator> items;
@@ -516,7 +522,9 @@ private:
             const QTextFrame::iterator& it = items[i];
             if (QTextFrame* child = it.currentFrame()) {
                 if (auto* table = qobject_cast<QTextTable*>(child)) {
-                    if (table->format().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
+                    // a table that starts a section has its break from the \sect that ended the block before
+                    if (table->format().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore &&
+                        !sectionStart(table))
                         m_out += "\\pard\\plain\\page\n";
                     writeTable(table);
                 } else {
@@ -525,10 +533,15 @@ private:
                 continue;
             }
             const QTextBlock block = it.currentBlock();
-            if (block.blockFormat().boolProperty(TableLead) && block.length() <= 1)
-                continue;
-            const QTextBlock next = i + 1 < items.size() ? items[i + 1].currentBlock() : QTextBlock();
+            QTextBlock next;
+            if (i + 1 < items.size()) {
+                next = items[i + 1].currentBlock();
+                if (auto* table = qobject_cast<QTextTable*>(items[i + 1].currentFrame()); table && sectionStart(table))
+                    next = table->cellAt(0, 0).firstCursorPosition().block();
+            }
             const bool sectionNext = next.isValid() && next.blockFormat().hasProperty(SectionDefinition);
+            if (block.blockFormat().boolProperty(TableLead) && block.length() <= 1 && !sectionNext)
+                continue;
             if (sectionNext) {
                 QByteArray terminator =
                     "\\sect" + next.blockFormat().stringProperty(SectionDefinition).toLatin1();
@@ -626,6 +639,7 @@ QByteArray RtfTextWriter::write(const QTextDocument& body, const RtfDocument& or
         missing += "{\\*\\listoverridetable" + writer.extraOverrides() + "}";
     preamble.insert(firstGroup < 0 ? preamble.size() : firstGroup, missing);
     out += preamble;
+    out += body.rootFrame()->frameFormat().stringProperty(HeadSides).toLatin1();
     out += "\n" + text + "}";
     return out;
 }

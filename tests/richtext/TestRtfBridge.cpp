@@ -509,6 +509,95 @@ private slots:
         QCOMPARE(back.plainText(), QString(original.plainText()).replace(QStringLiteral("A"), QStringLiteral("xA")));
     }
 
+    // A section that starts with a table: its break and its definition stay with the table, on paper and
+    // when an edited document is written back.
+    void sectionStartingWithATable_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("pages");
+        QTest::addColumn<QString>("lastFooter");
+        QTest::addRow("new page, numbered from 5")
+            << QByteArray("\\pard Prima\\sect\\sectd\\sbkpage\\pgnrestart\\pgnstarts5"
+                          "\\trowd\\cellx3000\\pard\\intbl A\\cell\\row\\pard Dopo\\par")
+            << 2 << "Pagina 5 di 2";
+        QTest::addRow("continuous")
+            << QByteArray("\\pard Prima\\sect\\sectd\\sbknone\\trowd\\cellx3000\\pard\\intbl A\\cell\\row"
+                          "\\pard Dopo\\par")
+            << 1 << "Pagina 1 di 1";
+        QTest::addRow("nothing before the break")
+            << QByteArray("\\sect\\trowd\\cellx3000\\pard\\intbl A\\cell\\row{\\field{\\*\\fldinst PAGE}}\\par")
+            << 2 << "Pagina 2 di 2";
+    }
+
+    void sectionStartingWithATable()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(int, pages);
+        QFETCH(QString, lastFooter);
+        auto lastPageFooter = [](const RtfPagedLayout& layout) {
+            QImage page(layout.pageSize().toSize(), QImage::Format_RGB32);
+            QPainter painter(&page);
+            layout.paintPage(painter, layout.pageCount() - 1, 1.0);
+            return layout.footer()->toPlainText();
+        };
+        const RtfDocument original = RtfDocument::fromRtf(rtf(body));
+        RtfPagedLayout layout(RtfTextRenderer::render(original));
+        QCOMPARE(layout.pageCount(), pages);
+        QCOMPARE(lastPageFooter(layout), lastFooter);
+        // typing into the table makes the writer write the body again rather than give the source back
+        QTextCursor cursor = tables(*layout.body()).first()->cellAt(0, 0).firstCursorPosition();
+        cursor.insertText(QStringLiteral("x"));
+        const RtfDocument back = RtfDocument::fromRtf(RtfTextWriter::write(*layout.body(), original));
+        QCOMPARE(RtfTextRenderer::render(back).sections.size(), RtfTextRenderer::render(original).sections.size());
+        const RtfPagedLayout again(RtfTextRenderer::render(back));
+        QCOMPARE(again.pageCount(), pages);
+        QCOMPARE(lastPageFooter(again), lastFooter);
+        QCOMPARE(again.body()->toPlainText(), layout.body()->toPlainText());
+    }
+
+    // Headers and footers that stand in the body (a later section's, after its \\sect; or, against the
+    // rules but read all the same, one in the middle of the text) survive an edited document's writing back.
+    void headersInTheBody_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("section");
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<QString>("footer");
+        QTest::addRow("second section's own")
+            << QByteArray("\\pard Uno\\sect\\sectd\\sbkpage{\\header\\pard Seconda intestazione\\par}"
+                          "{\\footer\\pard Secondo piede\\par}\\pard Due\\par")
+            << 1 << "Seconda intestazione" << "Secondo piede";
+        QTest::addRow("first section's, amid the text")
+            << QByteArray("\\pard Uno\\par{\\footerf\\pard Piede tardivo\\par}\\pard Due\\par") << 0
+            << "Intestazione" << "Pagina 1 di 1";
+        QTest::addRow("second section's, amid its text")
+            << QByteArray("\\pard Uno\\sect\\sectd\\pard Due\\par{\\header\\pard Tardiva\\par}\\pard Tre\\par")
+            << 1 << "Tardiva" << "Pagina 1 di 1";
+    }
+
+    void headersInTheBody()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(int, section);
+        QFETCH(QString, header);
+        QFETCH(QString, footer);
+        const RtfDocument original = RtfDocument::fromRtf(rtf(body));
+        const RtfRendering r = RtfTextRenderer::render(original);
+        QTextCursor(r.body.get()).insertText(QStringLiteral("x"));
+        const RtfDocument back = RtfDocument::fromRtf(RtfTextWriter::write(*r.body, original));
+        const RtfRendering again = RtfTextRenderer::render(back);
+        for (const RtfRendering* rendering : {&r, &again}) {
+            QCOMPARE(rendering->sections.size(), r.sections.size());
+            const RtfSectionPages& pages = rendering->sections[size_t(section)];
+            QCOMPARE(pages.header->toPlainText(), header);
+            QCOMPARE(pages.footer->toPlainText(), footer);
+            if (section == 0) {
+                QVERIFY(pages.footerFirst);
+                QCOMPARE(pages.footerFirst->toPlainText(), "Piede tardivo");
+            }
+        }
+    }
+
     // Whole documents: the shipped template and the reader's seed files keep their text, fields, bookmarks,
     // lists and tables through rendering and writing back.
     void roundTripFiles_data()
