@@ -6,7 +6,9 @@
 #include "core/ErrorReport.h"
 #include "core/ProgramFolder.h"
 #include "core/MessageBox.h"
+#include "core/SettingsFile.h"
 #include "data/TDMMain.h"
+#include "db/DatabaseLocation.h"
 #include "wizard/TWinMain.h"
 
 #include <QCheckBox>
@@ -40,10 +42,18 @@ bool Startup::run()
 
     m_dataModule = std::make_unique<TDMMain>();
     if (!m_dataModule->OpenDatabase(QStringLiteral("db/privacydb.fdb"))) {
+        // A shared database fails for reasons a new installation does not mend: the server, the password
+        // or the path, which the reason names.
+        const core::SettingsFile settings;
+        const db::DatabaseLocation location = db::DatabaseLocation::read(settings);
         core::MessageBox::show(
             core::MessageBox::Critical, QStringLiteral("Tutelio"),
-            QStringLiteral("Impossibile aprire il database, l'applicazione sarà terminata.\n"
-                           "Una nuova installazione potrebbere risolvere il problema."));
+            location.isServer()
+                ? QStringLiteral("Impossibile aprire il database sul server %1, l'applicazione sarà terminata.\n\n"
+                                 "%2\n\nControllare la sezione [Database] del file delle impostazioni %3.")
+                      .arg(location.server(), m_dataModule->lastError(), settings.path())
+                : QStringLiteral("Impossibile aprire il database, l'applicazione sarà terminata.\n"
+                                 "Una nuova installazione potrebbere risolvere il problema."));
         return false;
     }
 

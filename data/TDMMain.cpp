@@ -7,6 +7,7 @@
 #include "core/ProgramFolder.h"
 #include "core/Resources.h"
 #include "core/SettingsFile.h"
+#include "db/DatabaseLocation.h"
 #include "db/DatasetCloser.h"
 #include "db/DbError.h"
 #include "db/Query.h"
@@ -63,9 +64,13 @@ void configureTable(db::Dataset& dataset, const QString& table, std::initializer
     dataset.setUpdateSql(QStringLiteral("update %1 set %2 where ID = :OLD_ID")
                              .arg(table, assignments.join(QStringLiteral(", "))));
     dataset.setDeleteSql(QStringLiteral("delete from %1 where ID = :OLD_ID").arg(table));
+    dataset.setRefreshSql(QStringLiteral("select %1 from %2 where ID = :OLD_ID with lock")
+                              .arg(names.join(QStringLiteral(", ")), table));
 }
 
 const char* const kProject = "PROJECT_ID = :ID";
+// The project's own data; the sample data are always a local file.
+const char* const kMainDatabase = "db/privacydb.fdb";
 const char* const kDate = "dd/mm/yyyy";
 
 const std::initializer_list<ColumnInfo> kFigureColumns = {
@@ -291,13 +296,49 @@ void TDMMain::CloseDatabase()
     PrivDB.close();
 }
 
+bool TDMMain::pointAt(db::Connection& connection, const QString& relativePath)
+{
+    if (relativePath == QLatin1String(kMainDatabase)) {
+        const db::DatabaseLocation location = db::DatabaseLocation::read(core::SettingsFile());
+        if (location.isServer()) {
+            location.apply(connection);
+            return true;
+        }
+    }
+    connection.setDatabaseName(core::ProgramFolder::file(relativePath));
+    connection.setCredentials(QString(), QString());
+    return false;
+}
+
 bool TDMMain::OpenDatabase(const QString& relativePath)
 {
     m_lastError.clear();
     if (PrivDB.isConnected())
         CloseDatabase();
-    UpgradeSchema();
-    PrivDB.setDatabaseName(core::ProgramFolder::file(relativePath));
+    auto fail = [this](const std::exception& e) {
+        const auto* error = dynamic_cast<const core::Error*>(&e);
+        m_lastError = error ? error->message() : QString::fromLocal8Bit(e.what());
+        const QString detail = error ? error->detail() : QString();
+        qWarning("OpenDatabase: %s%s%s", qPrintable(m_lastError), detail.isEmpty() ? "" : "\n",
+                 qPrintable(detail));
+        return false;
+    };
+    try {
+        m_onServer = pointAt(PrivDB, relativePath);
+    } catch (const core::Error& e) {
+        return fail(e); // a server named with a malformed name or without a path
+    }
+    if (m_onServer) {
+        // A server that cannot be reached, a refused password or a missing database are reasons not to
+        // open, told as such, rather than failures of the schema update.
+        try {
+            UpgradeSchema();
+        } catch (const core::Error& e) {
+            return fail(e);
+        }
+    } else {
+        UpgradeSchema();
+    }
     try {
         PrivDB.open();
         Projects.open();
@@ -309,18 +350,30 @@ bool TDMMain::OpenDatabase(const QString& relativePath)
     } catch (const core::ProgramExit&) {
         throw;
     } catch (const std::exception& e) {
-        const auto* error = dynamic_cast<const core::Error*>(&e);
-        m_lastError = error ? error->message() : QString::fromLocal8Bit(e.what());
-        const QString detail = error ? error->detail() : QString();
-        qWarning("OpenDatabase: %s%s%s", qPrintable(m_lastError), detail.isEmpty() ? "" : "\n",
-                 qPrintable(detail));
-        return false;
+        return fail(e);
     }
+}
+
+// The schema as the update script leaves it: the generator, the two credential columns, the two indexes
+// and the three views.
+bool TDMMain::schemaIsCurrent()
+{
+    db::Query probe(&IBTR);
+    probe.setSql(QStringLiteral(
+        "select (select count(*) from RDB$GENERATORS where RDB$GENERATOR_NAME = 'GEN_MAIN_ID') + "
+        "(select count(*) from RDB$RELATION_FIELDS where RDB$RELATION_NAME = 'FIGURE' and "
+        "RDB$FIELD_NAME in ('USERID', 'PASSWORD')) + "
+        "(select count(*) from RDB$INDICES where RDB$INDEX_NAME in ('IX_MISURE_TIPO_ORDINE', "
+        "'IX_INCARICHI_PASS')) + "
+        "(select count(*) from RDB$RELATIONS where RDB$VIEW_BLR is not null and RDB$RELATION_NAME in "
+        "('TABELLA11', 'TABELLA13', 'VINCARICO')) from RDB$DATABASE"));
+    probe.execute();
+    return !probe.rows().isEmpty() && probe.rows().constFirst().value(0).toInt() == 8;
 }
 
 void TDMMain::UpgradeSchema()
 {
-    IBDB.setDatabaseName(core::ProgramFolder::file(QStringLiteral("db/privacydb.fdb")));
+    const bool server = pointAt(IBDB, QLatin1String(kMainDatabase));
     IBDB.open();
     // Leaving the step disconnects the upgrade connection on every path; like the upgrade connection
     // always did, what the script ran before a failing statement is committed on the way out, so a rerun
@@ -343,15 +396,24 @@ void TDMMain::UpgradeSchema()
     } disconnect{this};
 
     core::SettingsFile settings;
-    if (settings.readString(QStringLiteral("DBUpdate"), QStringLiteral("Version"), QStringLiteral("0")) !=
-        QLatin1String("0"))
-        return;
-    IBTR.start();
+    if (server) {
+        // The settings say what this computer's file has been through, not what the shared database has:
+        // the server's database is asked, and updated by whoever finds it behind.
+        IBTR.start();
+        if (schemaIsCurrent())
+            return;
+    } else {
+        if (settings.readString(QStringLiteral("DBUpdate"), QStringLiteral("Version"), QStringLiteral("0")) !=
+            QLatin1String("0"))
+            return;
+        IBTR.start();
+    }
     db::ScriptRunner runner(&IBTR);
     runner.runFile(core::ProgramFolder::file(QStringLiteral("db/update_220905.sql")));
     if (IBTR.isActive())
         IBTR.commit();
-    settings.writeString(QStringLiteral("DBUpdate"), QStringLiteral("Version"), QStringLiteral("220905"));
+    if (!server)
+        settings.writeString(QStringLiteral("DBUpdate"), QStringLiteral("Version"), QStringLiteral("220905"));
 }
 
 void TDMMain::SeedTitolare()

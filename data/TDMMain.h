@@ -55,10 +55,17 @@ public:
     // The measure kind of the page being shown (the main window sets it); read when a measure is added.
     std::function<QString()> CurrentTipo;
 
-    // (Re)opens the connection on a file given relative to the program folder ("db/privacydb.fdb").
-    // False when connecting or opening fails (lastError() says why); errors of the schema update are not
-    // turned into false. core::ProgramExit passes through when the first-run data are missing.
+    // (Re)opens the connection on a file given relative to the program folder ("db/privacydb.fdb"). The
+    // main file stands for the server database when the settings name one ([Database], see
+    // db::DatabaseLocation); the sample data are always the local file.
+    // False when connecting or opening fails (lastError() says why, in Italian); errors of the schema update
+    // are not turned into false, except on a server, where failing to reach it is a reason not to open.
+    // core::ProgramExit passes through when the first-run data are missing.
     bool OpenDatabase(const QString& relativePath);
+    // Whether the open database is the server's (set by OpenDatabase).
+    bool isOnServer() const { return m_onServer; }
+    // Brings the main database to the current schema: a local file once (the settings file keeps the
+    // version it reached), a server database whenever its system tables show it behind.
     void UpgradeSchema();
     void SeedTitolare();
     const QString& lastError() const { return m_lastError; }
@@ -97,8 +104,12 @@ public:
 
 private:
     void configureDatasets();
+    // Names the database `relativePath` stands for on `connection`; true when that is a server's.
+    static bool pointAt(db::Connection& connection, const QString& relativePath);
+    bool schemaIsCurrent();
     int currentProjectId();
     QString mainDataValue(const QString& key);
 
     QString m_lastError;
+    bool m_onServer = false;
 };

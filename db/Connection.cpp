@@ -7,25 +7,30 @@
 #include "core/FileRights.h"
 
 #include <QFile>
+#include <algorithm>
 
 using namespace Firebird;
 
 namespace db {
 
-namespace {
-
-// A name the engine opens as a file of this machine, not through a server ("host:/path",
-// "inet://host/path"): no protocol, and no colon before the path's first folder.
-bool isLocalFile(const QString& name)
+bool Connection::isLocalFile(const QString& name)
 {
+    // A protocol, or a colon after a host name with an optional "/port": a server. A colon after a folder
+    // is part of a file's name.
     if (name.contains(QLatin1String("://")))
         return false;
     const qsizetype colon = name.indexOf(QLatin1Char(':'));
-    const qsizetype slash = name.indexOf(QLatin1Char('/'));
-    return colon < 0 || (slash >= 0 && slash < colon);
+    if (colon <= 0)
+        return true;
+    const QStringView host = QStringView(name).left(colon);
+    if (host.startsWith(QLatin1Char('/')) || host.startsWith(QLatin1Char('.')))
+        return true;
+    const qsizetype slash = host.indexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return false;
+    const QStringView port = host.mid(slash + 1);
+    return port.isEmpty() || !std::all_of(port.begin(), port.end(), [](QChar c) { return c.isDigit(); });
 }
-
-} // namespace
 
 Connection::Connection(QObject* parent) : QObject(parent) {}
 
@@ -43,9 +48,9 @@ QByteArray Connection::parameterBlock(bool creating, int pageSize) const
 {
     Status status;
     const FbHandle<IXpbBuilder> dpb(Engine::util()->getXpbBuilder(&status, IXpbBuilder::DPB, nullptr, 0));
-    const QByteArray user = qgetenv("ISC_USER");
+    const QByteArray user = m_user.isEmpty() ? qgetenv("ISC_USER") : m_user.toUtf8();
     dpb->insertString(&status, isc_dpb_user_name, user.isEmpty() ? "SYSDBA" : user.constData());
-    const QByteArray password = qgetenv("ISC_PASSWORD");
+    const QByteArray password = m_password.isEmpty() ? qgetenv("ISC_PASSWORD") : m_password.toUtf8();
     if (!password.isEmpty())
         dpb->insertString(&status, isc_dpb_password, password.constData());
     dpb->insertInt(&status, isc_dpb_sql_dialect, 3);

@@ -15,8 +15,8 @@ class Transaction;
 
 // One attachment to a database: a local file by path (through the embedded engine) or a Firebird
 // "host:path" string. SQL dialect 3; no character set is declared, so text travels as the bytes stored.
-// The user is ISC_USER or "SYSDBA"; the password, when one is needed (a server), comes from ISC_PASSWORD:
-// none is built in.
+// The user is the one set with setCredentials(), else ISC_USER, else "SYSDBA"; the password, when one is
+// needed (a server), the one set, else ISC_PASSWORD: none is built in.
 //
 // A local database file holds the persons' passwords: opening or creating one leaves it readable and
 // writable by its owner only (the rights of group and others are taken away).
@@ -27,8 +27,18 @@ public:
     explicit Connection(QObject* parent = nullptr);
     ~Connection() override;
 
+    // A name the engine opens as a file of this machine rather than through a server ("host:/path",
+    // "host/3050:alias", "inet://host/path").
+    static bool isLocalFile(const QString& name);
+
     void setDatabaseName(const QString& name) { m_databaseName = name; }
     const QString& databaseName() const { return m_databaseName; }
+    // Empty values leave the environment's (ISC_USER, ISC_PASSWORD) in effect. Taken at the next open().
+    void setCredentials(const QString& user, const QString& password)
+    {
+        m_user = user;
+        m_password = password;
+    }
 
     void open();
     // Rolls back every transaction still active on the connection, then detaches.
@@ -51,6 +61,7 @@ private:
     void keepOwnerOnly() const;
 
     QString m_databaseName;
+    QString m_user, m_password;
     FbHandle<Firebird::IAttachment> m_attachment;
 };
 

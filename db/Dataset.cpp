@@ -524,8 +524,15 @@ void Dataset::runWrite(const QString& sql, const Row& values, const Row& origina
         throw DbError(QStringLiteral("Il dataset %1 non può essere modificato.").arg(m_name));
     if (!m_write)
         m_write = std::make_unique<Query>(m_transaction);
-    Query& query = *m_write;
-    query.setSql(sql);
+    m_write->setSql(sql);
+    bind(*m_write, values, original);
+    m_write->execute();
+}
+
+// ":NAME" takes the column's value, ":OLD_NAME" the column's value as read, any other name the dataset's
+// parameter.
+void Dataset::bind(Query& query, const Row& values, const Row& original) const
+{
     for (const QString& name : query.parameterNames()) {
         int column = fieldIndex(name);
         if (column >= 0) {
@@ -545,7 +552,40 @@ void Dataset::runWrite(const QString& sql, const Row& values, const Row& origina
         }
         throw DbError(QStringLiteral("Parametro %1 sconosciuto nel dataset %2.").arg(name, m_name));
     }
+}
+
+// Two users on one database: the edit was made on the row as read, and another user may have changed it
+// since. Their committed change is never overwritten unseen: the post is refused, and the row as it is
+// now becomes the row the edit started from, so that cancelling shows the other user's values and posting
+// again deliberately writes over them.
+void Dataset::checkUnchangedElsewhere()
+{
+    Query query(m_transaction);
+    query.setSql(m_refreshSql);
+    bind(query, m_original, m_original);
     query.execute();
+    if (query.rows().isEmpty())
+        throw DbError(QStringLiteral("Un altro utente ha eliminato questi dati dopo che sono stati letti: la "
+                                     "modifica non può essere salvata.\nAnnullare la modifica."));
+    const Row& current = query.rows().constFirst();
+    const QList<Column>& columns = query.columns();
+    bool changed = false;
+    for (qsizetype i = 0; i < columns.size() && i < current.size(); ++i) {
+        const int column = fieldIndex(columns.at(i).name);
+        if (column < 0 || column >= m_original.size())
+            continue;
+        const QVariant& before = m_original.at(column);
+        const QVariant& now = current.at(i);
+        if (before.isNull() != now.isNull() || (!now.isNull() && before != now)) {
+            changed = true;
+            m_original[column] = now;
+        }
+    }
+    if (changed)
+        throw DbError(QStringLiteral(
+            "Un altro utente ha modificato questi dati dopo che sono stati letti: le modifiche non sono state "
+            "salvate.\nPer sovrascrivere i dati dell'altro utente con le proprie modifiche, confermarle di "
+            "nuovo; per vedere i dati dell'altro utente, annullare la modifica."));
 }
 
 void Dataset::post()
@@ -561,6 +601,8 @@ void Dataset::post()
         runWrite(m_insertSql, row, row);
         takeReturnedValues();
     } else {
+        if (!m_refreshSql.isEmpty())
+            checkUnchangedElsewhere();
         runWrite(m_updateSql, row, m_original);
         // An update that finds no row means another transaction deleted it or changed its key: the edit
         // would be lost without a word, so it is refused and the row stays in edit.

@@ -92,6 +92,10 @@ public:
     const QString& insertSql() const { return m_insertSql; }
     void setUpdateSql(const QString& sql) { m_updateSql = sql; }
     void setDeleteSql(const QString& sql) { m_deleteSql = sql; }
+    // The row as the database holds it now, locked ("select ... where ID = :OLD_ID with lock"): read before
+    // an update, so that a row another user changed or deleted since it was read is not overwritten
+    // without a word. Without it an update writes over whatever is there.
+    void setRefreshSql(const QString& sql) { m_refreshSql = sql; }
 
     void setParameter(const QString& name, const QVariant& value);
     QVariant parameter(const QString& name) const;
@@ -166,7 +170,9 @@ private:
     void setState(State state);
     void bindMasterParameters(Query& query);
     void takeReturnedValues();
+    void bind(Query& query, const Row& values, const Row& original) const;
     void runWrite(const QString& sql, const Row& values, const Row& original);
+    void checkUnchangedElsewhere();
     void checkRequired() const;
     void checkActive(const char* operation) const;
     void checkBrowseMode();
@@ -177,7 +183,7 @@ private:
     QString m_name;
     Transaction* m_transaction;
     std::unique_ptr<Query> m_select;
-    QString m_insertSql, m_updateSql, m_deleteSql;
+    QString m_insertSql, m_updateSql, m_deleteSql, m_refreshSql;
     std::unique_ptr<Query> m_write; // the last insert, update or delete, kept prepared
     QHash<QString, QVariant> m_parameters;
     QPointer<Dataset> m_master;

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
+#include <cerrno>
 #include <iberror.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -99,6 +100,7 @@ struct Reading
 {
     QList<qint64> codes;
     QByteArray ioOperation;
+    long osError = 0; // the system's errno behind an I/O error, 0 when none is given
 };
 
 Reading readStatus(IStatus* status)
@@ -116,6 +118,15 @@ Reading readStatus(IStatus* status)
         } else if (kind == isc_arg_string && afterIoError) {
             reading.ioOperation = reinterpret_cast<const char*>(v[1]);
             afterIoError = false;
+        } else if (kind == isc_arg_unix && reading.osError == 0) {
+            reading.osError = long(v[1]);
+        } else if (kind == isc_arg_interpreted && reading.osError == 0) {
+            // a server sends the system's error as its text; its usual (C locale) wording is recognised
+            const QByteArrayView text(reinterpret_cast<const char*>(v[1]));
+            if (text == "No such file or directory")
+                reading.osError = ENOENT;
+            else if (text == "Permission denied")
+                reading.osError = EACCES;
         }
         v += kind == isc_arg_cstring ? 3 : 2;
     }
@@ -176,6 +187,11 @@ QString translate(const Reading& reading)
     if (reading.codes.contains(isc_io_error) && reading.ioOperation == "lock")
         return QStringLiteral("Il database è già aperto da un altro programma. Chiudere l'altro programma e "
                               "riprovare.");
+    // a file that is not there, or that the engine (a server's, maybe) may not read, said as such
+    if (reading.codes.contains(isc_io_open_err) && reading.osError == ENOENT)
+        return QStringLiteral("Il file del database non esiste.");
+    if (reading.codes.contains(isc_io_open_err) && reading.osError == EACCES)
+        return QStringLiteral("Il file del database non è accessibile: mancano i permessi di lettura e scrittura.");
     for (const Translation& t : kTranslations)
         for (const ISC_STATUS code : t.codes)
             if (code != 0 && reading.codes.contains(code))

@@ -782,9 +782,22 @@ void TWinMain::PageProxy1Enter(bool)
     ShowHelp(QStringLiteral("INFOSTART"));
 }
 
+// The datasets that stay open from page to page show what other users of a server database committed
+// meanwhile when their page is entered; the others are read anew on every entry anyway. A local file is
+// nobody else's.
+void TWinMain::rereadShared(std::initializer_list<db::Dataset*> datasets)
+{
+    if (!m_dm.isOnServer())
+        return;
+    for (db::Dataset* dataset : datasets)
+        if (dataset->isActive() && !dataset->isEditing())
+            dataset->refresh();
+}
+
 void TWinMain::PageProxy2Enter(bool)
 {
     ShowHelp(QStringLiteral("PAGE1"));
+    rereadShared({&m_dm.titolari, &m_dm.Anagrafica});
     // With no company row yet this starts a new one, which the data module's rule fills.
     m_dm.Anagrafica.edit();
 }
@@ -802,6 +815,7 @@ void TWinMain::PageProxy2Leave(bool)
 void TWinMain::PageProxy4Enter(bool)
 {
     ShowHelp(QStringLiteral("DEFHELP"));
+    rereadShared({&m_dm.Figure});
     bindNav(dsFigure);
 }
 

@@ -21,6 +21,9 @@ class QToolButton;
 class DBNav;
 class HelpView;
 class TDMMain;
+namespace db {
+class Dataset;
+} // namespace db
 class PageForm;
 class CompanyPage;
 class StaffPage;
@@ -169,6 +172,7 @@ private:
     void MainTimerTimer();
     void StartupMessage();
     void PageProxy1Enter(bool forward);
+    void rereadShared(std::initializer_list<db::Dataset*> datasets);
     void PageProxy2Enter(bool forward);
     void PageProxy2Leave(bool forward);
     void PageProxy4Enter(bool forward);

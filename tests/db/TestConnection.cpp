@@ -84,7 +84,7 @@ private slots:
         QTest::addColumn<QByteArray>("content"); // "-" : no file at all; "/" : a folder
         QTest::addColumn<QString>("reason");
         QTest::addColumn<QString>("engineText");
-        QTest::addRow("missing file") << QByteArray("-") << "Impossibile aprire il file del database."
+        QTest::addRow("missing file") << QByteArray("-") << "Il file del database non esiste."
                                       << "No such file or directory";
         QTest::addRow("not a database") << QByteArray(9000, 'x') << "Il file non è un database valido."
                                         << "is not a valid database";

@@ -5,8 +5,10 @@
 #include "compose/DpsComposer.h"
 #include "core/Error.h"
 #include "core/ProgramFolder.h"
+#include "core/SettingsFile.h"
 #include "core/Version.h"
 #include "data/TDMMain.h"
+#include "db/DatabaseLocation.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -16,7 +18,7 @@
 
 const char* GeneraRequest::usage()
 {
-    return "uso: tutelio-genera --db FILE.fdb --output FILE.rtf|FILE.pdf|FILE.odt|FILE.html "
+    return "uso: tutelio-genera [--db FILE.fdb] --output FILE.rtf|FILE.pdf|FILE.odt|FILE.html "
            "[--document dps|lettere|utenti] [--responsabile] [--template FILE] [--settings FILE.ini]\n";
 }
 
@@ -27,7 +29,9 @@ QString GeneraRequest::help()
         "Scrive il DPS di un database di Tutelio, oppure le lettere di incarico o l'elenco degli utenti e\n"
         "delle password, senza aprire il programma. Il database viene letto così com'è e non viene modificato.\n"
         "\n"
-        "  --db FILE.fdb        il database da leggere\n"
+        "  --db FILE.fdb        il database da leggere: un file, oppure server:percorso; senza questa\n"
+        "                       opzione, il database sul server indicato nella sezione [Database] del\n"
+        "                       file delle impostazioni\n"
         "  --output FILE        il file da scrivere, nel formato indicato dall'estensione: .rtf, .pdf o .odt\n"
         "                       per il DPS; .rtf, .pdf o .html per le lettere e l'elenco degli utenti\n"
         "  --document TIPO      dps (predefinito), lettere oppure utenti\n"
@@ -73,8 +77,8 @@ std::optional<GeneraRequest> GeneraRequest::parse(const QStringList& args, QStri
         seen.insert(arg);
         *target = args[++i];
     }
-    if (request.db.isEmpty() || request.output.isEmpty()) {
-        problem = QStringLiteral("--db e --output sono obbligatorie");
+    if (request.output.isEmpty()) {
+        problem = QStringLiteral("--output è obbligatoria");
         return std::nullopt;
     }
     if (!document.isEmpty())
@@ -107,17 +111,35 @@ GeneraRequest::Format GeneraRequest::format() const
     return Format::Rtf;
 }
 
-QString GeneraRequest::databasePath() const
+QString GeneraRequest::settingsPath() const
 {
-    const QString path = QFileInfo(db).absoluteFilePath();
-    if (!QFileInfo(path).isFile())
-        throw core::Error(QStringLiteral("Il database \"%1\" non esiste.").arg(path));
-    return path;
+    return settings.isEmpty() ? core::ProgramFolder::settingsFile(QStringLiteral("tutelio.ini")) : settings;
+}
+
+void GeneraRequest::openDatabase(db::Connection& connection) const
+{
+    if (db.isEmpty()) {
+        const core::SettingsFile file(settingsPath());
+        const db::DatabaseLocation location = db::DatabaseLocation::read(file);
+        if (!location.isServer())
+            throw core::Error(QStringLiteral("Manca --db, e il file delle impostazioni %1 non indica un server di "
+                                             "database nella sezione [Database].")
+                                  .arg(file.path()));
+        location.apply(connection);
+    } else if (db::Connection::isLocalFile(db)) {
+        const QString path = QFileInfo(db).absoluteFilePath();
+        if (!QFileInfo(path).isFile())
+            throw core::Error(QStringLiteral("Il database \"%1\" non esiste.").arg(path));
+        connection.setDatabaseName(path);
+    } else {
+        // a database on a server, named as the engine names it; user and password from the environment
+        connection.setDatabaseName(db);
+    }
+    connection.open();
 }
 
 richtext::RtfDocument GeneraRequest::composeDps() const
 {
-    const QString dbPath = databasePath();
     richtext::RtfDocument dps;
     if (!templateFile.isEmpty())
         DpsComposer::LoadDPSFile(templateFile, dps);
@@ -125,15 +147,13 @@ richtext::RtfDocument GeneraRequest::composeDps() const
         throw core::Error(QStringLiteral("Il modello del DPS incorporato nel programma manca."));
 
     TDMMain dm;
-    dm.PrivDB.setDatabaseName(dbPath);
-    dm.PrivDB.open();
+    openDatabase(dm.PrivDB);
     dm.Projects.open();
     dm.Anagrafica.open();
 
     DpsComposer composer(dm);
     // The author as the program has it: its settings file, unless another one is named.
-    composer.setSettingsFile(settings.isEmpty() ? core::ProgramFolder::settingsFile(QStringLiteral("tutelio.ini"))
-                                                : settings);
+    composer.setSettingsFile(settingsPath());
     composer.ComposeDPS(dps);
     dm.CloseDatabase();
     return dps;

@@ -7,6 +7,10 @@
 #include <functional>
 #include <optional>
 
+namespace db {
+class Connection;
+} // namespace db
+
 // What one run of tutelio-genera is asked for, read from its command line, and the steps that both of its
 // executables take: tutelio-genera itself (QtCore only) serves the DPS as RTF, and hands every output that
 // needs fonts and a paint engine (the DPS as PDF or ODT, the letters and the user list in any format) to
@@ -40,8 +44,12 @@ public:
     // Whether the output is laid out on pages or drawn by the report engine, which needs QtGui.
     bool needsPages() const { return !isDps() || format() != Format::Rtf; }
 
-    // The database file, absolute; throws core::Error when there is no such file.
-    QString databasePath() const;
+    // The settings file given, or else the program's.
+    QString settingsPath() const;
+    // Opens `connection` on the database asked for: the file of --db (made absolute; core::Error when there
+    // is no such file), a server's "host:path" given to --db, or without --db the server database that the
+    // settings file names ([Database], db::DatabaseLocation). Throws core::Error or db::DbError.
+    void openDatabase(db::Connection& connection) const;
     // The DPS of the database, composed from the template file given or else the embedded one, with the
     // author from the settings file given or else the program folder's tutelio.ini. The database is read as
     // it is: no schema update, no first-run seeding. Throws core::Error or db::DbError.

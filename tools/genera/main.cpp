@@ -1,4 +1,4 @@
-// tutelio-genera --db FILE.fdb --output OUT.rtf|OUT.pdf|OUT.odt|OUT.html [--document dps|lettere|utenti]
+// tutelio-genera [--db FILE.fdb] --output OUT.rtf|OUT.pdf|OUT.odt|OUT.html [--document dps|lettere|utenti]
 //                [--responsabile] [--template FILE] [--settings FILE.ini]
 // tutelio-genera --help | --version
 //
@@ -6,8 +6,8 @@
 // PDF and ODT through the same paged rendering the window prints with (the format told by the extension).
 // With --document lettere or utenti it writes the letters of appointment or the list of users and passwords
 // as the preview does (RTF, PDF or HTML); --responsabile has the letters conferred by the responsabile.
-// The database is opened as it is: no schema update and no first-run seeding, so a file can be checked
-// without being changed. Errors go to stderr in Italian with exit code 1; a wrong command line gives exit
+// Without --db it reads the server database the settings file names. The database is opened as it is: no
+// schema update and no first-run seeding, so a file can be checked without being changed. Errors go to stderr in Italian with exit code 1; a wrong command line gives exit
 // code 2.
 //
 // This executable loads QtCore only and serves the DPS as RTF itself, the common case of offices that

@@ -21,8 +21,7 @@ namespace {
 void printReport(const GeneraRequest& request)
 {
     TDMMain dm;
-    dm.PrivDB.setDatabaseName(request.databasePath());
-    dm.PrivDB.open();
+    request.openDatabase(dm.PrivDB);
     dm.Projects.open();
     dm.Anagrafica.open();
     dm.Figure.open();
