@@ -14,6 +14,7 @@ qt6-translations-l10n
 firebird-dev
 libfbclient2
 firebird3.0-server-core
+firebird3.0-server
 libbenchmark-dev
 fonts-liberation2
 fonts-dejavu-core

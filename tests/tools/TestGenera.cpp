@@ -1,5 +1,6 @@
 #include "db/Query.h"
 #include "richtext/RtfDocument.h"
+#include "support/FirebirdServer.h"
 #include "support/ProgramFixture.h"
 #include "support/TempDatabase.h"
 
@@ -93,6 +94,7 @@ private slots:
         QTest::addColumn<QStringList>("args");
         QTest::addRow("nothing") << QStringList{};
         QTest::addRow("no output") << QStringList{"--db", "x.fdb"};
+        QTest::addRow("no output, no database") << QStringList{"--document", "lettere"};
         QTest::addRow("value missing") << QStringList{"--db", "x.fdb", "--output"};
         QTest::addRow("unknown option") << QStringList{"--db", "x.fdb", "--output", "o.rtf", "--pdf"};
         QTest::addRow("repeated option")
@@ -182,6 +184,39 @@ private slots:
         QVERIFY2(run.stderrText.contains(message), qPrintable(run.stderrText));
         QVERIFY(run.stderrText.contains("tutelio-genera: "));
         QVERIFY(!QFile::exists(program.file(output)));
+    }
+
+    // Without --db the database is the server's that the settings name: the DPS (written by this program)
+    // and the letters (by tutelio-impagina) alike, from any folder.
+    void fromTheServerOfTheSettings()
+    {
+        FirebirdServer server;
+        if (!server.start())
+            QSKIP(qPrintable(server.whyNot()));
+        ProgramFixture program;
+        program.writeFirstRunData();
+        program.set("Database", "Server", server.address());
+        program.set("Database", "Path", server.place(program.file("db/esempio.fdb"), "esempio.fdb"));
+        program.set("Database", "User", server.user());
+        program.set("Database", "Password", server.password());
+        QFile::remove(program.file("db/esempio.fdb"));
+        const QString settings = program.file("tutelio.ini");
+        const Run dps = genera({"--settings", settings, "--output", program.file("dps.rtf")});
+        QVERIFY2(dps.exitCode == 0, qPrintable(dps.stderrText));
+        QVERIFY(RtfDocument::fromRtf(readFile(program.file("dps.rtf")))
+                    .plainText()
+                    .contains("Sartorelli Ferrandi Ricambi S.r.l."));
+        const Run letters =
+            genera({"--settings", settings, "--document", "lettere", "--output", program.file("lettere.html")});
+        QVERIFY2(letters.exitCode == 0, qPrintable(letters.stderrText));
+        QVERIFY(readFile(program.file("lettere.html")).contains("Sartorelli Ferrandi Ricambi S.r.l."));
+
+        program.set("Database", "Server", "");
+        const Run none = genera({"--settings", settings, "--output", program.file("nulla.rtf")});
+        QCOMPARE(none.exitCode, 1);
+        QVERIFY2(none.stderrText.contains("Manca --db, e il file delle impostazioni " + settings +
+                                          " non indica un server di database nella sezione [Database]."),
+                 qPrintable(none.stderrText));
     }
 
     // The DPS as RTF is written by a program that loads QtCore only: no display, platform plugin or font

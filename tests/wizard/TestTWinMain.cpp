@@ -4,6 +4,7 @@
 #include "core/Resources.h"
 #include "core/Text1252.h"
 #include "data/TDMMain.h"
+#include "support/FirebirdServer.h"
 #include "support/ProgramFixture.h"
 #include "support/UrlCatcher.h"
 #include "widgets/DBNav.h"
@@ -377,6 +378,58 @@ private slots:
         QVERIFY(p.w().goToPage(page));
         QCOMPARE(d->recordCount(), before + added);
         QVERIFY(MessageBox::history().isEmpty());
+    }
+
+    // Two users of a server database: the pages that stay open show the other's committed work when
+    // entered, and leaving a page whose row the other changed meanwhile is refused with the reason, then
+    // allowed when confirmed again.
+    void serverDatabaseSharedByTwoUsers()
+    {
+        FirebirdServer server;
+        if (!server.start())
+            QSKIP(qPrintable(server.whyNot()));
+        const QString path = server.place(ProgramFixture::shipped("db/esempio.fdb"), "ufficio.fdb");
+        Program anna(QStringLiteral("db/privacydb.fdb"), [&](ProgramFixture& f) {
+            f.set("Database", "Server", server.address());
+            f.set("Database", "Path", path);
+            f.set("Database", "User", server.user());
+            f.set("Database", "Password", server.password());
+        });
+        QVERIFY(anna.dm.isOnServer());
+        TDMMain bruno;
+        QVERIFY2(bruno.OpenDatabase(QStringLiteral("db/privacydb.fdb")), qPrintable(bruno.lastError()));
+        const int persons = anna.dm.Figure.recordCount();
+
+        bruno.Anagrafica.edit();
+        bruno.Anagrafica.fieldByName("RAGSOC").setAsString(QStringLiteral("Ricambi Bruno S.r.l."));
+        bruno.Anagrafica.post();
+        bruno.DefTR.commitRetaining();
+        bruno.Figure.append();
+        for (const auto& [column, value] : {std::pair{"USERID", "gverdi"}, {"PASSWORD", "pw-verdi1"},
+                                            {"RAGSOC", "Giulia Verdi"}, {"LUOGO_NASCITA", "Treviso"}})
+            bruno.Figure.fieldByName(QLatin1String(column)).setAsString(QLatin1String(value));
+        bruno.Figure.fieldByName("DATA_NASCITA").setAsDate(QDate(1980, 5, 17));
+        bruno.Figure.fieldByName("INCARICO_ID").setAsInteger(56);
+        bruno.Figure.post();
+
+        QVERIFY(anna.w().goToPage(1));
+        QCOMPARE(anna.dm.Anagrafica.fieldByName("RAGSOC").asString(), QStringLiteral("Ricambi Bruno S.r.l."));
+        QVERIFY(anna.w().goToPage(2));
+        QCOMPARE(anna.dm.Figure.recordCount(), persons + 1);
+
+        QVERIFY(anna.w().goToPage(1));
+        anna.dm.Anagrafica.fieldByName("CAP").setAsString(QStringLiteral("31100"));
+        bruno.Anagrafica.edit();
+        bruno.Anagrafica.fieldByName("CAP").setAsString(QStringLiteral("31057"));
+        bruno.Anagrafica.post();
+        bruno.DefTR.commitRetaining();
+        QVERIFY(!anna.w().goToPage(2));
+        QCOMPARE(anna.w().currentPage(), 1);
+        QVERIFY2(anna.lastMessage().startsWith(QStringLiteral("Un altro utente ha modificato questi dati")),
+                 qPrintable(anna.lastMessage()));
+        QVERIFY(anna.w().goToPage(2));
+        bruno.Anagrafica.refresh();
+        QCOMPARE(bruno.Anagrafica.fieldByName("CAP").asString(), QStringLiteral("31100"));
     }
 
     void action1_data()
