@@ -43,6 +43,13 @@ bool isSectionWord(QByteArrayView w)
     return false;
 }
 
+// The document's words that shape every page: the paper, its margins, facing pages, widow control.
+bool isPageWord(QByteArrayView w)
+{
+    return w.startsWith("paper") || w.startsWith("marg") || w == "gutter" || w == "facingp" || w == "landscape" ||
+           w == "widowctrl";
+}
+
 // The target of a HYPERLINK field: "url", or "#bookmark" for \l "bookmark"; empty for other fields.
 QString hyperlinkTarget(const QString& instruction)
 {
@@ -111,7 +118,7 @@ void RtfQtBuilder::finish()
     // the last section's properties, and the first's page when the body has no section break
     m_sections.back().state = m_walker.section();
     freezePage();
-    keepLateSides();
+    keepLate();
 }
 
 void RtfQtBuilder::freezePage()
@@ -131,25 +138,29 @@ void RtfQtBuilder::freezePage()
 }
 
 // A section's header and footer groups stand before its text: after \sect they are part of the section's
-// definition, written back with it. A group in the body elsewhere still counts for its section, and is kept
-// with the section's start so that an edited document written back shows it too.
+// definition, written back with it. A group among the body's paragraphs still counts for its section, and
+// is kept with the section's start so that an edited document written back shows it too.
 void RtfQtBuilder::headerFooter(const RtfNode* group, RtfWord kind)
 {
     const int index = sideIndex(kind);
     if (index < 0 || m_sections.back().sides[index])
         return;
     m_sections.back().sides[index] = group;
+    // a group the document's end closed has no closing brace of its own: its bytes would swallow what
+    // follows them
+    if (!group->raw.endsWith('}'))
+        return;
     if (m_sectionPending)
         m_sectionDef += group->raw.toByteArray();
-    else if (m_bodyStart && group->raw.data() >= m_bodyStart)
-        m_sections.back().lateSides += group->raw.toByteArray();
+    else if (isLate(group))
+        m_sections.back().late += group->raw.toByteArray();
 }
 
-void RtfQtBuilder::keepLateSides()
+void RtfQtBuilder::keepLate()
 {
-    if (!m_sections.front().lateSides.isEmpty()) {
+    if (!m_sections.front().late.isEmpty()) {
         QTextFrameFormat root = m_doc.rootFrame()->frameFormat();
-        root.setProperty(HeadSides, QString::fromLatin1(m_sections.front().lateSides));
+        root.setProperty(LateHead, QString::fromLatin1(m_sections.front().late));
         m_doc.rootFrame()->setFrameFormat(root);
     }
     // the anchored sections after the first start at the marked blocks, in order
@@ -162,9 +173,9 @@ void RtfQtBuilder::keepLateSides()
             ++section;
         if (section == m_sections.end())
             break;
-        if (!section->lateSides.isEmpty()) {
+        if (!section->late.isEmpty()) {
             format.setProperty(SectionDefinition,
-                               format.stringProperty(SectionDefinition) + QString::fromLatin1(section->lateSides));
+                               format.stringProperty(SectionDefinition) + QString::fromLatin1(section->late));
             QTextCursor(block).setBlockFormat(format);
         }
         ++section;
@@ -180,6 +191,18 @@ void RtfQtBuilder::controlWord(const RtfNode* node)
         m_sectionCapture = false;
     if (m_sectionPending && m_sectionCapture && isSectionWord(w))
         m_sectionDef += node->raw.toByteArray().trimmed();
+    else if (m_sections.size() == 1 && isLate(node) && (isSectionWord(w) || isPageWord(w)))
+        m_sections.back().late += node->raw.toByteArray().trimmed();
+}
+
+// Whether `node` stands after the document's head, where the section it belongs to had already begun its
+// text, so that the writer would not find it in the head or in a section definition. Section words hold
+// until the next \sectd wherever they stand, inside a group too. Only the first section's words are kept
+// so (they shape its pages as a whole); a later section's would change its start if moved to its
+// definition, which decides the break before it.
+bool RtfQtBuilder::isLate(const RtfNode* node) const
+{
+    return m_bodyStart && node->raw.data() >= m_bodyStart;
 }
 
 QTextCharFormat RtfQtBuilder::charFormat()

@@ -34,8 +34,9 @@ public:
         // Whether a body block carries the section's start (RtfTextFormat::SectionDefinition): a section
         // with no paragraph of its own has no place in the body to start from.
         bool anchored = false;
-        // Header and footer groups met after the section's text began, as RTF: kept with its start.
-        QByteArray lateSides;
+        // Header and footer groups (and for the first section, section and page words) met after the
+        // section's text began, as RTF: kept with its start.
+        QByteArray late;
     };
 
     // `fieldCounter` numbers fields across the documents of one rendering, so that two adjacent fields
@@ -44,7 +45,7 @@ public:
     ~RtfQtBuilder() override;
 
     // For the body's builder, before the walk: where `root`'s head ends, so that header and footer groups
-    // found after it are kept for writing back (RtfTextFormat::HeadSides and SectionDefinition).
+    // found after it are kept for writing back (RtfTextFormat::LateHead and SectionDefinition).
     void markHead(const RtfNode* root);
     // Call once the walker is done: ends what is still open.
     void finish();
@@ -101,7 +102,8 @@ private:
     QTextList* listFor(QTextCursor& cursor, int ls, int level);
     void attachList(QTextCursor& cursor, const Paragraph& paragraph);
 
-    void keepLateSides();
+    void keepLate();
+    bool isLate(const RtfNode* node) const;
 
     const RtfWalker& m_walker;
     const RtfHeader& m_header;

@@ -71,10 +71,11 @@ enum Property : int
     TabLeaders,
     // QTextCharFormat of a hyperlink's text: the field's target (Qt's anchor href is set too).
     HyperlinkTarget,
-    // QTextFrameFormat of the body's root frame: header and footer groups of the first section that stand
-    // in the body rather than in the document's head, as RTF ("{\footer ...}"); the writer puts them at
-    // the head's end. (A later section's go with its SectionDefinition.)
-    HeadSides,
+    // QTextFrameFormat of the body's root frame: what of the first section stands among the body's
+    // paragraphs rather than in the document's head (its header and footer groups, its section and page
+    // words), as RTF; the writer puts it at the head's end. (A later section's goes with its
+    // SectionDefinition.)
+    LateHead,
 };
 
 // Object type of the bookmark markers: an inline object (U+FFFC) with BookmarkName and BookmarkStart set.

@@ -400,17 +400,18 @@ private:
         closeField();
     }
 
-    void writeBlock(const QTextBlock& block, bool inTable, const char* terminator)
+    // `terminator` is a view, not a C string: a section definition holds the bytes of its header and
+    // footer groups, which may hold a NUL.
+    void writeBlock(const QTextBlock& block, bool inTable, QByteArrayView terminator)
     {
         m_out += paragraphFormat(block, inTable);
         writeBlockText(block);
         // the mark carries the paragraph's character format (the height of an empty paragraph); a section
         // break stays outside the group, where its section's properties are not undone by the closing brace
-        const QByteArrayView end(terminator);
-        if (end.startsWith("\\sect"))
-            m_out += "{" + charFormat(block.charFormat()) + "}" + end.toByteArray() + "\n";
+        if (terminator.startsWith("\\sect"))
+            m_out += "{" + charFormat(block.charFormat()) + "}" + terminator.toByteArray() + "\n";
         else
-            m_out += "{" + charFormat(block.charFormat()) + terminator + "}\n";
+            m_out += "{" + charFormat(block.charFormat()) + terminator.toByteArray() + "}\n";
     }
 
     void writeTable(QTextTable* table)
@@ -543,10 +544,9 @@ private:
             if (block.blockFormat().boolProperty(TableLead) && block.length() <= 1 && !sectionNext)
                 continue;
             if (sectionNext) {
-                QByteArray terminator =
+                const QByteArray terminator =
                     "\\sect" + next.blockFormat().stringProperty(SectionDefinition).toLatin1();
-                m_terminator = terminator;
-                writeBlock(block, inTable, m_terminator.constData());
+                writeBlock(block, inTable, terminator);
             } else {
                 // the empty block Qt keeps after a table that ends the document is no paragraph, unless
                 // the document had one there (a table then an empty \par)
@@ -562,7 +562,6 @@ private:
     const QTextDocument& m_doc;
     int m_depth = 1; // of the table being written: 2 and more for tables inside cells
     QByteArray m_out;
-    QByteArray m_terminator;
     QHash<QString, int> m_fonts;
     int m_nextFont = 0;
     int m_defaultFont = 0;
@@ -639,7 +638,7 @@ QByteArray RtfTextWriter::write(const QTextDocument& body, const RtfDocument& or
         missing += "{\\*\\listoverridetable" + writer.extraOverrides() + "}";
     preamble.insert(firstGroup < 0 ? preamble.size() : firstGroup, missing);
     out += preamble;
-    out += body.rootFrame()->frameFormat().stringProperty(HeadSides).toLatin1();
+    out += body.rootFrame()->frameFormat().stringProperty(LateHead).toLatin1();
     out += "\n" + text + "}";
     return out;
 }
