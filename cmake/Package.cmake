@@ -21,6 +21,8 @@ database, da cui il programma compone il DPS, le lettere di incarico e l'elenco 
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "firebird3.0-server-core, qt6-translations-l10n, libqt6svg6, breeze-icon-theme, fonts-liberation2, fonts-dejavu-core, fonts-wine")
+# A database shared by several computers lives on a Firebird server ([Database] in the settings).
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "firebird3.0-server")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.norvallo.it/tutelio")
 
 include(CPack)
