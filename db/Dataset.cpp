@@ -187,6 +187,12 @@ void Dataset::masterScrolled()
 {
     if (!isActive())
         return;
+    // A master that closes takes its details with it, and their pending edits: closing never saves as a
+    // side effect. Whoever closes decides first what happens to an edit (TWinMain::settlePendingEdits).
+    if (!m_master->isActive()) {
+        close();
+        return;
+    }
     checkBrowseMode();
     close();
     open();

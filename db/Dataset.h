@@ -102,7 +102,8 @@ public:
 
     // When the master's current row changes, an open dataset posts its pending edit and reads its rows for
     // the new master row. A refused post reaches the standard error box; the dataset then stays in edit on
-    // the rows it had, so that the edit can be completed or cancelled.
+    // the rows it had, so that the edit can be completed or cancelled. When the master closes, the dataset
+    // closes too and its pending edit is dropped, never posted.
     void setMaster(Dataset* master);
     Dataset* master() const { return m_master; }
 

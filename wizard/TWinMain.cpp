@@ -30,6 +30,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -241,6 +242,7 @@ bool TWinMain::goToPage(int index)
 
 void TWinMain::endSession()
 {
+    m_sessionEnded = true;
     const PageManager::Handler& leave = PM.proxy(PM.current()).leave;
     if (!leave)
         return;
@@ -253,6 +255,44 @@ void TWinMain::endSession()
                                    .arg(ours ? ours->message() : QString::fromLocal8Bit(e.what()))
                             << Qt::endl;
     }
+}
+
+bool TWinMain::settlePendingEdits(const QString& action)
+{
+    for (db::Dataset* dataset : m_dm.datasets()) {
+        if (!dataset->isEditing() || dataset == &m_dm.Misure)
+            continue;
+        try {
+            dataset->post();
+        } catch (const core::Error& e) {
+            const core::MessageBox::Button answer = core::MessageBox::show(
+                core::MessageBox::Question, kTitle,
+                QStringLiteral("Le modifiche in corso non possono essere salvate: %1\n\nPer %2 le modifiche "
+                               "andranno perse. Continuare senza salvarle?\n\nScegliere No per restare e "
+                               "correggerle.")
+                    .arg(e.message(), action),
+                core::MessageBox::Yes | core::MessageBox::No, core::MessageBox::No);
+            if (answer != core::MessageBox::Yes)
+                return false;
+            dataset->cancel();
+        }
+    }
+    if (m_dm.DefTR.isActive())
+        m_dm.DefTR.commitRetaining();
+    return true;
+}
+
+void TWinMain::closeEvent(QCloseEvent* event)
+{
+    // Ending the session (a signal, the desktop logging out) has left the page already; nobody answers.
+    bool settled = m_sessionEnded;
+    if (!settled)
+        core::runCommand([&] { settled = settlePendingEdits(QStringLiteral("chiudere il programma")); });
+    if (!settled) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }
 
 void TWinMain::setClock(std::function<QDateTime()> clock)
@@ -1155,6 +1195,13 @@ void TWinMain::Action1Execute()
 void TWinMain::ChangeDBExecute()
 {
     const bool sample = ChangeDB->isChecked();
+    // the switch happens whole or not at all: what is being edited is saved first, or dropped if the user
+    // says so, or the switch does not take place
+    if (!settlePendingEdits(sample ? QStringLiteral("passare ai dati di esempio")
+                                   : QStringLiteral("tornare ai propri dati"))) {
+        ChangeDB->setChecked(!sample);
+        return;
+    }
     bool opened = false;
     try {
         opened =

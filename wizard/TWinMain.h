@@ -102,8 +102,15 @@ public:
     // Whether overwrite mode is on (the Insert key toggles it), as the status bar shows it.
     bool overwrite() const { return m_overwrite; }
 
+    // Before the window closes or the data are switched: every pending edit is posted and committed, as a
+    // page change would (the measure pages' unsaved card excepted, dropped as leaving its page drops it).
+    // An edit the data rules refuse is put to the user, naming the reason and what was about to happen
+    // (`action`, "chiudere il programma"): drop it and go on (true), or stay to correct it (false).
+    bool settlePendingEdits(const QString& action);
+
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -250,6 +257,7 @@ private:
     QString m_currentTipo;
     int m_navBarWidth = 177;
     bool m_overwrite = false;
+    bool m_sessionEnded = false;
     std::function<QString()> m_previousCurrentTipo;
 
     // Declared last: its destroy-time save reads the window's state.

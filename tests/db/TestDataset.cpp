@@ -95,6 +95,23 @@ private slots:
         QCOMPARE(f.child.fieldByName("NAME").asString(), QString("z"));
     }
 
+    // A master that moves takes the detail's pending edit to the database; one that closes drops it.
+    void masterScrollPostsMasterCloseDrops()
+    {
+        Fixture f;
+        f.child.edit();
+        f.child.fieldByName("NAME").setAsString("scorrendo");
+        f.master.next();
+        QCOMPARE(f.storedNames(1), (QStringList{"scorrendo", "b"}));
+
+        f.master.first();
+        f.child.edit();
+        f.child.fieldByName("NAME").setAsString("chiudendo");
+        f.master.close();
+        QVERIFY(!f.child.isActive());
+        QCOMPARE(f.storedNames(1), (QStringList{"scorrendo", "b"}));
+    }
+
     void insertLeavesTheKeyToTheDatabase()
     {
         Fixture f;

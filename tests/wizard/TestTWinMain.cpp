@@ -582,6 +582,67 @@ private slots:
         p.action("FileExit1")->trigger();
         QVERIFY(!p.w().isVisible());
     }
+
+    // Closing the window or switching the data with an edit pending: an edit the rules accept is saved; one
+    // they refuse is put to the user, who stays to correct it or goes on without it.
+    void pendingEditAtCloseAndSwitch_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("answer");
+        QTest::addRow("close, valid") << "FileExit1" << "Rossi Anna" << int(MessageBox::NoButton);
+        QTest::addRow("close, refused, stay") << "FileExit1" << "" << int(MessageBox::No);
+        QTest::addRow("close, refused, drop") << "FileExit1" << "" << int(MessageBox::Yes);
+        QTest::addRow("switch, valid") << "ChangeDB" << "Rossi Anna" << int(MessageBox::NoButton);
+        QTest::addRow("switch, refused, stay") << "ChangeDB" << "" << int(MessageBox::No);
+        QTest::addRow("switch, refused, drop") << "ChangeDB" << "" << int(MessageBox::Yes);
+    }
+
+    void pendingEditAtCloseAndSwitch()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, name);
+        QFETCH(int, answer);
+        Program p(QStringLiteral("db/privacydb.fdb"));
+        QVERIFY(p.w().goToPage(2));
+        p.dm.Figure.append();
+        p.dm.Figure.fieldByName("RAGSOC").setAsString(name);
+        for (const auto& [column, value] : {std::pair{"USERID", "arossi"}, {"PASSWORD", "pw-rossi1"},
+                                            {"LUOGO_NASCITA", "Padova"}})
+            p.dm.Figure.fieldByName(QLatin1String(column)).setAsString(QLatin1String(value));
+        p.dm.Figure.fieldByName("DATA_NASCITA").setAsDate(QDate(1975, 4, 2));
+        p.dm.Figure.fieldByName("INCARICO_ID").setAsInteger(56);
+        if (answer != MessageBox::NoButton)
+            MessageBox::setNextAnswer(MessageBox::Button(answer));
+        p.action(command)->trigger();
+
+        const bool refused = name.isEmpty();
+        const bool stayed = answer == MessageBox::No;
+        const int saved = p.committedValue("select count(*) from FIGURE where USERID = 'arossi'").toInt();
+        QCOMPARE(saved, refused ? 0 : 1);
+        if (refused) {
+            QCOMPARE(MessageBox::history().size(), 1);
+            const QString action = command == "ChangeDB" ? "passare ai dati di esempio" : "chiudere il programma";
+            QCOMPARE(p.lastMessage(), QStringLiteral("Le modifiche in corso non possono essere salvate: Il campo "
+                                                     "\"Cognome e Nome\" deve essere compilato.\n\nPer %1 le "
+                                                     "modifiche andranno perse. Continuare senza salvarle?\n\n"
+                                                     "Scegliere No per restare e correggerle.")
+                                          .arg(action));
+            QCOMPARE(MessageBox::history().constFirst().icon, MessageBox::Question);
+        } else {
+            QVERIFY(MessageBox::history().isEmpty());
+        }
+        if (command == "FileExit1") {
+            QCOMPARE(p.w().isVisible(), stayed);
+        } else {
+            QCOMPARE(p.action("ChangeDB")->isChecked(), !stayed);
+            QCOMPARE(p.w().windowTitle().contains("Dati di esempio"), !stayed);
+        }
+        if (stayed) {
+            QCOMPARE(p.dm.Figure.state(), db::Dataset::Insert);
+            QCOMPARE(p.w().currentPage(), 2);
+        }
+    }
 };
 
 QTEST_MAIN(TestTWinMain)
