@@ -9,6 +9,7 @@
 #include "core/Error.h"
 #include "core/ErrorReport.h"
 #include "core/FileDialog.h"
+#include "core/MessageBox.h"
 #include "core/Version.h"
 #include "richtext/qt/RtfExport.h"
 #include "richtext/qt/RtfPagedLayout.h"
@@ -178,7 +179,7 @@ bool TWord::isEdited() const
     return m_layout && m_layout->body()->isModified();
 }
 
-void TWord::Save()
+bool TWord::Save()
 {
     if (!m_layout)
         render();
@@ -187,7 +188,7 @@ void TWord::Save()
     const std::optional<core::FileDialog::Choice> choice = core::FileDialog::getSaveFileName(
         QStringLiteral("Salva il documento"), suggested, {kRtfFilter, kOdtFilter, kPdfFilter}, kRtfFilter);
     if (!choice)
-        return;
+        return false;
     // A name typed with one of the three extensions says the format; any other name takes the filter's
     // format and extension.
     QString path = choice->path;
@@ -209,6 +210,37 @@ void TWord::Save()
     else
         writeFile(path, isEdited() ? richtext::RtfTextWriter::write(*m_layout->body(), m_document)
                                    : m_document.toRtf());
+    m_savedRevision = m_layout->body()->revision();
+    return true;
+}
+
+bool TWord::hasUnsavedEdits() const
+{
+    return isEdited() && m_layout->body()->revision() != m_savedRevision;
+}
+
+void TWord::reject()
+{
+    if (!hasUnsavedEdits()) {
+        QDialog::reject();
+        return;
+    }
+    const core::MessageBox::Button answer = core::MessageBox::show(
+        core::MessageBox::Question, caption(),
+        QStringLiteral("Il documento è stato modificato e le modifiche non sono state salvate.\n\nSalvarlo "
+                       "prima di chiudere la finestra? Scegliendo No le modifiche andranno perse; Annulla torna "
+                       "al documento."),
+        core::MessageBox::Yes | core::MessageBox::No | core::MessageBox::Cancel, core::MessageBox::Yes);
+    if (answer == core::MessageBox::No) {
+        QDialog::reject();
+        return;
+    }
+    if (answer != core::MessageBox::Yes)
+        return;
+    bool saved = false;
+    core::runCommand([&] { saved = Save(); });
+    if (saved)
+        QDialog::reject();
 }
 
 QPrinter& TWord::printer()

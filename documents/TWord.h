@@ -43,9 +43,11 @@ public:
 
     // Whether the text was changed since it was shown.
     bool isEdited() const;
+    // Whether it was changed since it was shown or last saved: closing the window would lose that.
+    bool hasUnsavedEdits() const;
 
-    // Toolbar commands. Errors are thrown as core::Error.
-    void Save();
+    // Toolbar commands. Errors are thrown as core::Error. Save() is false when the user cancelled.
+    bool Save();
     void Print();
     void PrintSetup();
 
@@ -69,6 +71,10 @@ public:
     // Declared last: its destroy-time save reads the window's placement.
     core::FormStorage FS;
 
+    // Esc, the window's close button: a document edited and not saved is not thrown away unasked. The
+    // user saves it (closing once it is saved), closes without saving, or stays.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -82,5 +88,6 @@ private:
     richtext::RtfDocument m_document;
     std::unique_ptr<richtext::RtfPagedLayout> m_layout;
     std::unique_ptr<QPrinter> m_printer;
+    int m_savedRevision = -1; // the body's revision when it was last saved
     int m_shownRevision = -1;
 };

@@ -303,6 +303,59 @@ private slots:
         QCOMPARE(shape(saved), shape(window.word.document()));
     }
 
+    // Esc on an edited document that was not saved asks first: save (and close once saved), close without
+    // saving, or stay. An unedited or saved document closes at once.
+    void escapeAsksBeforeDiscarding_data()
+    {
+        QTest::addColumn<bool>("edit");
+        QTest::addColumn<bool>("saveFirst");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("saveAs"); // the save dialog's answer; empty: cancelled
+        QTest::addColumn<bool>("closed");
+        QTest::addRow("unedited") << false << false << int(MessageBox::NoButton) << "" << true;
+        QTest::addRow("edited and saved") << true << true << int(MessageBox::NoButton) << "" << true;
+        QTest::addRow("edited, close without saving") << true << false << int(MessageBox::No) << "" << true;
+        QTest::addRow("edited, stay") << true << false << int(MessageBox::Cancel) << "" << false;
+        QTest::addRow("edited, save") << true << false << int(MessageBox::Yes) << "bozza.rtf" << true;
+        QTest::addRow("edited, save cancelled") << true << false << int(MessageBox::Yes) << "" << false;
+    }
+
+    void escapeAsksBeforeDiscarding()
+    {
+        QFETCH(bool, edit);
+        QFETCH(bool, saveFirst);
+        QFETCH(int, answer);
+        QFETCH(QString, saveAs);
+        QFETCH(bool, closed);
+        DocumentProgram program;
+        ComposedWindow window(program);
+        window.word.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window.word));
+        window.word.WP->setFocus();
+        if (edit)
+            QTest::keyClicks(window.word.WP, QStringLiteral("BOZZA "));
+        if (saveFirst) {
+            FileDialog::setNextAnswer(program.fixture.file("prima.rtf"));
+            QVERIFY(window.word.Save());
+        }
+        if (answer != MessageBox::NoButton)
+            MessageBox::setNextAnswer(MessageBox::Button(answer));
+        if (answer == MessageBox::Yes)
+            FileDialog::setNextAnswer(saveAs.isEmpty() ? QString() : program.fixture.file(saveAs));
+        QTest::keyClick(window.word.WP, Qt::Key_Escape);
+        QCOMPARE(window.word.isVisible(), !closed);
+        QCOMPARE(MessageBox::history().size(), answer == MessageBox::NoButton ? 0 : 1);
+        if (answer != MessageBox::NoButton) {
+            QCOMPARE(MessageBox::history().front().icon, MessageBox::Question);
+            QCOMPARE(MessageBox::history().front().text,
+                     QStringLiteral("Il documento è stato modificato e le modifiche non sono state salvate.\n\n"
+                                    "Salvarlo prima di chiudere la finestra? Scegliendo No le modifiche andranno "
+                                    "perse; Annulla torna al documento."));
+        }
+        if (!saveAs.isEmpty())
+            QVERIFY(RtfDocument::fromRtf(readFile(program.fixture.file(saveAs))).plainText().startsWith("BOZZA "));
+    }
+
     // A click on a sheet puts the caret in the text drawn there, on whichever page and at whatever zoom;
     // what is typed goes there.
     void clickAndType_data()
