@@ -384,7 +384,9 @@ void RtfQtBuilder::flushParagraph(RtfWord mark)
     m_para.mark.clearProperty(QTextFormat::AnchorHref);
     m_para.mark.clearProperty(QTextFormat::IsAnchor);
     m_para.mark.clearProperty(HyperlinkTarget);
-    m_para.ls = p.listOverride;
+    // the empty paragraph a section break ends takes the list state of the one before it, but is no item
+    const bool emptyBeforeBreak = mark == RtfWord::sect && m_para.items.empty();
+    m_para.ls = emptyBeforeBreak ? 0 : p.listOverride;
     m_para.ilvl = p.listLevel;
     const int depth = mark == RtfWord::cell ? 1 : mark == RtfWord::nestcell ? qMax(2, p.nesting) : p.nesting;
     // a cell deeper than tables are drawn is a paragraph of the deepest drawn cell

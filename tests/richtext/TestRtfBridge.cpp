@@ -211,6 +211,22 @@ private slots:
         QCOMPARE(numbered.textList()->itemText(numbered), "2.");
         QCOMPARE(blockWith(*r.body, "Segno").text(), QString("Segno ") + QChar(0x25CF) + " qui");
 
+        // a section break right after an item ends an empty paragraph in the list's state: no empty item
+        const RtfRendering broken = RtfTextRenderer::render(
+            rtf("\\pard\\ls1\\fi-360\\li360{\\listtext\\f2 l\\tab}Ultimo\\par\\sect\\sectd\\pard Dopo\\par"));
+        QVERIFY(blockWith(*broken.body, "Ultimo").textList());
+        QVERIFY(!blockWith(*broken.body, "Dopo").previous().textList());
+        QCOMPARE(blockWith(*broken.body, "Dopo").previous().text(), QString());
+
+        // and the shipped template, as any word processor reads it, has no empty item anywhere
+        QFile file(QStringLiteral(TUTELIO_SOURCE_DIR "/resources/dps/dps_template.rtf"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QString before;
+        for (const RtfParagraph& p : RtfDocument::fromRtf(file.readAll()).paragraphs()) {
+            QVERIFY2(!p.inList || !p.text.trimmed().isEmpty(), qPrintable("empty item after: " + before));
+            before = p.text;
+        }
+
         // a symbol font as the default font: symbols from the first letter, and text in a text font after a
         // round trip
         QByteArray symbolFirst = rtf("l\\par");
