@@ -9,7 +9,9 @@
 #include <QKeyEvent>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QScreen>
 #include <QTableView>
+#include <algorithm>
 
 namespace widgets {
 
@@ -93,22 +95,51 @@ void DBLookupComboBox::showPopup()
     // A list that cannot be read again is reported; the drop-down still shows what was read before.
     if (m_popupHandler)
         core::runCommand(m_popupHandler);
-    // The drop-down is as wide as its columns; columns without a width fit their content.
+    // The drop-down is as wide as its columns: a column with a width keeps it, or its title's width when that
+    // is more; a column without one fits its content, up to a common cap that keeps the whole drop-down
+    // within the screen (and within kMaxWidth): the longest texts are cut with "…", whole in the tooltip.
+    constexpr int kMaxWidth = 1000;
     auto* table = static_cast<QTableView*>(view());
+    QHeaderView* header = table->horizontalHeader();
     const QList<ModelColumn> columns = m_list->columns();
-    int width = 0;
+    const bool titled = m_columns.size() > 1;
+    const auto title = [&](int i) { return titled ? qMax(header->sectionSizeHint(i), 0) : 0; };
+    int fixed = 0;
+    QList<int> fitted;
     for (int i = 0; i < columns.size(); ++i) {
         if (columns.at(i).hidden)
             continue;
-        if (columns.at(i).width > 0)
-            table->setColumnWidth(i, columns.at(i).width);
-        else
+        if (columns.at(i).width > 0) {
+            table->setColumnWidth(i, qMax(columns.at(i).width, title(i)));
+            fixed += table->columnWidth(i);
+        } else {
             table->resizeColumnToContents(i);
-        width += table->columnWidth(i);
+            fitted.append(i);
+        }
     }
-    if (m_columns.size() <= 1)
-        table->horizontalHeader()->setStretchLastSection(true);
-    table->setMinimumWidth(width + table->verticalScrollBar()->sizeHint().width() + 2 * table->frameWidth());
+    const int chrome = table->verticalScrollBar()->sizeHint().width() + 2 * table->frameWidth();
+    const QScreen* where = screen();
+    const int screenWidth = where ? where->availableGeometry().width() : 1024;
+    const int room = qMin(screenWidth - 16, kMaxWidth) - chrome - fixed;
+    // the cap: the widest columns come down together until the fitted ones share the room
+    std::sort(fitted.begin(), fitted.end(),
+              [&](int a, int b) { return table->columnWidth(a) < table->columnWidth(b); });
+    int left = room;
+    for (qsizetype k = 0; k < fitted.size(); ++k) {
+        const int i = fitted.at(k);
+        const int share = left / int(fitted.size() - k);
+        if (table->columnWidth(i) > share)
+            table->setColumnWidth(i, qMax(share, title(i)));
+        left -= table->columnWidth(i);
+    }
+    int width = fixed;
+    for (int i : fitted)
+        width += table->columnWidth(i);
+    table->setTextElideMode(Qt::ElideRight);
+    table->setWordWrap(false);
+    if (!titled)
+        header->setStretchLastSection(true);
+    table->setMinimumWidth(width + chrome);
     QComboBox::showPopup();
 }
 

@@ -159,6 +159,11 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         return displayText(index.column(), value);
+    case Qt::ToolTipRole:
+        // a memo's text is longer than a cell shows: the whole of it on hovering
+        if (dataset()->fieldDef(field).column.kind == db::Column::Memo && !value.isNull())
+            return displayText(index.column(), value);
+        return QVariant();
     case ValueRole:
         return value;
     case SortRole:

@@ -15,7 +15,7 @@ ConnectivityPage::ConnectivityPage(DataSource* connessioni, QWidget* parent) : P
     Apparecchio = memo(connessioni, "APPARECCHIO", "Apparecchio", 77);
     addField(QStringLiteral("Descrizione dell'apparecchiatura per la connessione"), true, Apparecchio);
     Provider = textEdit(connessioni, "PROVIDER", "Provider");
-    addField(QStringLiteral("Provider utilizzato per la connessione"), false, Provider);
+    addField(QStringLiteral("Provider utilizzato per la connessione"), true, Provider);
 
     addSection(QStringLiteral("Elenco delle connessioni"));
     ElencoConnessioni = grid(connessioni, "ElencoConnessioni",

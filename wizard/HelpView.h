@@ -23,5 +23,7 @@ signals:
     void linkClicked(const QUrl& url);
 
 private:
+    void keepCellHeights(const QString& html);
+
     QString m_resource;
 };

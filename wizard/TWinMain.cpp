@@ -605,6 +605,9 @@ void TWinMain::createPages()
         if (i == PageDefault) {
             IntroView = new HelpView(page);
             IntroView->setObjectName(QStringLiteral("IntroView"));
+            // The welcome page is laid out to the view's width; its page-high sheet brings a vertical scroll
+            // bar, and with it Qt offers a horizontal one for the bar's own width.
+            IntroView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             layout->addWidget(IntroView);
         } else {
             auto* header = new QLabel(QString::fromUtf8(def.header), page);

@@ -6,6 +6,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QHeaderView>
+#include <QScreen>
 #include <QTableView>
 
 using widgets::DataSource;
@@ -125,6 +126,48 @@ private slots:
         QVERIFY(table && table->horizontalHeader()->isVisible());
         QCOMPARE(table->model()->headerData(1, Qt::Horizontal).toString(), QString("Luogo di Nascita"));
         t.box.hidePopup();
+    }
+
+    // Every title shows whole, however narrow its column was made; columns that fit long texts share a
+    // width that keeps the drop-down within the screen, the whole of a memo's text in its tooltip.
+    void theDropDownShowsItsTitlesAndStaysOnTheScreen()
+    {
+        WidgetFixture f;
+        TitolareBox t(f);
+        t.box.show();
+        t.box.showPopup();
+        auto* table = qobject_cast<QTableView*>(t.box.view());
+        QVERIFY(table);
+        for (int i = 0; i < 3; ++i)
+            QVERIFY2(table->columnWidth(i) >= table->horizontalHeader()->sectionSizeHint(i),
+                     qPrintable(table->model()->headerData(i, Qt::Horizontal).toString()));
+        t.box.hidePopup();
+
+        const QString longText = QString("Compito molto lungo; ").repeated(40);
+        {
+            OpenDatabase other(f.program.file(f.file));
+            db::Query q(&other.transaction);
+            q.setSql("update STRUTTURE set COMPITI = :C");
+            q.setParameter("C", longText);
+            q.execute();
+            other.transaction.commit();
+        }
+        DataSource persone(&f.dm.Persone);
+        DataSource struttura(&f.dm.Struttura);
+        f.dm.Struttura.open();
+        f.dm.Persone.open();
+        DBLookupComboBox structures;
+        structures.setDataSource(&persone);
+        structures.setDataField("STRUTTURA_ID");
+        structures.setListSource(&struttura, "ID", "STRUTTURA");
+        structures.setListColumns({{.field = "STRUTTURA"}, {.field = "COMPITI"}, {.field = "DATI_TRATTATI"}});
+        structures.show();
+        structures.showPopup();
+        const QRect screen = structures.screen()->availableGeometry();
+        QVERIFY2(structures.view()->width() <= screen.width(), qPrintable(QString::number(structures.view()->width())));
+        QCOMPARE(structures.view()->model()->index(0, 1).data(Qt::ToolTipRole).toString(), longText);
+        QVERIFY(!structures.view()->model()->index(0, 0).data(Qt::ToolTipRole).isValid());
+        structures.hidePopup();
     }
 
     void aFailingPopupHandlerIsReportedAndTheListDropsDownAnyway()

@@ -525,7 +525,8 @@ private slots:
                             << QStringList{"Codice Inventariale", "Sistema operativo installato",
                                            "Tipo di personal computer"};
         QTest::addRow("connectivity")
-            << 7 << QStringList{"Connettività", "Descrizione dell'apparecchiatura per la connessione"};
+            << 7 << QStringList{"Connettività", "Descrizione dell'apparecchiatura per la connessione",
+                                "Provider utilizzato per la connessione"};
     }
     void boldLabels()
     {
@@ -543,7 +544,8 @@ private slots:
             QVERIFY2(dataset && dataset->isActive(), qPrintable(label->text()));
             const int index = dataset->fieldIndex(field);
             QVERIFY2(index >= 0, qPrintable(field));
-            QVERIFY2(dataset->fieldDef(index).required == label->font().bold(), qPrintable(label->text()));
+            // a required field's label is bold; the equipment pages make optional ones bold too
+            QVERIFY2(!dataset->fieldDef(index).required || label->font().bold(), qPrintable(label->text()));
         }
         QCOMPARE(shownBold, bold);
         for (QLabel* section : p.form(page)->findChildren<QLabel*>("Section")) {
