@@ -409,7 +409,9 @@ void RtfQtBuilder::flushParagraph(RtfWord mark)
         m_para.block.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
         m_pageBreak = false;
     }
-    if (m_sectionStarted) {
+    // A section break among a table's rows cannot be drawn (nor written) there: the section starts with
+    // whatever follows the table.
+    if (m_sectionStarted && !inTable) {
         m_para.block.setProperty(SectionDefinition, QString::fromLatin1(m_sectionDefOut));
         m_sections.back().anchored = true;
         if (m_sectionBreakOut)

@@ -100,10 +100,9 @@ private:
     {
         const QStringList families = format.fontFamilies().toStringList();
         QString family = families.isEmpty() ? QString() : families.first();
-        // text without a font of its own is in the default font, unless that is a symbol font: the
-        // renderer turned symbol letters into Unicode already
-        if (family.isEmpty() && !m_symbolFonts.contains(m_defaultFont))
-            return m_defaultFont;
+        // Text without a font of its own was in a font the table does not name (or in a symbol font, whose
+        // letters the renderer turned into Unicode): it showed in the documents' default face, Times New
+        // Roman, which is what it is written in. The default font is not it, or it would have been named.
         if (family.isEmpty())
             family = QStringLiteral("Times New Roman");
         const auto it = m_fonts.constFind(family.toLower());

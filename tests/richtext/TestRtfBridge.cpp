@@ -9,6 +9,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFontInfo>
 #include <QImage>
 #include <QPainter>
 #include <QTest>
@@ -698,6 +699,21 @@ private slots:
         QCOMPARE(f.fontPointSize(), 9.0);
         QCOMPARE(f.foreground().color(), QColor(1, 2, 3));
         QCOMPARE(blockWith(*again.body, "Elenco").textList()->format().style(), QTextListFormat::ListDecimal);
+    }
+
+    // Text in a font the table does not name shows in the default face; written back, it says so, rather
+    // than taking the document's default font, which has a face of its own.
+    void unnamedFontKeepsItsFace()
+    {
+        const RtfDocument original =
+            RtfDocument::fromRtf("{\\rtf1\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\\pard Prima {\\f7 seconda}\\par}");
+        const RtfRendering r = RtfTextRenderer::render(original);
+        QTextCursor(r.body.get()).insertText(QStringLiteral("x"));
+        const RtfRendering again =
+            RtfTextRenderer::render(RtfDocument::fromRtf(RtfTextWriter::write(*r.body, original)));
+        QCOMPARE(formatOf(*again.body, "Prima").fontFamilies().toStringList().value(0), "Arial");
+        QCOMPARE(QFontInfo(formatOf(*again.body, "seconda").font()).family(),
+                 QFontInfo(formatOf(*r.body, "seconda").font()).family());
     }
 
     void brokenRtfIsAnError()
