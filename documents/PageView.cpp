@@ -1,10 +1,13 @@
 #include "PageView.h"
 
+#include "core/MessageBox.h"
 #include "richtext/qt/RtfPagedLayout.h"
+#include "richtext/qt/RtfTextFormat.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
+#include <QDesktopServices>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
@@ -13,6 +16,7 @@
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTextLayout>
+#include <QUrl>
 #include <QtMath>
 #include <algorithm>
 #include <cmath>
@@ -33,6 +37,8 @@ PageView::PageView(QWidget* parent) : QAbstractScrollArea(parent)
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
     viewport()->setCursor(Qt::IBeamCursor);
+    // the hyperlinks light up under the mouse, with no button held
+    viewport()->setMouseTracking(true);
     // Paging the whole body again costs tens of milliseconds: done once the typing pauses, not per key.
     m_repage.setSingleShot(true);
     m_repage.setInterval(250);
@@ -42,6 +48,8 @@ PageView::PageView(QWidget* parent) : QAbstractScrollArea(parent)
 void PageView::setPagedLayout(richtext::RtfPagedLayout* layout)
 {
     m_repage.stop();
+    m_hoverLink = QTextCursor();
+    m_hoverTarget.clear();
     m_layout = layout;
     m_cursor = layout ? QTextCursor(layout->body()) : QTextCursor();
     updateScrollBars();
@@ -206,6 +214,14 @@ void PageView::paintEvent(QPaintEvent* event)
     QAbstractTextDocumentLayout::PaintContext context;
     context.palette = palette();
     context.cursorPosition = hasFocus() && !m_readOnly ? m_cursor.position() : -1;
+    if (!m_hoverLink.isNull() && m_hoverLink.hasSelection()) {
+        QAbstractTextDocumentLayout::Selection link;
+        link.cursor = m_hoverLink;
+        link.format.setForeground(QColor(Qt::red));
+        link.format.setFontUnderline(true);
+        link.format.setUnderlineColor(QColor(Qt::red));
+        context.selections.append(link);
+    }
     if (m_cursor.hasSelection()) {
         QAbstractTextDocumentLayout::Selection selection;
         selection.cursor = m_cursor;
@@ -240,10 +256,111 @@ void PageView::scrollContentsBy(int, int)
     viewport()->update();
 }
 
+// The link whose text lies exactly under `point` (not merely nearest to it): its whole text as a selection,
+// every character carrying the same target.
+QTextCursor PageView::linkAt(const QPointF& point, QString* target) const
+{
+    if (!m_layout)
+        return {};
+    const int page = pageAt(point.y());
+    if (page < 0)
+        return {};
+    const QPointF onPage = (point - pageRect(page).topLeft()) / m_zoom;
+    if (!m_layout->bodyArea().contains(onPage))
+        return {};
+    QTextDocument* body = m_layout->body();
+    const int position = body->documentLayout()->hitTest(m_layout->pageToBody(page, onPage), Qt::ExactHit);
+    if (position < 0)
+        return {};
+    auto hrefAt = [&](int at) {
+        QTextCursor c(body);
+        c.setPosition(at);
+        c.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+        const QTextCharFormat f = c.charFormat();
+        return c.hasSelection() && f.isAnchor() ? f.anchorHref() : QString();
+    };
+    // the hit lands on the character after the point or before it, whichever side is nearer
+    int at = position;
+    QString href = hrefAt(at);
+    if (href.isEmpty() && at > 0) {
+        href = hrefAt(--at);
+        if (href.isEmpty())
+            return {};
+    }
+    if (href.isEmpty())
+        return {};
+    int start = at, end = at + 1;
+    while (start > 0 && hrefAt(start - 1) == href)
+        --start;
+    while (end < body->characterCount() - 1 && hrefAt(end) == href)
+        ++end;
+    QTextCursor link(body);
+    link.setPosition(start);
+    link.setPosition(end, QTextCursor::KeepAnchor);
+    if (target)
+        *target = href;
+    return link;
+}
+
+void PageView::hoverAt(const QPointF& point)
+{
+    QString target;
+    const QTextCursor link = linkAt(point, &target);
+    if (target == m_hoverTarget && link.selectionStart() == m_hoverLink.selectionStart())
+        return;
+    m_hoverLink = link;
+    m_hoverTarget = target;
+    viewport()->setCursor(target.isEmpty() ? Qt::IBeamCursor : Qt::PointingHandCursor);
+    viewport()->setToolTip(target.isEmpty() ? QString()
+                                            : QStringLiteral("%1\nCtrl+clic per aprire il collegamento")
+                                                  .arg(target.startsWith(QLatin1Char('#')) ? target.mid(1) : target));
+    viewport()->update();
+}
+
+bool PageView::followLink(const QString& target)
+{
+    if (target.startsWith(QLatin1Char('#'))) {
+        // a bookmark of the document: the caret goes to its start
+        const QString name = target.mid(1);
+        QTextDocument* body = m_layout->body();
+        for (QTextBlock block = body->begin(); block.isValid(); block = block.next()) {
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                const QTextCharFormat f = it.fragment().charFormat();
+                if (f.objectType() == richtext::RtfTextFormat::BookmarkObject &&
+                    f.boolProperty(richtext::RtfTextFormat::BookmarkStart) &&
+                    f.stringProperty(richtext::RtfTextFormat::BookmarkName) == name) {
+                    QTextCursor c(body);
+                    c.setPosition(it.fragment().position());
+                    setTextCursor(c);
+                    return true;
+                }
+            }
+        }
+        core::MessageBox::showError(QStringLiteral("Il segnalibro \"%1\" non si trova nel documento").arg(name));
+        return false;
+    }
+    const QUrl url(target);
+    static const QStringList opened = {QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("mailto")};
+    if (!url.isValid() || !opened.contains(url.scheme().toLower())) {
+        core::MessageBox::showError(
+            QStringLiteral("Il collegamento \"%1\" non è un indirizzo web o di posta e non viene aperto").arg(target));
+        return false;
+    }
+    QDesktopServices::openUrl(url);
+    return true;
+}
+
 void PageView::mousePressEvent(QMouseEvent* event)
 {
     if (!m_layout || event->button() != Qt::LeftButton)
         return QAbstractScrollArea::mousePressEvent(event);
+    if (event->modifiers() & Qt::ControlModifier) {
+        QString target;
+        if (!linkAt(event->position(), &target).isNull() && !target.isEmpty()) {
+            followLink(target);
+            return;
+        }
+    }
     const int position = cursorPositionAt(event->position());
     m_cursor.setPosition(position, event->modifiers() & Qt::ShiftModifier ? QTextCursor::KeepAnchor
                                                                           : QTextCursor::MoveAnchor);
@@ -252,7 +369,11 @@ void PageView::mousePressEvent(QMouseEvent* event)
 
 void PageView::mouseMoveEvent(QMouseEvent* event)
 {
-    if (!m_layout || !(event->buttons() & Qt::LeftButton))
+    if (m_layout && !(event->buttons() & Qt::LeftButton)) {
+        hoverAt(event->position());
+        return;
+    }
+    if (!m_layout)
         return QAbstractScrollArea::mouseMoveEvent(event);
     m_cursor.setPosition(cursorPositionAt(event->position()), QTextCursor::KeepAnchor);
     viewport()->update();

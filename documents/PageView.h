@@ -69,6 +69,14 @@ public:
     // The sheet of page `index` in viewport coordinates.
     QRectF pageRect(int index) const;
 
+    // The hyperlink under the mouse, drawn red with a red underline; its target ("https://…", or
+    // "#bookmark" for one inside the document); empty when the mouse is on none.
+    QString hoveredLink() const { return m_hoverTarget; }
+    // What Ctrl+click on a link does: a web or mail address opens in the desktop's browser or mail program,
+    // a bookmark moves the caret there. Other addresses (a file, a program) are not opened: false, and the
+    // user is told.
+    bool followLink(const QString& target);
+
 signals:
     void zoomChanged(qreal zoom);
 
@@ -109,4 +117,10 @@ private:
     qreal m_zoom = 1.0;
     Fit m_fit = Fit::None;
     bool m_readOnly = false;
+    // the hyperlink under the mouse: its text as a selection, and its target
+    QTextCursor m_hoverLink;
+    QString m_hoverTarget;
+
+    void hoverAt(const QPointF& point);
+    QTextCursor linkAt(const QPointF& point, QString* target) const;
 };

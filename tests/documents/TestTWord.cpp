@@ -6,14 +6,18 @@
 #include "documents/ToolIcon.h"
 #include "richtext/RtfDocument.h"
 #include "richtext/qt/RtfPagedLayout.h"
+#include "richtext/qt/RtfTextRenderer.h"
+#include "support/UrlCatcher.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
+#include <QDesktopServices>
 #include <QPointer>
 #include <QPrinter>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QToolBar>
 #include <QWheelEvent>
 #include <algorithm>
@@ -354,6 +358,69 @@ private slots:
         }
         if (!saveAs.isEmpty())
             QVERIFY(RtfDocument::fromRtf(readFile(program.fixture.file(saveAs))).plainText().startsWith("BOZZA "));
+    }
+
+    // A hyperlink under the mouse is red and underlined in red, and Ctrl+click follows it: a web address to
+    // the browser, a bookmark to its place; an address of another kind is refused. A plain click edits.
+    void hyperlinks()
+    {
+        const QByteArray rtf =
+            "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}\\pard Vedi "
+            "{\\field{\\*\\fldinst HYPERLINK \"https://www.garanteprivacy.it/\"}{\\fldrslt sito del Garante}} e "
+            "{\\field{\\*\\fldinst HYPERLINK \\\\l \"fine\"}{\\fldrslt la fine}} e "
+            "{\\field{\\*\\fldinst HYPERLINK \"file:///usr/bin/xterm\"}{\\fldrslt un programma}}.\\par"
+            "\\pard\\par\\pard {\\*\\bkmkstart fine}Fine{\\*\\bkmkend fine}\\par}";
+        richtext::RtfPagedLayout layout(richtext::RtfTextRenderer::render(rtf));
+        PageView view;
+        view.resize(900, 700);
+        view.setPagedLayout(&layout);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler("https", &catcher, "open");
+        QDesktopServices::setUrlHandler("file", &catcher, "open");
+        // the middle of a text's first character, in the viewport
+        auto pointOf = [&](const QString& text) {
+            const QTextCursor found = layout.body()->find(text);
+            const QTextBlock block = found.block();
+            const QTextLine line = block.layout()->lineForTextPosition(found.selectionStart() - block.position());
+            const QRectF rect = layout.body()->documentLayout()->blockBoundingRect(block);
+            const QPointF body(rect.left() + line.cursorToX(found.selectionStart() - block.position()) + 3,
+                               rect.top() + line.y() + line.height() / 2);
+            int page = 0;
+            const QPointF onPage = layout.bodyToPage(body, &page);
+            return (view.pageRect(page).topLeft() + onPage * view.zoom()).toPoint();
+        };
+        QTest::mouseMove(view.viewport(), pointOf("sito"));
+        QTRY_COMPARE(view.hoveredLink(), QString("https://www.garanteprivacy.it/"));
+        QImage shown = view.viewport()->grab().toImage();
+        const QPoint p = pointOf("sito");
+        int red = 0;
+        for (int x = p.x(); x < p.x() + 80; ++x)
+            for (int y = p.y() - 8; y < p.y() + 8; ++y)
+                red += shown.pixelColor(x, y).red() > 200 && shown.pixelColor(x, y).green() < 80;
+        QVERIFY2(red > 20, qPrintable(QString::number(red)));
+        QTest::mouseMove(view.viewport(), pointOf("Vedi"));
+        QTRY_VERIFY(view.hoveredLink().isEmpty());
+
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, pointOf("sito"));
+        QVERIFY(catcher.opened.isEmpty());
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::ControlModifier, pointOf("sito"));
+        QCOMPARE(catcher.opened, QList<QUrl>{QUrl("https://www.garanteprivacy.it/")});
+
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::ControlModifier, pointOf("la fine"));
+        QCOMPARE(view.textCursor().block().text(), QString(QChar::ObjectReplacementCharacter) + "Fine" +
+                                                       QChar::ObjectReplacementCharacter);
+
+        MessageBox::clearHistory();
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::ControlModifier, pointOf("un programma"));
+        QCOMPARE(catcher.opened.size(), 1);
+        QCOMPARE(MessageBox::history().size(), 1);
+        QCOMPARE(MessageBox::history().front().text,
+                 QString("Il collegamento \"file:///usr/bin/xterm\" non è un indirizzo web o di posta e non viene "
+                         "aperto."));
+        QDesktopServices::unsetUrlHandler("https");
+        QDesktopServices::unsetUrlHandler("file");
     }
 
     // A click on a sheet puts the caret in the text drawn there, on whichever page and at whatever zoom;
