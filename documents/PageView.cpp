@@ -16,6 +16,7 @@
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTextLayout>
+#include <QTextTable>
 #include <QUrl>
 #include <QtMath>
 #include <algorithm>
@@ -399,8 +400,75 @@ void PageView::wheelEvent(QWheelEvent* event)
     event->accept();
 }
 
+// Tab and Backtab go from cell to cell like a spreadsheet's, selecting what the cell holds; Up on a cell's
+// first line and Down on its last go to the cell above or below, in the same column. Outside tables Tab
+// is text (editText), Up and Down move by line.
+bool PageView::moveInTable(QKeyEvent* event)
+{
+    QTextTable* table = m_cursor.currentTable();
+    if (!table || (event->modifiers() & ~Qt::ShiftModifier))
+        return false;
+    const QTextTableCell cell = table->cellAt(m_cursor);
+    int row = cell.row(), column = cell.column();
+    switch (event->key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: {
+        const bool back = event->key() == Qt::Key_Backtab || (event->modifiers() & Qt::ShiftModifier);
+        if (back) {
+            column -= 1;
+            if (column < 0) {
+                column = table->columns() - 1;
+                row -= 1;
+            }
+        } else {
+            column += cell.columnSpan();
+            if (column >= table->columns()) {
+                column = 0;
+                row += cell.rowSpan();
+            }
+        }
+        if (row < 0 || row >= table->rows())
+            return true; // the first or last cell: the caret stays
+        const QTextTableCell target = table->cellAt(row, column);
+        m_cursor.setPosition(target.firstCursorPosition().position());
+        m_cursor.setPosition(target.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+        return true;
+    }
+    case Qt::Key_Up:
+    case Qt::Key_Down: {
+        const bool up = event->key() == Qt::Key_Up;
+        // only at the cell's edge: inside a cell of several lines the caret moves by line
+        QTextCursor probe(m_cursor);
+        probe.clearSelection();
+        if (!probe.movePosition(up ? QTextCursor::Up : QTextCursor::Down) || table->cellAt(probe) == cell)
+            return false;
+        row = up ? row - 1 : row + cell.rowSpan();
+        if (row < 0 || row >= table->rows())
+            return false; // out of the table, as Qt moves
+        const QTextTableCell target = table->cellAt(row, column);
+        const QTextCursor::MoveMode mode =
+            event->modifiers() & Qt::ShiftModifier ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor;
+        m_cursor.setPosition(up ? target.lastCursorPosition().position() : target.firstCursorPosition().position(),
+                             mode);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool PageView::focusNextPrevChild(bool next)
+{
+    // Tab belongs to the text being edited; the focus leaves the view with Ctrl+Tab
+    if (m_layout && !m_readOnly)
+        return false;
+    return QAbstractScrollArea::focusNextPrevChild(next);
+}
+
 bool PageView::moveCursor(QKeyEvent* event)
 {
+    if (moveInTable(event))
+        return true;
     const bool word = event->modifiers() & Qt::ControlModifier;
     const QTextCursor::MoveMode mode =
         event->modifiers() & Qt::ShiftModifier ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor;
@@ -442,6 +510,10 @@ bool PageView::moveCursor(QKeyEvent* event)
 bool PageView::editText(QKeyEvent* event)
 {
     QTextDocument* body = m_layout->body();
+    if (event->key() == Qt::Key_Tab && !(event->modifiers() & ~Qt::ShiftModifier)) {
+        m_cursor.insertText(QStringLiteral("\t"));
+        return true;
+    }
     if (event == QKeySequence::SelectAll) {
         m_cursor.select(QTextCursor::Document);
         return true;

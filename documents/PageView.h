@@ -92,6 +92,7 @@ protected:
     void inputMethodEvent(QInputMethodEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void updateScrollBars();
@@ -102,6 +103,7 @@ private:
     void edited();
     void ensureCaretVisible();
     bool moveCursor(QKeyEvent* event);
+    bool moveInTable(QKeyEvent* event);
     bool editText(QKeyEvent* event);
     bool scrollByKey(QKeyEvent* event);
     void copySelection() const;

@@ -360,6 +360,45 @@ private slots:
             QVERIFY(RtfDocument::fromRtf(readFile(program.fixture.file(saveAs))).plainText().startsWith("BOZZA "));
     }
 
+    // In a table Tab and Shift+Tab go from cell to cell selecting the cell's text, Up and Down at a cell's
+    // edge go to the cell above or below; outside tables Tab is a tab character.
+    void tableCellsLikeASpreadsheet()
+    {
+        const QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}\\pard Prima\\par"
+                               "\\trowd\\cellx3000\\cellx6000\\pard\\intbl Alfa\\cell Beta\\cell\\row"
+                               "\\trowd\\cellx3000\\cellx6000\\pard\\intbl Gamma\\cell Delta\\cell\\row"
+                               "\\pard Dopo\\par}";
+        richtext::RtfPagedLayout layout(richtext::RtfTextRenderer::render(rtf));
+        PageView view;
+        view.resize(900, 700);
+        view.setPagedLayout(&layout);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.setFocus();
+        QTextCursor start(layout.body()->find("Alfa"));
+        start.setPosition(start.selectionStart() + 1);
+        view.setTextCursor(start);
+        const QList<std::pair<QKeyCombination, QString>> steps = {
+            {Qt::Key_Tab, "Beta"},         {Qt::Key_Tab, "Gamma"},  {Qt::SHIFT | Qt::Key_Backtab, "Beta"},
+            {Qt::Key_Tab, "Gamma"},        {Qt::Key_Tab, "Delta"},  {Qt::Key_Tab, "Delta"}};
+        for (const auto& [key, cell] : steps) {
+            QTest::keyClick(&view, key.key(), key.keyboardModifiers());
+            QCOMPARE(view.textCursor().selectedText(), cell);
+        }
+        QTest::keyClick(&view, Qt::Key_Up);
+        QVERIFY(!view.textCursor().hasSelection());
+        QVERIFY(view.textCursor().block().text() == "Beta");
+        QTest::keyClick(&view, Qt::Key_Down);
+        QVERIFY(view.textCursor().block().text() == "Delta");
+
+        QTextCursor outside(layout.body()->find("Prima"));
+        outside.clearSelection();
+        view.setTextCursor(outside);
+        QTest::keyClick(&view, Qt::Key_Tab);
+        QCOMPARE(outside.block().text(), QString("Prima\t"));
+        QVERIFY(view.hasFocus());
+    }
+
     // A hyperlink under the mouse is red and underlined in red, and Ctrl+click follows it: a web address to
     // the browser, a bookmark to its place; an address of another kind is refused. A plain click edits.
     void hyperlinks()
