@@ -243,6 +243,7 @@ void PageView::paintEvent(QPaintEvent* event)
         m_layout->paintPage(painter, page, m_zoom, &context);
         painter.restore();
     }
+    emit viewChanged();
 }
 
 void PageView::resizeEvent(QResizeEvent* event)
@@ -606,13 +607,51 @@ void PageView::undoText(bool undo)
     QTextDocument* body = m_layout->body();
     const QString before = body->toRawText();
     while (undo ? body->isUndoAvailable() : body->isRedoAvailable()) {
+        // a paragraph-format change of the user's is a step of its own, as a text change is
+        const bool formatStep = undo && m_formatSteps.contains(body->availableUndoSteps());
         if (undo)
             body->undo(&m_cursor);
         else
             body->redo(&m_cursor);
-        if (body->toRawText() != before)
+        if (body->toRawText() != before || formatStep || (!undo && m_formatSteps.contains(body->availableUndoSteps())))
             break;
     }
+    edited();
+}
+
+void PageView::changeParagraphs(const std::function<void(QTextBlockFormat&)>& change, bool joinPrevious)
+{
+    if (!m_layout || m_readOnly)
+        return;
+    QTextDocument* body = m_layout->body();
+    QTextCursor edit(m_cursor);
+    if (joinPrevious)
+        edit.joinPreviousEditBlock();
+    else
+        edit.beginEditBlock();
+    const QTextBlock last = body->findBlock(m_cursor.selectionEnd());
+    for (QTextBlock block = body->findBlock(m_cursor.selectionStart()); block.isValid(); block = block.next()) {
+        QTextBlockFormat format = block.blockFormat();
+        change(format);
+        QTextCursor at(block);
+        at.setBlockFormat(format);
+        if (block == last)
+            break;
+    }
+    edit.endEditBlock();
+    m_formatSteps.insert(body->availableUndoSteps());
+    edited();
+    viewport()->update();
+}
+
+std::pair<qreal, qreal> PageView::caretTextArea() const
+{
+    if (!m_layout)
+        return {0, 0};
+    const int page = std::max(0, pageAt(caretRect().center().y()));
+    const QRectF sheet = pageRect(page);
+    const QRectF area = m_layout->bodyArea();
+    return {sheet.left() + area.left() * m_zoom, sheet.left() + area.right() * m_zoom};
 }
 
 void PageView::keyPressEvent(QKeyEvent* event)

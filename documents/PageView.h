@@ -2,7 +2,9 @@
 
 #include <QAbstractScrollArea>
 #include <QTextCursor>
+#include <QSet>
 #include <QTimer>
+#include <functional>
 
 namespace richtext {
 class RtfPagedLayout;
@@ -69,6 +71,13 @@ public:
     // The sheet of page `index` in viewport coordinates.
     QRectF pageRect(int index) const;
 
+    // Changes the paragraph format of the paragraphs the caret or the selection is in, as one step of the
+    // undo history (`joinPrevious`: the same step as the previous change, as while a ruler marker is
+    // dragged). Undo and Redo stop at such a step as they do at a text change.
+    void changeParagraphs(const std::function<void(QTextBlockFormat&)>& change, bool joinPrevious = false);
+    // Where the text area of the page holding the caret lies across the viewport: its left and right x.
+    std::pair<qreal, qreal> caretTextArea() const;
+
     // The hyperlink under the mouse, drawn red with a red underline; its target ("https://…", or
     // "#bookmark" for one inside the document); empty when the mouse is on none.
     QString hoveredLink() const { return m_hoverTarget; }
@@ -79,6 +88,8 @@ public:
 
 signals:
     void zoomChanged(qreal zoom);
+    // The view was drawn again: the caret, the scroll position or the zoom may have changed.
+    void viewChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -120,6 +131,7 @@ private:
     Fit m_fit = Fit::None;
     bool m_readOnly = false;
     // the hyperlink under the mouse: its text as a selection, and its target
+    QSet<int> m_formatSteps; // undo-stack sizes right after a paragraph-format change
     QTextCursor m_hoverLink;
     QString m_hoverTarget;
 

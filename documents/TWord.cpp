@@ -1,6 +1,7 @@
 #include "TWord.h"
 
 #include "PageView.h"
+#include "Ruler.h"
 #include "ToolIcon.h"
 #include "WaitCursor.h"
 #include "WriteFile.h"
@@ -64,6 +65,9 @@ TWord::TWord(TDMMain& dm, QWidget* parent)
     // The 789-pixel window is narrower than an A4 sheet at actual size: the page opens fitted to the
     // width, and stays so as the window is resized, until the user zooms.
     WP->fitWidth();
+    WPRuler1 = new Ruler(WP, Panel1);
+    panel->setSpacing(0);
+    panel->addWidget(WPRuler1);
     panel->addWidget(WP);
     layout->addWidget(Panel1, 1);
 

@@ -11,6 +11,7 @@ class QAction;
 class QPrinter;
 class QToolBar;
 class PageView;
+class Ruler;
 class TDMMain;
 
 namespace richtext {
@@ -57,6 +58,7 @@ public:
 
     QToolBar* WPToolBar2;
     QWidget* Panel1;
+    Ruler* WPRuler1;
     PageView* WP;
     QAction* SaveAct;
     QAction* PrintAct;

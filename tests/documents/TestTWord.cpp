@@ -2,6 +2,7 @@
 
 #include "compose/DpsComposer.h"
 #include "documents/PageView.h"
+#include "documents/Ruler.h"
 #include "documents/TWord.h"
 #include "documents/ToolIcon.h"
 #include "richtext/RtfDocument.h"
@@ -358,6 +359,63 @@ private slots:
         }
         if (!saveAs.isEmpty())
             QVERIFY(RtfDocument::fromRtf(readFile(program.fixture.file(saveAs))).plainText().startsWith("BOZZA "));
+    }
+
+    // The ruler over the page: the indents and tab stops of the paragraph at the caret are dragged and set
+    // with the mouse, each change one step of Undo, and saved with the document.
+    void ruler()
+    {
+        DocumentProgram program;
+        ComposedWindow window(program);
+        window.word.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window.word));
+        Ruler* ruler = window.word.WPRuler1;
+        QCOMPARE(ruler->objectName(), QString("WPRuler1"));
+        PageView* view = window.word.WP;
+        QTextCursor at(window.word.pagedLayout()->body()->find("Premessa"));
+        at.clearSelection();
+        view->setTextCursor(at);
+        view->setFocus();
+        QTRY_VERIFY(ruler->isVisible());
+        const qreal cm = 1440.0 / 2.54 / 15.0;
+        const int bottom = Ruler::kHeight - 3;
+        const QTextBlockFormat before = view->textCursor().blockFormat();
+        const QPoint left(qRound(ruler->xOf(before.leftMargin())), bottom);
+        QTest::mousePress(ruler, Qt::LeftButton, Qt::NoModifier, left);
+        QTest::mouseMove(ruler, QPoint(qRound(ruler->xOf(2 * cm)), bottom));
+        QTest::mouseRelease(ruler, Qt::LeftButton, Qt::NoModifier, QPoint(qRound(ruler->xOf(2 * cm)), bottom));
+        QCOMPARE(qRound(view->textCursor().blockFormat().leftMargin()), qRound(2 * cm));
+
+        // a click sets a tab stop of the selector's kind; another click on the selector changes the kind
+        QTest::mouseClick(ruler, Qt::LeftButton, Qt::NoModifier, QPoint(4, 10));
+        QCOMPARE(ruler->tabKind(), QTextOption::CenterTab);
+        QTest::mouseClick(ruler, Qt::LeftButton, Qt::NoModifier, QPoint(qRound(ruler->xOf(5 * cm)), 10));
+        QList<QTextOption::Tab> tabs = view->textCursor().blockFormat().tabPositions();
+        QCOMPARE(tabs.size(), 1);
+        QCOMPARE(qRound(tabs.first().position), qRound(5 * cm));
+        QCOMPARE(tabs.first().type, QTextOption::CenterTab);
+
+        const QString path = program.fixture.file("righello.rtf");
+        FileDialog::setNextAnswer(path);
+        QVERIFY(window.word.Save());
+        const QByteArray saved = readFile(path);
+        const qsizetype premessa = saved.indexOf("Premessa");
+        QVERIFY(premessa > 0);
+        const QByteArray paragraph = saved.mid(saved.lastIndexOf("\\pard", premessa), premessa - saved.lastIndexOf("\\pard", premessa));
+        QVERIFY2(paragraph.contains("\\li1134") && paragraph.contains("\\tqc\\tx2835"), paragraph.constData());
+
+        // dragged off the ruler, the stop goes; Undo brings it back, and Undo again the indent
+        const QPoint tab(qRound(ruler->xOf(5 * cm)), bottom);
+        QTest::mousePress(ruler, Qt::LeftButton, Qt::NoModifier, tab);
+        QTest::mouseMove(ruler, tab + QPoint(0, 40));
+        QTest::mouseRelease(ruler, Qt::LeftButton, Qt::NoModifier, tab + QPoint(0, 40));
+        QVERIFY(view->textCursor().blockFormat().tabPositions().isEmpty());
+        QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(view->textCursor().blockFormat().tabPositions().size(), 1);
+        QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(view->textCursor().blockFormat().tabPositions().isEmpty());
+        QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(view->textCursor().blockFormat().leftMargin(), before.leftMargin());
     }
 
     // In a table Tab and Shift+Tab go from cell to cell selecting the cell's text, Up and Down at a cell's
