@@ -15,6 +15,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <QTextFrame>
 #include <QTextLayout>
 #include <QTextTable>
 #include <QUrl>
@@ -352,10 +353,100 @@ bool PageView::followLink(const QString& target)
     return true;
 }
 
+QPointF PageView::viewportToBody(const QPointF& point) const
+{
+    const int page = std::max(0, pageAt(point.y()));
+    return m_layout->pageToBody(page, (point - pageRect(page).topLeft()) / m_zoom);
+}
+
+namespace {
+
+// The widths of a table's columns, from its constraints (the renderer sets them fixed) or, for a column
+// without one, from where the cells are laid out.
+QList<qreal> columnWidths(QTextTable* table)
+{
+    QAbstractTextDocumentLayout* layout = table->document()->documentLayout();
+    const QVector<QTextLength> constraints = table->format().columnWidthConstraints();
+    QList<qreal> widths;
+    for (int c = 0; c < table->columns(); ++c) {
+        if (c < constraints.size() && constraints[c].type() == QTextLength::FixedLength) {
+            widths.append(constraints[c].rawValue());
+            continue;
+        }
+        const qreal left = layout->blockBoundingRect(table->cellAt(0, c).firstCursorPosition().block()).left();
+        const qreal right =
+            c + 1 < table->columns()
+                ? layout->blockBoundingRect(table->cellAt(0, c + 1).firstCursorPosition().block()).left()
+                : layout->frameBoundingRect(table).right();
+        widths.append(std::max<qreal>(right - left, 1));
+    }
+    return widths;
+}
+
+void collectTables(QTextFrame* frame, QList<QTextTable*>& out)
+{
+    for (QTextFrame* child : frame->childFrames()) {
+        if (auto* table = qobject_cast<QTextTable*>(child))
+            out.append(table);
+        collectTables(child, out);
+    }
+}
+
+} // namespace
+
+PageView::ColumnEdge PageView::columnEdgeAt(const QPointF& point) const
+{
+    if (!m_layout || m_readOnly || pageAt(point.y()) < 0)
+        return {};
+    const QPointF body = viewportToBody(point);
+    QAbstractTextDocumentLayout* layout = m_layout->body()->documentLayout();
+    QList<QTextTable*> tables;
+    collectTables(m_layout->body()->rootFrame(), tables);
+    // the innermost table wins: nested tables come after the tables holding them
+    for (qsizetype t = tables.size() - 1; t >= 0; --t) {
+        QTextTable* table = tables[t];
+        const QRectF frame = layout->frameBoundingRect(table);
+        if (body.y() < frame.top() || body.y() > frame.bottom())
+            continue;
+        // the edges: the left of each next column's cells, and the table's right
+        for (int c = 0; c < table->columns(); ++c) {
+            const qreal edge =
+                c + 1 < table->columns()
+                    ? layout->blockBoundingRect(table->cellAt(0, c + 1).firstCursorPosition().block()).left() -
+                          table->cellAt(0, c + 1).format().toTableCellFormat().leftPadding()
+                    : frame.right() - table->format().border();
+            if (std::abs(body.x() - edge) * m_zoom <= 4)
+                return {table, c};
+        }
+    }
+    return {};
+}
+
+void PageView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (m_columnDrag.table) {
+        m_columnDrag = {};
+        viewport()->setCursor(Qt::IBeamCursor);
+        return;
+    }
+    QAbstractScrollArea::mouseReleaseEvent(event);
+}
+
 void PageView::mousePressEvent(QMouseEvent* event)
 {
     if (!m_layout || event->button() != Qt::LeftButton)
         return QAbstractScrollArea::mousePressEvent(event);
+    if (!(event->modifiers() & Qt::ControlModifier)) {
+        // on a column's edge: the column's width follows the mouse
+        const ColumnEdge edge = columnEdgeAt(event->position());
+        if (edge.table) {
+            m_columnDrag = edge;
+            m_columnDragX = viewportToBody(event->position()).x();
+            m_columnWidths = columnWidths(edge.table);
+            m_columnDragged = false;
+            return;
+        }
+    }
     if (event->modifiers() & Qt::ControlModifier) {
         QString target;
         if (!linkAt(event->position(), &target).isNull() && !target.isEmpty()) {
@@ -371,7 +462,44 @@ void PageView::mousePressEvent(QMouseEvent* event)
 
 void PageView::mouseMoveEvent(QMouseEvent* event)
 {
+    if (m_columnDrag.table && (event->buttons() & Qt::LeftButton)) {
+        // the column left of the edge takes what the one right of it gives; the last one widens the table
+        const qreal dx = viewportToBody(event->position()).x() - m_columnDragX;
+        QList<qreal> widths = m_columnWidths;
+        const int c = m_columnDrag.column;
+        constexpr qreal kNarrowest = 12;
+        qreal move = std::max(dx, kNarrowest - widths[c]);
+        if (c + 1 < widths.size())
+            move = std::min(move, widths[c + 1] - kNarrowest);
+        widths[c] += move;
+        if (c + 1 < widths.size())
+            widths[c + 1] -= move;
+        QTextTable* table = m_columnDrag.table;
+        QTextCursor edit(m_cursor);
+        if (m_columnDragged)
+            edit.joinPreviousEditBlock();
+        else
+            edit.beginEditBlock();
+        QTextTableFormat format = table->format();
+        QVector<QTextLength> constraints;
+        for (qreal w : widths)
+            constraints.append(QTextLength(QTextLength::FixedLength, w));
+        format.setColumnWidthConstraints(constraints);
+        table->setFormat(format);
+        edit.endEditBlock();
+        m_columnDragged = true;
+        m_formatSteps.insert(m_layout->body()->availableUndoSteps());
+        edited();
+        viewport()->update();
+        return;
+    }
     if (m_layout && !(event->buttons() & Qt::LeftButton)) {
+        if (columnEdgeAt(event->position()).table) {
+            viewport()->setCursor(Qt::SplitHCursor);
+            return;
+        }
+        if (m_hoverTarget.isEmpty())
+            viewport()->setCursor(Qt::IBeamCursor);
         hoverAt(event->position());
         return;
     }

@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <functional>
 
+class QTextTable;
+
 namespace richtext {
 class RtfPagedLayout;
 }
@@ -97,6 +99,7 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -136,5 +139,18 @@ private:
     QString m_hoverTarget;
 
     void hoverAt(const QPointF& point);
+
+    // A table column's right edge near a point of the viewport, which the mouse drags to resize the column.
+    struct ColumnEdge
+    {
+        QTextTable* table = nullptr;
+        int column = -1; // the column left of the edge
+    };
+    ColumnEdge columnEdgeAt(const QPointF& point) const;
+    QPointF viewportToBody(const QPointF& point) const;
+    ColumnEdge m_columnDrag;
+    qreal m_columnDragX = 0;     // body x where the drag started
+    QList<qreal> m_columnWidths; // the widths when it started
+    bool m_columnDragged = false;
     QTextCursor linkAt(const QPointF& point, QString* target) const;
 };

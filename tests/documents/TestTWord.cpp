@@ -8,6 +8,7 @@
 #include "richtext/RtfDocument.h"
 #include "richtext/qt/RtfPagedLayout.h"
 #include "richtext/qt/RtfTextRenderer.h"
+#include "richtext/qt/RtfTextWriter.h"
 #include "support/UrlCatcher.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -19,6 +20,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QTextTable>
 #include <QToolBar>
 #include <QWheelEvent>
 #include <algorithm>
@@ -455,6 +457,36 @@ private slots:
         QTest::keyClick(&view, Qt::Key_Tab);
         QCOMPARE(outside.block().text(), QString("Prima\t"));
         QVERIFY(view.hasFocus());
+
+        // the edge between two columns, dragged with the mouse, moves their boundary; Undo puts it back
+        QTextTable* table = QTextCursor(layout.body()->find("Alfa")).currentTable();
+        QVERIFY(table);
+        auto widths = [&] {
+            QList<int> out;
+            for (const QTextLength& l : table->format().columnWidthConstraints())
+                out << qRound(l.rawValue());
+            return out;
+        };
+        QCOMPARE(widths(), (QList<int>{200, 200}));
+        const QTextBlock beta = table->cellAt(0, 1).firstCursorPosition().block();
+        const QRectF rect = layout.body()->documentLayout()->blockBoundingRect(beta);
+        int page = 0;
+        const QPointF onPage = layout.bodyToPage(
+            QPointF(rect.left() - table->cellAt(0, 1).format().toTableCellFormat().leftPadding(), rect.center().y()),
+            &page);
+        const QPoint edge = (view.pageRect(page).topLeft() + onPage * view.zoom()).toPoint();
+        QTest::mouseMove(view.viewport(), edge);
+        QTRY_COMPARE(view.viewport()->cursor().shape(), Qt::SplitHCursor);
+        const QPoint moved = edge + QPoint(qRound(38 * view.zoom()), 0);
+        QTest::mousePress(view.viewport(), Qt::LeftButton, Qt::NoModifier, edge);
+        QTest::mouseMove(view.viewport(), moved);
+        QTest::mouseRelease(view.viewport(), Qt::LeftButton, Qt::NoModifier, moved);
+        QCOMPARE(widths(), (QList<int>{238, 162}));
+        const QByteArray written =
+            richtext::RtfTextWriter::write(*layout.body(), richtext::RtfDocument::fromRtf(rtf));
+        QVERIFY2(written.contains("\\cellx3570") && written.contains("\\cellx6000"), written.constData());
+        QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(widths(), (QList<int>{200, 200}));
     }
 
     // A hyperlink under the mouse is red and underlined in red, and Ctrl+click follows it: a web address to
