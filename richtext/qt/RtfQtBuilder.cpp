@@ -17,6 +17,7 @@
 #include <QTextList>
 #include <QTextTable>
 #include <QUrl>
+#include <algorithm>
 #include <utility>
 
 namespace richtext {
@@ -365,6 +366,14 @@ void RtfQtBuilder::takeSection()
     m_sectionDefOut = m_sectionDef;
     m_sectionBreakOut = m_walker.section().pageBreak;
     m_sectionStarted = true;
+    // The definition is written back as read, and must break as the section was drawn: where its words do
+    // not say so (none given, or given where the reader did not take them), the break is added to them.
+    const qsizetype none = m_sectionDefOut.lastIndexOf("\\sbknone");
+    const qsizetype page = std::max({m_sectionDefOut.lastIndexOf("\\sbkpage"), m_sectionDefOut.lastIndexOf("\\sbkcol"),
+                                     m_sectionDefOut.lastIndexOf("\\sbkeven"), m_sectionDefOut.lastIndexOf("\\sbkodd")});
+    const bool said = none >= 0 || page >= 0;
+    if (!said || (none > page) == m_sectionBreakOut)
+        m_sectionDefOut += m_sectionBreakOut ? "\\sbkpage" : "\\sbknone";
 }
 
 void RtfQtBuilder::paragraphEnd(RtfWord mark, const RtfNode*)
