@@ -3,6 +3,7 @@
 #include "core/MessageBox.h"
 #include "richtext/qt/RtfPagedLayout.h"
 #include "richtext/qt/RtfTextFormat.h"
+#include "richtext/qt/TextTables.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -383,15 +384,6 @@ QList<qreal> columnWidths(QTextTable* table)
     return widths;
 }
 
-void collectTables(QTextFrame* frame, QList<QTextTable*>& out)
-{
-    for (QTextFrame* child : frame->childFrames()) {
-        if (auto* table = qobject_cast<QTextTable*>(child))
-            out.append(table);
-        collectTables(child, out);
-    }
-}
-
 } // namespace
 
 PageView::ColumnEdge PageView::columnEdgeAt(const QPointF& point) const
@@ -400,8 +392,7 @@ PageView::ColumnEdge PageView::columnEdgeAt(const QPointF& point) const
         return {};
     const QPointF body = viewportToBody(point);
     QAbstractTextDocumentLayout* layout = m_layout->body()->documentLayout();
-    QList<QTextTable*> tables;
-    collectTables(m_layout->body()->rootFrame(), tables);
+    const QList<QTextTable*> tables = richtext::TextTables::in(m_layout->body()->rootFrame());
     // the innermost table wins: nested tables come after the tables holding them
     for (qsizetype t = tables.size() - 1; t >= 0; --t) {
         QTextTable* table = tables[t];

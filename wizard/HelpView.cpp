@@ -2,10 +2,9 @@
 
 #include "core/Resources.h"
 #include "core/Text1252.h"
+#include "richtext/qt/TextTables.h"
 
 #include <QRegularExpression>
-#include <QTextFrame>
-#include <QTextTable>
 
 HelpView::HelpView(QWidget* parent) : QTextBrowser(parent)
 {
@@ -40,19 +39,6 @@ bool HelpView::showResource(const QString& name)
     return true;
 }
 
-namespace {
-
-void collectTables(QTextFrame* frame, QList<QTextTable*>& out)
-{
-    for (QTextFrame* child : frame->childFrames()) {
-        if (auto* table = qobject_cast<QTextTable*>(child))
-            out.append(table);
-        collectTables(child, out);
-    }
-}
-
-} // namespace
-
 // Qt's HTML reader drops the height of a table cell, which the documents use for a page-high white sheet
 // (the welcome page's 700 pixels) on a grey ground. The height of each table's first cell becomes the
 // table's own, which the layout keeps; tables are matched to their tags in document order.
@@ -82,8 +68,7 @@ void HelpView::keepCellHeights(const QString& html)
                 heights[open.last()] = h.captured(1).toInt();
         }
     }
-    QList<QTextTable*> tables;
-    collectTables(document()->rootFrame(), tables);
+    const QList<QTextTable*> tables = richtext::TextTables::in(document()->rootFrame());
     for (qsizetype i = 0; i < tables.size() && i < heights.size(); ++i) {
         if (heights[i] <= 0)
             continue;

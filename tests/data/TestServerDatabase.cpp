@@ -92,13 +92,7 @@ private slots:
     {
         ProgramFixture program;
         program.writeFirstRunData("True");
-        QString legacy;
-        for (const char* script : {"sql/legacy_schema.sql", "sql/shipped.sql", "sql/project.sql"}) {
-            QFile f(ProgramFixture::source(script));
-            QVERIFY(f.open(QIODevice::ReadOnly));
-            legacy += QString::fromLatin1(f.readAll()) + "\n";
-        }
-        TempDatabase old(legacy);
+        TempDatabase old(ProgramFixture::legacyScript());
         pointAtServer(program, m_server.place(old.path, "older.fdb"));
         // this computer's file has been updated long ago: that says nothing of the server's database
         program.set("DBUpdate", "Version", "220905");

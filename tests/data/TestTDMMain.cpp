@@ -193,12 +193,7 @@ private slots:
     {
         ProgramFixture program;
         program.writeFirstRunData("True");
-        QString legacy;
-        for (const char* script : {"sql/legacy_schema.sql", "sql/shipped.sql", "sql/project.sql"}) {
-            QFile f(ProgramFixture::source(script));
-            QVERIFY(f.open(QIODevice::ReadOnly));
-            legacy += QString::fromLatin1(f.readAll()) + "\n";
-        }
+        QString legacy = ProgramFixture::legacyScript();
         legacy += "insert into FIGURE (PROJECT_ID, RAGSOC, LUOGO_NASCITA, DATA_NASCITA, INCARICO_ID) "
                   "values (1, 'Rossi Anna', 'Padova', '1975-04-02', 56);\ncommit;\n";
         {

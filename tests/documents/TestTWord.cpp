@@ -59,6 +59,26 @@ QStringList shape(const RtfDocument& document)
 }
 
 // A document window holding the DPS composed from the shipped template.
+// A rendering in a page view of its own, as the document window shows it.
+struct ShownText
+{
+    explicit ShownText(const QByteArray& rtf) : layout(richtext::RtfTextRenderer::render(rtf))
+    {
+        view.resize(900, 700);
+        view.setPagedLayout(&layout);
+        view.show();
+    }
+    // Where a point of the body is drawn, in the view's viewport.
+    QPoint viewportPoint(const QPointF& body) const
+    {
+        int page = 0;
+        const QPointF onPage = layout.bodyToPage(body, &page);
+        return (view.pageRect(page).topLeft() + onPage * view.zoom()).toPoint();
+    }
+    richtext::RtfPagedLayout layout;
+    PageView view;
+};
+
 struct ComposedWindow
 {
     explicit ComposedWindow(DocumentProgram& program) : word(program.dm)
@@ -428,12 +448,10 @@ private slots:
                                "\\trowd\\cellx3000\\cellx6000\\pard\\intbl Alfa\\cell Beta\\cell\\row"
                                "\\trowd\\cellx3000\\cellx6000\\pard\\intbl Gamma\\cell Delta\\cell\\row"
                                "\\pard Dopo\\par}";
-        richtext::RtfPagedLayout layout(richtext::RtfTextRenderer::render(rtf));
-        PageView view;
-        view.resize(900, 700);
-        view.setPagedLayout(&layout);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        ShownText shown(rtf);
+        QVERIFY(QTest::qWaitForWindowExposed(&shown.view));
+        richtext::RtfPagedLayout& layout = shown.layout;
+        PageView& view = shown.view;
         view.setFocus();
         QTextCursor start(layout.body()->find("Alfa"));
         start.setPosition(start.selectionStart() + 1);
@@ -470,11 +488,8 @@ private slots:
         QCOMPARE(widths(), (QList<int>{200, 200}));
         const QTextBlock beta = table->cellAt(0, 1).firstCursorPosition().block();
         const QRectF rect = layout.body()->documentLayout()->blockBoundingRect(beta);
-        int page = 0;
-        const QPointF onPage = layout.bodyToPage(
-            QPointF(rect.left() - table->cellAt(0, 1).format().toTableCellFormat().leftPadding(), rect.center().y()),
-            &page);
-        const QPoint edge = (view.pageRect(page).topLeft() + onPage * view.zoom()).toPoint();
+        const QPoint edge = shown.viewportPoint(
+            QPointF(rect.left() - table->cellAt(0, 1).format().toTableCellFormat().leftPadding(), rect.center().y()));
         QTest::mouseMove(view.viewport(), edge);
         QTRY_COMPARE(view.viewport()->cursor().shape(), Qt::SplitHCursor);
         const QPoint moved = edge + QPoint(qRound(38 * view.zoom()), 0);
@@ -499,12 +514,10 @@ private slots:
             "{\\field{\\*\\fldinst HYPERLINK \\\\l \"fine\"}{\\fldrslt la fine}} e "
             "{\\field{\\*\\fldinst HYPERLINK \"file:///usr/bin/xterm\"}{\\fldrslt un programma}}.\\par"
             "\\pard\\par\\pard {\\*\\bkmkstart fine}Fine{\\*\\bkmkend fine}\\par}";
-        richtext::RtfPagedLayout layout(richtext::RtfTextRenderer::render(rtf));
-        PageView view;
-        view.resize(900, 700);
-        view.setPagedLayout(&layout);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        ShownText shown(rtf);
+        QVERIFY(QTest::qWaitForWindowExposed(&shown.view));
+        richtext::RtfPagedLayout& layout = shown.layout;
+        PageView& view = shown.view;
         UrlCatcher catcher;
         QDesktopServices::setUrlHandler("https", &catcher, "open");
         QDesktopServices::setUrlHandler("file", &catcher, "open");
@@ -514,20 +527,17 @@ private slots:
             const QTextBlock block = found.block();
             const QTextLine line = block.layout()->lineForTextPosition(found.selectionStart() - block.position());
             const QRectF rect = layout.body()->documentLayout()->blockBoundingRect(block);
-            const QPointF body(rect.left() + line.cursorToX(found.selectionStart() - block.position()) + 3,
-                               rect.top() + line.y() + line.height() / 2);
-            int page = 0;
-            const QPointF onPage = layout.bodyToPage(body, &page);
-            return (view.pageRect(page).topLeft() + onPage * view.zoom()).toPoint();
+            return shown.viewportPoint(QPointF(rect.left() + line.cursorToX(found.selectionStart() - block.position()) + 3,
+                                               rect.top() + line.y() + line.height() / 2));
         };
         QTest::mouseMove(view.viewport(), pointOf("sito"));
         QTRY_COMPARE(view.hoveredLink(), QString("https://www.garanteprivacy.it/"));
-        QImage shown = view.viewport()->grab().toImage();
+        const QImage drawn = view.viewport()->grab().toImage();
         const QPoint p = pointOf("sito");
         int red = 0;
         for (int x = p.x(); x < p.x() + 80; ++x)
             for (int y = p.y() - 8; y < p.y() + 8; ++y)
-                red += shown.pixelColor(x, y).red() > 200 && shown.pixelColor(x, y).green() < 80;
+                red += drawn.pixelColor(x, y).red() > 200 && drawn.pixelColor(x, y).green() < 80;
         QVERIFY2(red > 20, qPrintable(QString::number(red)));
         QTest::mouseMove(view.viewport(), pointOf("Vedi"));
         QTRY_VERIFY(view.hoveredLink().isEmpty());

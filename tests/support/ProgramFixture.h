@@ -41,6 +41,20 @@ public:
 
     QString file(const QString& relative) const { return dir.path() + QLatin1Char('/') + relative; }
 
+    // The SQL of a database of the earlier schema (before the update script) with the shipped lookup data
+    // and one project.
+    static QString legacyScript()
+    {
+        QString legacy;
+        for (const char* script : {"sql/legacy_schema.sql", "sql/shipped.sql", "sql/project.sql"}) {
+            QFile f(source(QString::fromLatin1(script)));
+            if (!f.open(QIODevice::ReadOnly))
+                qFatal("cannot read %s", script);
+            legacy += QString::fromLatin1(f.readAll()) + QLatin1Char('\n');
+        }
+        return legacy;
+    }
+
     core::SettingsFile settings() const { return core::SettingsFile(file(QStringLiteral("tutelio.ini"))); }
 
     void set(const QString& section, const QString& key, const QString& value)
