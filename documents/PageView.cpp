@@ -23,6 +23,7 @@
 #include <QtMath>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -53,6 +54,7 @@ void PageView::setPagedLayout(richtext::RtfPagedLayout* layout)
     m_repage.stop();
     m_hoverLink = QTextCursor();
     m_hoverTarget.clear();
+    m_image = -1;
     m_layout = layout;
     m_cursor = layout ? QTextCursor(layout->body()) : QTextCursor();
     updateScrollBars();
@@ -225,7 +227,9 @@ void PageView::paintEvent(QPaintEvent* event)
         link.format.setUnderlineColor(QColor(Qt::red));
         context.selections.append(link);
     }
-    if (m_cursor.hasSelection()) {
+    const bool pictureSelected = m_image >= 0 && m_cursor.selectionStart() == m_image &&
+                                 m_cursor.selectionEnd() == m_image + 1;
+    if (m_cursor.hasSelection() && !pictureSelected) {
         QAbstractTextDocumentLayout::Selection selection;
         selection.cursor = m_cursor;
         selection.format.setBackground(palette().brush(QPalette::Highlight));
@@ -244,6 +248,18 @@ void PageView::paintEvent(QPaintEvent* event)
         painter.setClipRect(QRectF(QPointF(0, 0), sheet.size()));
         m_layout->paintPage(painter, page, m_zoom, &context);
         painter.restore();
+    }
+    if (pictureSelected) {
+        // the selected picture's frame, and its corner handle for resizing
+        const QRectF frame = imageRect(m_image);
+        if (!frame.isEmpty()) {
+            painter.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DashLine));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(frame);
+            painter.setPen(Qt::black);
+            painter.setBrush(Qt::white);
+            painter.drawRect(QRectF(frame.bottomRight() - QPointF(4, 4), QSizeF(8, 8)));
+        }
     }
     emit viewChanged();
 }
@@ -413,8 +429,74 @@ PageView::ColumnEdge PageView::columnEdgeAt(const QPointF& point) const
     return {};
 }
 
+int PageView::imageAt(const QPointF& point) const
+{
+    if (!m_layout || pageAt(point.y()) < 0)
+        return -1;
+    const int position = m_layout->body()->documentLayout()->hitTest(viewportToBody(point), Qt::ExactHit);
+    for (int at : {position, position - 1}) {
+        if (at < 0)
+            continue;
+        QTextCursor c(m_layout->body());
+        c.setPosition(at);
+        c.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+        if (c.charFormat().isImageFormat() && imageRect(at).contains(point))
+            return at;
+    }
+    return -1;
+}
+
+QRectF PageView::imageRect(int position) const
+{
+    QTextDocument* body = m_layout->body();
+    QTextCursor c(body);
+    c.setPosition(position);
+    c.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+    if (!c.charFormat().isImageFormat())
+        return {};
+    const QTextImageFormat image = c.charFormat().toImageFormat();
+    const QTextBlock block = body->findBlock(position);
+    const QTextLayout* text = block.layout();
+    if (!text || text->lineCount() == 0)
+        return {};
+    const QTextLine line = text->lineForTextPosition(position - block.position());
+    if (!line.isValid())
+        return {};
+    const QRectF blockRect = body->documentLayout()->blockBoundingRect(block);
+    // an inline picture stands on the line's baseline
+    const QPointF topLeft = blockRect.topLeft() + QPointF(line.cursorToX(position - block.position()),
+                                                          line.y() + line.ascent() - image.height());
+    return {bodyToViewport(topLeft), QSizeF(image.width(), image.height()) * m_zoom};
+}
+
 void PageView::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (m_imageDrag != ImageDrag::None) {
+        const ImageDrag drag = std::exchange(m_imageDrag, ImageDrag::None);
+        if (drag == ImageDrag::Move && m_imageDragged && m_image >= 0) {
+            // the picture moves to the place it was let go at, one Undo step
+            int target = cursorPositionAt(event->position());
+            if (target != m_image && target != m_image + 1) {
+                QTextCursor picture(m_layout->body());
+                picture.setPosition(m_image);
+                picture.setPosition(m_image + 1, QTextCursor::KeepAnchor);
+                const QTextImageFormat format = picture.charFormat().toImageFormat();
+                picture.beginEditBlock();
+                picture.removeSelectedText();
+                if (target > m_image)
+                    --target;
+                picture.setPosition(target);
+                picture.insertImage(format);
+                picture.endEditBlock();
+                m_image = target;
+                m_cursor.setPosition(target);
+                m_cursor.setPosition(target + 1, QTextCursor::KeepAnchor);
+                edited();
+            }
+        }
+        viewport()->update();
+        return;
+    }
     if (m_columnDrag.table) {
         m_columnDrag = {};
         viewport()->setCursor(Qt::IBeamCursor);
@@ -427,6 +509,31 @@ void PageView::mousePressEvent(QMouseEvent* event)
 {
     if (!m_layout || event->button() != Qt::LeftButton)
         return QAbstractScrollArea::mousePressEvent(event);
+    if (!(event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier)) && !m_readOnly) {
+        // the selected picture's corner handle, or a picture: selected, and dragged to resize or move it
+        if (m_image >= 0 && m_cursor.selectionStart() == m_image && m_cursor.selectionEnd() == m_image + 1) {
+            const QRectF rect = imageRect(m_image);
+            if (!rect.isEmpty() && QRectF(rect.bottomRight() - QPointF(5, 5), QSizeF(10, 10)).contains(event->position())) {
+                m_imageDrag = ImageDrag::Resize;
+                m_imageDragStart = event->position();
+                m_imageStartSize = rect.size() / m_zoom;
+                m_imageDragged = false;
+                return;
+            }
+        }
+        const int image = imageAt(event->position());
+        if (image >= 0) {
+            m_image = image;
+            m_cursor.setPosition(image);
+            m_cursor.setPosition(image + 1, QTextCursor::KeepAnchor);
+            m_imageDrag = ImageDrag::Move;
+            m_imageDragStart = event->position();
+            m_imageDragged = false;
+            viewport()->update();
+            return;
+        }
+        m_image = -1;
+    }
     if (!(event->modifiers() & Qt::ControlModifier)) {
         // on a column's edge: the column's width follows the mouse
         const ColumnEdge edge = columnEdgeAt(event->position());
@@ -453,6 +560,35 @@ void PageView::mousePressEvent(QMouseEvent* event)
 
 void PageView::mouseMoveEvent(QMouseEvent* event)
 {
+    if (m_imageDrag == ImageDrag::Resize && (event->buttons() & Qt::LeftButton)) {
+        // the width follows the mouse, the height keeps the picture's proportions
+        const qreal width =
+            std::max<qreal>(8, m_imageStartSize.width() + (event->position().x() - m_imageDragStart.x()) / m_zoom);
+        const qreal height = m_imageStartSize.height() * width / m_imageStartSize.width();
+        QTextCursor picture(m_layout->body());
+        picture.setPosition(m_image);
+        picture.setPosition(m_image + 1, QTextCursor::KeepAnchor);
+        QTextImageFormat format = picture.charFormat().toImageFormat();
+        format.setWidth(width);
+        format.setHeight(height);
+        if (m_imageDragged)
+            picture.joinPreviousEditBlock();
+        else
+            picture.beginEditBlock();
+        picture.setCharFormat(format);
+        picture.endEditBlock();
+        m_imageDragged = true;
+        m_formatSteps.insert(m_layout->body()->availableUndoSteps());
+        edited();
+        viewport()->update();
+        return;
+    }
+    if (m_imageDrag == ImageDrag::Move && (event->buttons() & Qt::LeftButton)) {
+        m_imageDragged = m_imageDragged || (event->position() - m_imageDragStart).manhattanLength() > 5;
+        if (m_imageDragged)
+            viewport()->setCursor(Qt::DragMoveCursor);
+        return;
+    }
     if (m_columnDrag.table && (event->buttons() & Qt::LeftButton)) {
         // the column left of the edge takes what the one right of it gives; the last one widens the table
         const qreal dx = viewportToBody(event->position()).x() - m_columnDragX;

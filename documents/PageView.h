@@ -148,6 +148,22 @@ private:
     };
     ColumnEdge columnEdgeAt(const QPointF& point) const;
     QPointF viewportToBody(const QPointF& point) const;
+    // An embedded picture: the one a click selected (its position in the body, -1 for none), whose frame
+    // and corner handle are drawn; dragged by the handle it is resized (its proportions kept), dragged by
+    // itself it moves to where it is let go; Delete removes it like any selection.
+    int imageAt(const QPointF& point) const;
+    QRectF imageRect(int position) const;
+    int m_image = -1;
+    enum class ImageDrag
+    {
+        None,
+        Move,
+        Resize
+    };
+    ImageDrag m_imageDrag = ImageDrag::None;
+    QPointF m_imageDragStart;
+    QSizeF m_imageStartSize;
+    bool m_imageDragged = false;
     ColumnEdge m_columnDrag;
     qreal m_columnDragX = 0;     // body x where the drag started
     QList<qreal> m_columnWidths; // the widths when it started

@@ -13,6 +13,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
+#include <QBuffer>
 #include <QDesktopServices>
 #include <QPointer>
 #include <QPrinter>
@@ -502,6 +503,69 @@ private slots:
         QVERIFY2(written.contains("\\cellx3570") && written.contains("\\cellx6000"), written.constData());
         QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(widths(), (QList<int>{200, 200}));
+    }
+
+    // A picture is selected with a click, resized by its corner handle keeping its proportions (one Undo
+    // step), moved by dragging it, and removed with Delete.
+    void pictures()
+    {
+        QImage red(40, 20, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        red.save(&buffer, "PNG");
+        const QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}\\pard Prima "
+                               "{\\*\\shppict{\\pict\\pngblip\\picw40\\pich20\\picwgoal1200\\pichgoal600 " +
+                               png.toHex() + "}} dopo\\par\\pard Fine\\par}";
+        ShownText shown(rtf);
+        QVERIFY(QTest::qWaitForWindowExposed(&shown.view));
+        PageView& view = shown.view;
+        QTextDocument* body = shown.layout.body();
+        auto picture = [&]() -> std::pair<int, QTextImageFormat> {
+            for (QTextBlock b = body->begin(); b.isValid(); b = b.next())
+                for (auto it = b.begin(); !it.atEnd(); ++it)
+                    if (it.fragment().charFormat().isImageFormat())
+                        return {it.fragment().position(), it.fragment().charFormat().toImageFormat()};
+            return {-1, {}};
+        };
+        auto centre = [&] {
+            const auto [at, format] = picture();
+            const QTextBlock block = body->findBlock(at);
+            const QTextLine line = block.layout()->lineForTextPosition(at - block.position());
+            const QRectF rect = body->documentLayout()->blockBoundingRect(block);
+            return shown.viewportPoint(rect.topLeft() + QPointF(line.cursorToX(at - block.position()) + format.width() / 2,
+                                                                line.y() + line.ascent() - format.height() / 2));
+        };
+        QCOMPARE(qRound(picture().second.width()), 80);
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, centre());
+        QCOMPARE(view.textCursor().selectionStart(), picture().first);
+        QCOMPARE(view.textCursor().selectionEnd(), picture().first + 1);
+
+        const QPoint corner = centre() + QPointF(40 * view.zoom(), 20 * view.zoom()).toPoint();
+        const QPoint wider = corner + QPoint(qRound(40 * view.zoom()), 0);
+        QTest::mousePress(view.viewport(), Qt::LeftButton, Qt::NoModifier, corner);
+        QTest::mouseMove(view.viewport(), wider);
+        QTest::mouseRelease(view.viewport(), Qt::LeftButton, Qt::NoModifier, wider);
+        QVERIFY2(qAbs(picture().second.width() - 120) <= 2, qPrintable(QString::number(picture().second.width())));
+        QCOMPARE(qRound(picture().second.height() * 2), qRound(picture().second.width()));
+        QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(qRound(picture().second.width()), 80);
+
+        // dragged after "Fine"
+        const QTextCursor fine = body->find("Fine");
+        const QTextBlock block = fine.block();
+        const QTextLine line = block.layout()->lineAt(0);
+        const QRectF rect = body->documentLayout()->blockBoundingRect(block);
+        const QPoint drop = shown.viewportPoint(rect.topLeft() + QPointF(line.cursorToX(4) + 1, line.y() + line.height() / 2));
+        QTest::mousePress(view.viewport(), Qt::LeftButton, Qt::NoModifier, centre());
+        QTest::mouseMove(view.viewport(), drop);
+        QTest::mouseRelease(view.viewport(), Qt::LeftButton, Qt::NoModifier, drop);
+        QCOMPARE(body->findBlock(picture().first).text(), QString("Fine") + QChar::ObjectReplacementCharacter);
+        QCOMPARE(body->begin().text(), QString("Prima  dopo"));
+
+        QTest::keyClick(&view, Qt::Key_Delete);
+        QCOMPARE(picture().first, -1);
     }
 
     // A hyperlink under the mouse is red and underlined in red, and Ctrl+click follows it: a web address to
