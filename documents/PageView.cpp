@@ -293,9 +293,7 @@ QTextCursor PageView::linkAt(const QPointF& point, QString* target) const
     if (position < 0)
         return {};
     auto hrefAt = [&](int at) {
-        QTextCursor c(body);
-        c.setPosition(at);
-        c.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+        const QTextCursor c = characterAt(at);
         const QTextCharFormat f = c.charFormat();
         return c.hasSelection() && f.isAnchor() ? f.anchorHref() : QString();
     };
@@ -437,10 +435,7 @@ int PageView::imageAt(const QPointF& point) const
     for (int at : {position, position - 1}) {
         if (at < 0)
             continue;
-        QTextCursor c(m_layout->body());
-        c.setPosition(at);
-        c.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
-        if (c.charFormat().isImageFormat() && imageRect(at).contains(point))
+        if (characterAt(at).charFormat().isImageFormat() && imageRect(at).contains(point))
             return at;
     }
     return -1;
@@ -449,9 +444,7 @@ int PageView::imageAt(const QPointF& point) const
 QRectF PageView::imageRect(int position) const
 {
     QTextDocument* body = m_layout->body();
-    QTextCursor c(body);
-    c.setPosition(position);
-    c.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+    const QTextCursor c = characterAt(position);
     if (!c.charFormat().isImageFormat())
         return {};
     const QTextImageFormat image = c.charFormat().toImageFormat();
@@ -477,9 +470,7 @@ void PageView::mouseReleaseEvent(QMouseEvent* event)
             // the picture moves to the place it was let go at, one Undo step
             int target = cursorPositionAt(event->position());
             if (target != m_image && target != m_image + 1) {
-                QTextCursor picture(m_layout->body());
-                picture.setPosition(m_image);
-                picture.setPosition(m_image + 1, QTextCursor::KeepAnchor);
+                QTextCursor picture = characterAt(m_image);
                 const QTextImageFormat format = picture.charFormat().toImageFormat();
                 picture.beginEditBlock();
                 picture.removeSelectedText();
@@ -489,8 +480,7 @@ void PageView::mouseReleaseEvent(QMouseEvent* event)
                 picture.insertImage(format);
                 picture.endEditBlock();
                 m_image = target;
-                m_cursor.setPosition(target);
-                m_cursor.setPosition(target + 1, QTextCursor::KeepAnchor);
+                m_cursor = characterAt(target);
                 edited();
             }
         }
@@ -524,8 +514,7 @@ void PageView::mousePressEvent(QMouseEvent* event)
         const int image = imageAt(event->position());
         if (image >= 0) {
             m_image = image;
-            m_cursor.setPosition(image);
-            m_cursor.setPosition(image + 1, QTextCursor::KeepAnchor);
+            m_cursor = characterAt(image);
             m_imageDrag = ImageDrag::Move;
             m_imageDragStart = event->position();
             m_imageDragged = false;
@@ -565,22 +554,11 @@ void PageView::mouseMoveEvent(QMouseEvent* event)
         const qreal width =
             std::max<qreal>(8, m_imageStartSize.width() + (event->position().x() - m_imageDragStart.x()) / m_zoom);
         const qreal height = m_imageStartSize.height() * width / m_imageStartSize.width();
-        QTextCursor picture(m_layout->body());
-        picture.setPosition(m_image);
-        picture.setPosition(m_image + 1, QTextCursor::KeepAnchor);
+        QTextCursor picture = characterAt(m_image);
         QTextImageFormat format = picture.charFormat().toImageFormat();
         format.setWidth(width);
         format.setHeight(height);
-        if (m_imageDragged)
-            picture.joinPreviousEditBlock();
-        else
-            picture.beginEditBlock();
-        picture.setCharFormat(format);
-        picture.endEditBlock();
-        m_imageDragged = true;
-        m_formatSteps.insert(m_layout->body()->availableUndoSteps());
-        edited();
-        viewport()->update();
+        formatStep(std::exchange(m_imageDragged, true), [&] { picture.setCharFormat(format); });
         return;
     }
     if (m_imageDrag == ImageDrag::Move && (event->buttons() & Qt::LeftButton)) {
@@ -602,22 +580,12 @@ void PageView::mouseMoveEvent(QMouseEvent* event)
         if (c + 1 < widths.size())
             widths[c + 1] -= move;
         QTextTable* table = m_columnDrag.table;
-        QTextCursor edit(m_cursor);
-        if (m_columnDragged)
-            edit.joinPreviousEditBlock();
-        else
-            edit.beginEditBlock();
         QTextTableFormat format = table->format();
         QVector<QTextLength> constraints;
         for (qreal w : widths)
             constraints.append(QTextLength(QTextLength::FixedLength, w));
         format.setColumnWidthConstraints(constraints);
-        table->setFormat(format);
-        edit.endEditBlock();
-        m_columnDragged = true;
-        m_formatSteps.insert(m_layout->body()->availableUndoSteps());
-        edited();
-        viewport()->update();
+        formatStep(std::exchange(m_columnDragged, true), [&] { table->setFormat(format); });
         return;
     }
     if (m_layout && !(event->buttons() & Qt::LeftButton)) {
@@ -879,24 +847,40 @@ void PageView::changeParagraphs(const std::function<void(QTextBlockFormat&)>& ch
     if (!m_layout || m_readOnly)
         return;
     QTextDocument* body = m_layout->body();
+    formatStep(joinPrevious, [&] {
+        const QTextBlock last = body->findBlock(m_cursor.selectionEnd());
+        for (QTextBlock block = body->findBlock(m_cursor.selectionStart()); block.isValid(); block = block.next()) {
+            QTextBlockFormat format = block.blockFormat();
+            change(format);
+            QTextCursor(block).setBlockFormat(format);
+            if (block == last)
+                break;
+        }
+    });
+}
+
+// A format change of the user's (paragraphs, a column, a picture) as one step of the undo history, or joined
+// to the previous one while a drag goes on; Undo stops at it as at a text change.
+void PageView::formatStep(bool joinPrevious, const std::function<void()>& change)
+{
     QTextCursor edit(m_cursor);
     if (joinPrevious)
         edit.joinPreviousEditBlock();
     else
         edit.beginEditBlock();
-    const QTextBlock last = body->findBlock(m_cursor.selectionEnd());
-    for (QTextBlock block = body->findBlock(m_cursor.selectionStart()); block.isValid(); block = block.next()) {
-        QTextBlockFormat format = block.blockFormat();
-        change(format);
-        QTextCursor at(block);
-        at.setBlockFormat(format);
-        if (block == last)
-            break;
-    }
+    change();
     edit.endEditBlock();
-    m_formatSteps.insert(body->availableUndoSteps());
+    m_formatSteps.insert(m_layout->body()->availableUndoSteps());
     edited();
     viewport()->update();
+}
+
+QTextCursor PageView::characterAt(int position) const
+{
+    QTextCursor c(m_layout->body());
+    c.setPosition(position);
+    c.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+    return c;
 }
 
 std::pair<qreal, qreal> PageView::caretTextArea() const

@@ -139,6 +139,9 @@ private:
     QString m_hoverTarget;
 
     void hoverAt(const QPointF& point);
+    void formatStep(bool joinPrevious, const std::function<void()>& change);
+    // A cursor selecting the one character at `position` of the body (none at its end).
+    QTextCursor characterAt(int position) const;
 
     // A table column's right edge near a point of the viewport, which the mouse drags to resize the column.
     struct ColumnEdge

@@ -10,6 +10,7 @@
 #include "richtext/qt/RtfTextRenderer.h"
 #include "richtext/qt/RtfTextWriter.h"
 #include "support/UrlCatcher.h"
+#include "support/PngImage.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
@@ -509,12 +510,7 @@ private slots:
     // step), moved by dragging it, and removed with Delete.
     void pictures()
     {
-        QImage red(40, 20, QImage::Format_RGB32);
-        red.fill(Qt::red);
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        red.save(&buffer, "PNG");
+        const QByteArray png = pngImage(QSize(40, 20), Qt::red);
         const QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}\\pard Prima "
                                "{\\*\\shppict{\\pict\\pngblip\\picw40\\pich20\\picwgoal1200\\pichgoal600 " +
                                png.toHex() + "}} dopo\\par\\pard Fine\\par}";

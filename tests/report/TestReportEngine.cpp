@@ -8,6 +8,7 @@
 #include "richtext/qt/RtfTextFormat.h"
 #include "richtext/qt/RtfTextRenderer.h"
 #include "support/ExternalTools.h"
+#include "support/PngImage.h"
 
 #include <QBuffer>
 #include <QDate>
@@ -79,13 +80,7 @@ QString text(const QTextDocument& document)
 
 QByteArray png(QColor color)
 {
-    QImage image(4, 4, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return "{\\pict\\pngblip\\picw4\\pich4\\picwgoal600\\pichgoal600 " + bytes.toHex() + "}";
+    return "{\\pict\\pngblip\\picw4\\pich4\\picwgoal600\\pichgoal600 " + pngImage(QSize(4, 4), color).toHex() + "}";
 }
 
 } // namespace

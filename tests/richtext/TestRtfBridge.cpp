@@ -5,6 +5,7 @@
 #include "richtext/qt/RtfTextFormat.h"
 #include "richtext/qt/RtfTextRenderer.h"
 #include "richtext/qt/RtfTextWriter.h"
+#include "support/PngImage.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -86,13 +87,7 @@ QList<QTextTable*> tables(const QTextDocument& document)
 
 QByteArray pngHex()
 {
-    QImage image(4, 2, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png.toHex();
+    return pngImage(QSize(4, 2), Qt::red).toHex();
 }
 
 } // namespace

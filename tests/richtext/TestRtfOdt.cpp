@@ -7,6 +7,7 @@
 #include "richtext/qt/RtfTextFormat.h"
 #include "richtext/qt/RtfTextRenderer.h"
 #include "support/ExternalTools.h"
+#include "support/PngImage.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -236,12 +237,7 @@ private slots:
 
     void manifestListsEveryFile()
     {
-        QImage image(4, 2, QImage::Format_RGB32);
-        image.fill(Qt::red);
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
+        const QByteArray png = pngImage(QSize(4, 2), Qt::red);
         const Odt odt =
             exportRtf(rtf("\\pard Logo {\\pict\\pngblip\\picw4\\pich2\\picwgoal1440\\pichgoal720 " +
                           png.toHex() + "} fine\\par"));
