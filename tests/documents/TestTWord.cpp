@@ -77,6 +77,16 @@ struct ShownText
         const QPointF onPage = layout.bodyToPage(body, &page);
         return (view.pageRect(page).topLeft() + onPage * view.zoom()).toPoint();
     }
+    // The viewport point `dx` right of the caret position before character `position`, `dy` below its line's
+    // baseline (negative: above it).
+    QPoint textPoint(int position, qreal dx, qreal dy) const
+    {
+        const QTextBlock block = layout.body()->findBlock(position);
+        const QTextLine line = block.layout()->lineForTextPosition(position - block.position());
+        const QRectF rect = layout.body()->documentLayout()->blockBoundingRect(block);
+        return viewportPoint(rect.topLeft() + QPointF(line.cursorToX(position - block.position()) + dx,
+                                                      line.y() + line.ascent() + dy));
+    }
     richtext::RtfPagedLayout layout;
     PageView view;
 };
@@ -527,11 +537,7 @@ private slots:
         };
         auto centre = [&] {
             const auto [at, format] = picture();
-            const QTextBlock block = body->findBlock(at);
-            const QTextLine line = block.layout()->lineForTextPosition(at - block.position());
-            const QRectF rect = body->documentLayout()->blockBoundingRect(block);
-            return shown.viewportPoint(rect.topLeft() + QPointF(line.cursorToX(at - block.position()) + format.width() / 2,
-                                                                line.y() + line.ascent() - format.height() / 2));
+            return shown.textPoint(at, format.width() / 2, -format.height() / 2);
         };
         QCOMPARE(qRound(picture().second.width()), 80);
         QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, centre());
@@ -549,11 +555,7 @@ private slots:
         QCOMPARE(qRound(picture().second.width()), 80);
 
         // dragged after "Fine"
-        const QTextCursor fine = body->find("Fine");
-        const QTextBlock block = fine.block();
-        const QTextLine line = block.layout()->lineAt(0);
-        const QRectF rect = body->documentLayout()->blockBoundingRect(block);
-        const QPoint drop = shown.viewportPoint(rect.topLeft() + QPointF(line.cursorToX(4) + 1, line.y() + line.height() / 2));
+        const QPoint drop = shown.textPoint(body->find("Fine").selectionEnd(), 1, -4);
         QTest::mousePress(view.viewport(), Qt::LeftButton, Qt::NoModifier, centre());
         QTest::mouseMove(view.viewport(), drop);
         QTest::mouseRelease(view.viewport(), Qt::LeftButton, Qt::NoModifier, drop);
@@ -583,12 +585,7 @@ private slots:
         QDesktopServices::setUrlHandler("file", &catcher, "open");
         // the middle of a text's first character, in the viewport
         auto pointOf = [&](const QString& text) {
-            const QTextCursor found = layout.body()->find(text);
-            const QTextBlock block = found.block();
-            const QTextLine line = block.layout()->lineForTextPosition(found.selectionStart() - block.position());
-            const QRectF rect = layout.body()->documentLayout()->blockBoundingRect(block);
-            return shown.viewportPoint(QPointF(rect.left() + line.cursorToX(found.selectionStart() - block.position()) + 3,
-                                               rect.top() + line.y() + line.height() / 2));
+            return shown.textPoint(layout.body()->find(text).selectionStart(), 3, -4);
         };
         QTest::mouseMove(view.viewport(), pointOf("sito"));
         QTRY_COMPARE(view.hoveredLink(), QString("https://www.garanteprivacy.it/"));
