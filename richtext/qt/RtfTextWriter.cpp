@@ -55,7 +55,6 @@ public:
     Writer(const QTextDocument& document, const RtfNode* root) : m_doc(document)
     {
         const RtfHeader header = RtfHeader::read(root);
-        m_defaultFont = header.defaultFont;
         for (const RtfHeader::Font& font : header.fonts) {
             // text is never written in a symbol font (its letters would read as symbols), and the first
             // entry of a family is the one used
@@ -563,7 +562,6 @@ private:
     QByteArray m_out;
     QHash<QString, int> m_fonts;
     int m_nextFont = 0;
-    int m_defaultFont = 0;
     QSet<int> m_symbolFonts;
     QHash<QRgb, int> m_colors;
     int m_colorCount = 0;
