@@ -1,27 +1,35 @@
 #pragma once
 
-#include <QDateEdit>
+#include "widgets/DateEdit.h"
 
-// A date edit with a drop-down calendar that can hold no date: it starts empty and shows blank text until
-// a date is chosen or typed. The empty state is the lowest date the edit accepts, shown as a blank; `date`
-// reads it as an invalid QDate, so the form storage keeps an empty edit as empty text.
-class OptionalDateEdit : public QDateEdit
+// A date of a dialog that can hold no date: it starts empty, is typed as every date of the program (slashes,
+// digits, Backspace, Home, the drop-down calendar) and holds the last complete date typed or picked. A
+// half-typed date is not a date: date() is invalid meanwhile, and leaving the edit shows the date it holds.
+class OptionalDateEdit : public widgets::DateEdit
 {
     Q_OBJECT
-    Q_PROPERTY(QDate date READ date WRITE setDate USER true)
+    Q_PROPERTY(QDate date READ date WRITE setDate NOTIFY dateChanged USER true)
 public:
     explicit OptionalDateEdit(QWidget* parent = nullptr);
 
-    QDate date() const;
+    QDate date() const { return m_typing ? QDate() : m_date; }
     // An invalid date empties the edit.
     void setDate(const QDate& date);
-    bool isBlank() const;
+    bool isBlank() const { return !m_date.isValid(); }
+
+signals:
+    void dateChanged(const QDate& date);
 
 protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    // Typing a digit into the empty edit starts a date at its day; a digit typed into a complete section
-    // starts that section anew; deleting the whole text empties the edit.
-    void keyPressEvent(QKeyEvent* event) override;
-    // Tab leaves the edit, as in every other field of a form, instead of walking day, month and year.
-    bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
+    void typed(const QString& text) override;
+    bool picked(const QDate& date) override;
+    void settle() override;
+
+private:
+    // Holds `date` and whether a date is being typed, telling the change.
+    void hold(const QDate& date, bool typing);
+
+    QDate m_date;
+    bool m_typing = false; // a date typed halfway is shown
+
 };

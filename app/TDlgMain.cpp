@@ -170,7 +170,7 @@ TDlgMain::TDlgMain(QWidget* parent)
 
     for (QLineEdit* edit : {TitRagSog, TitNascita, TitUID, TitPSWD, RedRagSoc, RedQLF})
         connect(edit, &QLineEdit::textChanged, this, &TDlgMain::TitRagSogPropertiesChange);
-    connect(TitData, &QDateEdit::dateChanged, this, &TDlgMain::TitRagSogPropertiesChange);
+    connect(TitData, &OptionalDateEdit::dateChanged, this, &TDlgMain::TitRagSogPropertiesChange);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     connect(OkBtn, &QPushButton::clicked, this, &TDlgMain::OkBtnClick);
 
@@ -194,8 +194,9 @@ void TDlgMain::FormCreate()
 
 void TDlgMain::TitRagSogPropertiesChange()
 {
-    bool filled = true;
-    for (const QString& text : {TitRagSog->text(), TitNascita->text(), TitData->text(), TitUID->text(),
+    // A date counts once it is whole: a half-typed one is no date.
+    bool filled = TitData->date().isValid();
+    for (const QString& text : {TitRagSog->text(), TitNascita->text(), TitUID->text(),
                                 TitPSWD->text(), RedRagSoc->text(), RedQLF->text()})
         filled = filled && !core::SettingsFile::trimBlanks(text).isEmpty();
     OkBtn->setEnabled(filled);

@@ -38,4 +38,10 @@ private:
     int m_code;
 };
 
+// Thrown where the user chose to stay (a question answered "No"): the command stops there and nothing is
+// reported, since the user already knows why.
+class Cancelled
+{
+};
+
 } // namespace core

@@ -17,6 +17,8 @@ void reportCurrentException() noexcept
     QString message;
     try {
         throw;
+    } catch (const Cancelled&) {
+        return;
     } catch (const ProgramExit& exit) {
         ProgramEnd::request(exit.code());
         return;

@@ -8,9 +8,9 @@
 namespace core {
 
 // The one way an error leaves our code towards the user. Call only from inside a catch block: the
-// exception being handled decides. A ProgramExit ends the program (every running event loop quits with its
-// code); an Error, any other std::exception and anything else reach the standard error box, and the user
-// goes on. Never throws: a failing box is written to stderr.
+// exception being handled decides. A Cancelled is the user's own choice and is not reported; a ProgramExit
+// ends the program (every running event loop quits with its code); an Error, any other std::exception and
+// anything else reach the standard error box, and the user goes on. Never throws: a failing box is written to stderr.
 void reportCurrentException() noexcept;
 
 // Runs one command of the user interface now (a click, a menu item, a page change). What it throws stops the

@@ -120,12 +120,27 @@ void DBCardList::setCardSize(const QSize& size)
 void DBCardList::resizeEvent(QResizeEvent* event)
 {
     QScrollArea::resizeEvent(event);
+    // Cards as wide as the list: a wider window gives the text longer lines.
+    const int width = cardWidth();
+    if (width != m_content->minimumWidth()) {
+        m_content->setMinimumWidth(width);
+        for (const Card& card : std::as_const(m_cards))
+            if (card.frame)
+                paintCard(card);
+    }
     makeVisible();
+}
+
+int DBCardList::cardWidth() const
+{
+    // What the list has beyond its least width goes to the cards; at that width they keep their own.
+    const int extra = minimumWidth() > 0 ? qMax(0, width() - minimumWidth()) : 0;
+    return m_cardSize.width() + extra;
 }
 
 void DBCardList::placeFrom(int row)
 {
-    m_content->setMinimumSize(m_cardSize.width(), static_cast<int>(m_cards.size()) * m_cardSize.height());
+    m_content->setMinimumSize(cardWidth(), static_cast<int>(m_cards.size()) * m_cardSize.height());
     for (int i = qMax(0, row); i < m_cards.size(); ++i)
         if (m_cards.at(i).frame)
             m_cards.at(i).frame->move(0, i * m_cardSize.height());
@@ -168,8 +183,9 @@ int DBCardList::madeCards() const
 
 void DBCardList::paintCard(const Card& card) const
 {
-    card.frame->setFixedSize(m_cardSize);
-    card.editor->setFixedSize(m_cardSize.width() - kNumberWidth - kEditorMargin.width(),
+    const int width = cardWidth();
+    card.frame->setFixedSize(width, m_cardSize.height());
+    card.editor->setFixedSize(width - kNumberWidth - kEditorMargin.width(),
                               m_cardSize.height() - kEditorMargin.height());
     // The text lies on the list's colour, in the colour that reads on it; only the number has a white
     // ground.
@@ -178,8 +194,7 @@ void DBCardList::paintCard(const Card& card) const
     palette.setColor(QPalette::Base, m_color);
     palette.setColor(QPalette::Text, text);
     card.editor->setPalette(palette);
-    card.rule->setGeometry(0, m_cardSize.height() - kEditorMargin.height(), m_cardSize.width(),
-                           kEditorMargin.height());
+    card.rule->setGeometry(0, m_cardSize.height() - kEditorMargin.height(), width, kEditorMargin.height());
     QPalette rule = card.rule->palette();
     rule.setColor(QPalette::Window, mix(m_color, text, kRuleWeight));
     card.rule->setPalette(rule);

@@ -45,6 +45,7 @@ public:
     // one page a little above white, and readers found that green hard to read.)
     static QColor legibleTextColor(const QColor& ground);
     QColor listColor() const { return m_color; }
+    // The size of a card in a list at its least width; a wider list widens its cards by as much.
     void setCardSize(const QSize& size);
     QSize cardSize() const { return m_cardSize; }
 
@@ -78,6 +79,7 @@ private:
     };
 
     db::Dataset* dataset() const { return m_binding.dataset(); }
+    int cardWidth() const;
     void rebuild();
     Card makeCard();
     Card& make(int row);

@@ -139,13 +139,21 @@ void DBGrid::applyWidths()
     }
     if (shown.isEmpty())
         return;
-    if (!m_fit) {
-        // The grid scrolls sideways: a column can always be as wide as its title.
-        for (int k = 0; k < shown.size(); ++k)
-            setColumnWidth(shown.at(k), qMax(widths.at(k), needs.at(k)));
-        return;
-    }
     const int available = viewport()->width();
+    if (!m_fit) {
+        // The grid scrolls sideways: a column can always be as wide as its title. A grid wider than its
+        // columns shares the room out as a fitted one does, rather than leave it empty at the right.
+        int total = 0;
+        for (int k = 0; k < shown.size(); ++k) {
+            widths[k] = qMax(widths.at(k), needs.at(k));
+            total += widths.at(k);
+        }
+        if (total >= available) {
+            for (int k = 0; k < shown.size(); ++k)
+                setColumnWidth(shown.at(k), widths.at(k));
+            return;
+        }
+    }
     int total = 0;
     for (const int w : std::as_const(widths))
         total += w;
@@ -193,10 +201,21 @@ void DBGrid::titlesChanged()
 void DBGrid::resizeEvent(QResizeEvent* event)
 {
     QTableView::resizeEvent(event);
-    if (m_fit) {
+    // A grid that scrolls sideways follows its width too: wider than its columns, it spreads them.
+    applyWidths();
+    fitRows();
+}
+
+bool DBGrid::viewportEvent(QEvent* event)
+{
+    const bool handled = QTableView::viewportEvent(event);
+    // The vertical scroll bar coming or going changes the viewport alone: the columns follow, or the
+    // spread ones would end under the bar with a sideways scroll bar for a few pixels.
+    if (event->type() == QEvent::Resize && !m_fitting && !m_spreading) {
+        QScopedValueRollback guard(m_spreading, true);
         applyWidths();
-        fitRows();
     }
+    return handled;
 }
 
 void DBGrid::fitLineHeight()

@@ -15,7 +15,8 @@ class GridHeader;
 // current row kept as one (selecting a row moves the dataset; moving the dataset selects the row), optional
 // sorting by a column (a lookup column by its shown text; clicking a header sorts too), rows as high as
 // their multi-line text (measured as they come into view), and column widths either fitted to the grid's
-// width (in proportion to the given widths) or fixed, scrolling sideways. Tab leaves the grid.
+// width (in proportion to the given widths) or fixed, scrolling sideways (and spread in the same proportions
+// when the grid is wider than they are). Tab leaves the grid.
 //
 // Column titles are never cut at both ends: a fixed column is at least as wide as its title, and a fitted
 // grid gives a column whose title does not fit the width that other columns have beyond their own titles;
@@ -46,6 +47,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -73,6 +75,7 @@ private:
     // inserted or removed (a cancelled insert, say) must not post the row being edited.
     bool m_userInput = false;
     bool m_fitting = false;
+    bool m_spreading = false;
 };
 
 } // namespace widgets

@@ -19,7 +19,8 @@ MeasurePage::MeasurePage(DataSource* misure, const QColor& listColor, const QStr
     Cards->setTextField(QStringLiteral("MISURA"));
     Cards->setListColor(listColor);
     Cards->setCardSize(QSize(540, 107));
-    Cards->setFixedSize(557, 322);
+    Cards->setMinimumSize(557, 322);
+    Cards->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     connect(Cards, &DBCardList::cardsChanged, this, &PageForm::tabChainChanged);
     addSpacing(6);
     addWidget(Cards, false);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 class QBoxLayout;
@@ -15,7 +16,10 @@ struct ModelColumn;
 } // namespace widgets
 
 // The body of one data page, mounted under the page's introduction: section captions, labels over their
-// editors and a list of the page's rows, laid out in one 569-pixel column. A label is bold exactly when its
+// editors and a list of the page's rows, laid out in one column of 569 pixels. Every designed size is the
+// least and the initial one: what the window grows beyond its own designed size (setGrowth) widens the
+// full-width editors, the widest field of a full row, the memos and the lists, and its extra height goes to
+// the memos and lists in proportion to their designed heights. A label is bold exactly when its
 // column must be filled before the row can be posted; the page passes that explicitly, so that the look
 // and the data layer's rules can be checked against each other.
 class PageForm : public QWidget
@@ -30,6 +34,11 @@ public:
     virtual QList<QWidget*> tabChain() const { return m_chain; }
     // What gets the keyboard focus when the page is shown.
     QWidget* firstControl() const;
+    // Whether the page has a memo or a list that takes the extra height of a taller window; one that has
+    // none stays at the top with the room left below it.
+    bool grows() const { return m_grows; }
+    // How much the window is larger than designed; none at the start.
+    void setGrowth(const QSize& extra);
 
 signals:
     // The editors came or went (a measure card added, say): the window threads them again.
@@ -57,7 +66,8 @@ protected:
         int width;
     };
     QList<QLabel*> addRow(const QList<Column>& columns);
-    // A widget with no label (a list of rows), joining the tab chain.
+    // A widget with no label (a list of rows), joining the tab chain. One with a fixed width stays at the
+    // left; one with none spans the column.
     void addWidget(QWidget* widget, bool tabStop = true);
     void addSpacing(int pixels);
 
@@ -66,7 +76,17 @@ protected:
 private:
     QLabel* label(const QString& text, bool bold, QWidget* buddy);
     void join(QWidget* editor);
+    // Adds a widget that spans the column, with its share of the extra height when it takes any.
+    void place(QWidget* widget);
 
     QVBoxLayout* m_layout;
     QList<QWidget*> m_chain;
+    // The widgets that widen with the window, with their designed widths.
+    struct Wide
+    {
+        QPointer<QWidget> widget;
+        int designed;
+    };
+    QList<Wide> m_wide;
+    bool m_grows = false;
 };

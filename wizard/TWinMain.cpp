@@ -55,6 +55,8 @@
 namespace {
 
 const QString kTitle = QString::fromUtf8(core::version::applicationTitle);
+// The window's designed size, with which it opens the first time; the pages' designed sizes fit it.
+const QSize kDesignedSize(830, 661);
 const QString kSamplePanel = QStringLiteral("(Dati di esempio)");
 const QString kSampleTitle = kTitle + QLatin1Char(' ') + kSamplePanel;
 const QString kOpenFailed = QStringLiteral("Impossibile aprire il database, l'applicazione sarà terminata.\n"
@@ -184,7 +186,7 @@ TWinMain::TWinMain(TDMMain& dm, QWidget* parent)
         source->setObjectName(QLatin1String(name));
     setWindowTitle(kTitle);
     setFont(QFont(QStringLiteral("Tahoma"), 8));
-    resize(830, 661);
+    resize(kDesignedSize);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame(QPoint(), size());
         frame.moveCenter(screen->availableGeometry().center());
@@ -198,8 +200,9 @@ TWinMain::TWinMain(TDMMain& dm, QWidget* parent)
     Splitter->setChildrenCollapsible(false);
     Splitter->addWidget(createNavBar());
     Splitter->addWidget(createClient());
-    Splitter->setStretchFactor(0, 0);
-    Splitter->setStretchFactor(1, 1);
+    // A larger window widens the help pane too, a quarter of what it gives the page.
+    Splitter->setStretchFactor(0, 1);
+    Splitter->setStretchFactor(1, 4);
     connect(Splitter, &QSplitter::splitterMoved, this,
             [this] { m_navBarWidth = Splitter->sizes().value(0); });
     setCentralWidget(Splitter);
@@ -257,26 +260,32 @@ void TWinMain::endSession()
     }
 }
 
+bool TWinMain::postOrDrop(db::Dataset& dataset, const QString& action)
+{
+    if (!dataset.isEditing())
+        return true;
+    try {
+        dataset.post();
+    } catch (const core::Error& e) {
+        const core::MessageBox::Button answer = core::MessageBox::show(
+            core::MessageBox::Question, kTitle,
+            QStringLiteral("Le modifiche in corso non possono essere salvate: %1\n\nPer %2 le modifiche "
+                           "andranno perse. Continuare senza salvarle?\n\nScegliere No per restare e "
+                           "correggerle.")
+                .arg(e.message(), action),
+            core::MessageBox::Yes | core::MessageBox::No, core::MessageBox::No);
+        if (answer != core::MessageBox::Yes)
+            return false;
+        dataset.cancel();
+    }
+    return true;
+}
+
 bool TWinMain::settlePendingEdits(const QString& action)
 {
-    for (db::Dataset* dataset : m_dm.datasets()) {
-        if (!dataset->isEditing() || dataset == &m_dm.Misure)
-            continue;
-        try {
-            dataset->post();
-        } catch (const core::Error& e) {
-            const core::MessageBox::Button answer = core::MessageBox::show(
-                core::MessageBox::Question, kTitle,
-                QStringLiteral("Le modifiche in corso non possono essere salvate: %1\n\nPer %2 le modifiche "
-                               "andranno perse. Continuare senza salvarle?\n\nScegliere No per restare e "
-                               "correggerle.")
-                    .arg(e.message(), action),
-                core::MessageBox::Yes | core::MessageBox::No, core::MessageBox::No);
-            if (answer != core::MessageBox::Yes)
-                return false;
-            dataset->cancel();
-        }
-    }
+    for (db::Dataset* dataset : m_dm.datasets())
+        if (!postOrDrop(*dataset, action))
+            return false;
     if (m_dm.DefTR.isActive())
         m_dm.DefTR.commitRetaining();
     return true;
@@ -641,16 +650,19 @@ void TWinMain::createPages()
                                "%1</span><span style=\"font-family:Tahoma; font-size:11pt\">%2</span>")
                     .arg(QString::fromUtf8(def.initial), QString::fromUtf8(def.intro)));
             bodyLayout->addWidget(intro);
-            if (PageForm* form = createForm(i)) {
+            PageForm* form = createForm(i);
+            if (form) {
                 form->setObjectName(form->objectName() + QString::number(i));
-                bodyLayout->addWidget(form);
+                bodyLayout->addWidget(form, form->grows() ? 1 : 0);
+                form->setGrowth(QSize());
                 m_forms[i] = form;
                 connect(form, &PageForm::tabChainChanged, this, [this, form] {
                     if (NB->currentIndex() >= 0 && m_forms[NB->currentIndex()] == form)
                         chainTabs(form);
                 });
             }
-            bodyLayout->addStretch(1);
+            // What the form does not take stays below it.
+            bodyLayout->addStretch(form && form->grows() ? 0 : 1);
             scroll->setWidget(body);
             layout->addWidget(scroll, 1);
         }
@@ -738,6 +750,16 @@ void TWinMain::chainTabs(const PageForm* form)
     }
     QWidget::setTabOrder(previous, PrevBtn);
     QWidget::setTabOrder(PrevBtn, NextBtn);
+}
+
+void TWinMain::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    // The pages keep their designed sizes in the designed window and grow by what it has beyond that.
+    const QSize extra = size() - kDesignedSize;
+    for (PageForm* form : m_forms)
+        if (form)
+            form->setGrowth(extra);
 }
 
 void TWinMain::showEvent(QShowEvent* event)
@@ -990,7 +1012,15 @@ void TWinMain::PageProxy13Enter(bool)
 
 void TWinMain::PageProxy9Leave(bool)
 {
-    // No post: a card the user has not saved is dropped.
+    // A card typed and not saved with the navigator is kept, as every other page keeps its row; one the
+    // rules refuse (an empty text) is the user's to settle. Ending the session asks nobody: it posts what
+    // the rules accept, and its caller reports the rest.
+    if (m_sessionEnded) {
+        if (m_dm.Misure.isEditing())
+            m_dm.Misure.post();
+    } else if (!postOrDrop(m_dm.Misure, QStringLiteral("lasciare la pagina"))) {
+        throw core::Cancelled();
+    }
     m_dm.Misure.close();
     for (MeasurePage* page : Misure)
         page->setActive(false);
@@ -1107,6 +1137,9 @@ private:
 
 void TWinMain::GeneraDPSExecute()
 {
+    // Composition reopens the measures: a card being typed would be lost, and missing from the document.
+    if (!postOrDrop(m_dm.Misure, QStringLiteral("generare il DPS")))
+        return;
     const MeasuresKept measures(m_dm.Misure);
     // The window goes with the command, also when loading or composing fails.
     const auto word = std::make_unique<TWord>(m_dm, this);

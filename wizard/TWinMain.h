@@ -103,13 +103,14 @@ public:
     bool overwrite() const { return m_overwrite; }
 
     // Before the window closes or the data are switched: every pending edit is posted and committed, as a
-    // page change would (the measure pages' unsaved card excepted, dropped as leaving its page drops it).
-    // An edit the data rules refuse is put to the user, naming the reason and what was about to happen
-    // (`action`, "chiudere il programma"): drop it and go on (true), or stay to correct it (false).
+    // page change would. An edit the data rules refuse is put to the user, naming the reason and what was
+    // about to happen (`action`, "chiudere il programma"): drop it and go on (true), or stay to correct it
+    // (false).
     bool settlePendingEdits(const QString& action);
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -238,6 +239,9 @@ private:
     void InfoExecute();
 
     void FormCreate();
+    // Posts the dataset's pending edit; one the rules refuse is put to the user as settlePendingEdits()
+    // puts it. False when the user stays to correct it.
+    bool postOrDrop(db::Dataset& dataset, const QString& action);
     QWidget* createNavBar();
     QWidget* createClient();
     void createActions();

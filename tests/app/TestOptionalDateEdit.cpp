@@ -33,7 +33,7 @@ class TestOptionalDateEdit : public QObject
     Q_OBJECT
 private slots:
     // The titolare's date of birth in the initial dialog: a click anywhere into the blank edit, then the
-    // eight digits, gives the date; a click into a section of a date, then digits, types that section anew.
+    // eight digits, gives the date; a click into a date, then digits, types over the digits from there.
     void aDateTypedAfterAClickIntoTheBlankEdit_data()
     {
         QTest::addColumn<QDate>("start"); // invalid: blank
@@ -43,10 +43,10 @@ private slots:
         QTest::addRow("blank, click at the start") << QDate() << 0 << "01022025" << QDate(2025, 2, 1);
         QTest::addRow("blank, click at the end") << QDate() << -1 << "01022025" << QDate(2025, 2, 1);
         QTest::addRow("blank, click past the text") << QDate() << -2 << "17051980" << QDate(1980, 5, 17);
-        QTest::addRow("a date, click in the year types over it")
-            << QDate(1970, 1, 1) << 8 << "1985" << QDate(1985, 1, 1);
-        QTest::addRow("a date, click in the day, then day and month")
-            << QDate(1970, 1, 1) << 1 << "1503" << QDate(1970, 3, 15);
+        QTest::addRow("a date, click before the year types over it")
+            << QDate(1970, 1, 1) << 6 << "1985" << QDate(1985, 1, 1);
+        QTest::addRow("a date, click before the day, then day and month")
+            << QDate(1970, 1, 1) << 0 << "1503" << QDate(1970, 3, 15);
     }
     void aDateTypedAfterAClickIntoTheBlankEdit()
     {
@@ -56,7 +56,7 @@ private slots:
         QFETCH(QDate, expected);
         Host host;
         host.edit->setDate(start);
-        QLineEdit& line = *host.edit->findChild<QLineEdit*>();
+        QLineEdit& line = *host.edit;
         if (click == -2)
             QTest::mouseClick(&line, Qt::LeftButton, Qt::NoModifier,
                               QPoint(line.width() - 4, line.height() / 2));

@@ -5,6 +5,7 @@
 #include "core/SettingsFile.h"
 #include "support/LayoutCheck.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFontDatabase>
@@ -73,8 +74,8 @@ private slots:
         QVERIFY(!dialog.OkBtn->isEnabled());
         // The date starts empty: no date, blank text.
         QVERIFY(!dialog.TitData->date().isValid());
-        QVERIFY(dialog.TitData->text().trimmed().isEmpty());
-        QVERIFY(dialog.TitData->calendarPopup());
+        QVERIFY(dialog.TitData->isEmpty());
+        QVERIFY(dialog.TitData->findChild<QAction*>(QStringLiteral("calendarButton")));
     }
 
     // Laid out on Tahoma, the dialog must fit with the system's fallback face too: no text cut off, no
@@ -114,8 +115,45 @@ private slots:
             QCOMPARE(dialog.size(), QSize(526, 378));
     }
 
-    // Keyboard only: a date is typed into the empty edit, and deleting all of it empties it again.
+    // Keyboard only: a date is typed into the empty edit as it is written, slashes and all, and the keys
+    // stay in the edit: the next field gets nothing. Deleting all of it empties it again.
+    void typingTheDate_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QDate>("expected");
+        QTest::addRow("with slashes") << "12/03/1965" << QDate(1965, 3, 12);
+        QTest::addRow("digits only") << "17051980" << QDate(1980, 5, 17);
+        QTest::addRow("short day and month") << "3/4/1965" << QDate(1965, 4, 3);
+        QTest::addRow("letters ignored") << "12a/03b/1965c" << QDate(1965, 3, 12);
+    }
     void typingTheDate()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QDate, expected);
+        Folder folder;
+        TDlgMain dialog;
+        fillAll(dialog);
+        dialog.TitData->setDate(QDate());
+        dialog.TitUID->clear();
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        dialog.TitData->setFocus();
+        QTest::keyClicks(QApplication::focusWidget(), typed);
+        QCOMPARE(QApplication::focusWidget(), dialog.TitData);
+        QCOMPARE(dialog.TitData->date(), expected);
+        QCOMPARE(dialog.TitData->text(), expected.toString(QStringLiteral("dd/MM/yyyy")));
+        QVERIFY(dialog.TitUID->text().isEmpty());
+        dialog.TitUID->setText(QStringLiteral("utente"));
+        QVERIFY(dialog.OkBtn->isEnabled());
+        QTest::keyClick(dialog.TitData, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(dialog.TitData, Qt::Key_Delete);
+        QVERIFY(!dialog.TitData->date().isValid());
+        QVERIFY(!dialog.OkBtn->isEnabled());
+    }
+
+    // Correcting a date: Backspace takes back the last digits, Home goes back to the day to type over it;
+    // a date typed halfway is no date, and leaving the edit shows the date it held.
+    void correctingTheDate()
     {
         Folder folder;
         TDlgMain dialog;
@@ -124,13 +162,22 @@ private slots:
         dialog.show();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
         dialog.TitData->setFocus();
-        QTest::keyClicks(dialog.TitData, QStringLiteral("17051980"));
-        QCOMPARE(dialog.TitData->date(), QDate(1980, 5, 17));
-        QVERIFY(dialog.OkBtn->isEnabled());
-        QTest::keyClick(dialog.TitData, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(dialog.TitData, Qt::Key_Delete);
+        QTest::keyClicks(dialog.TitData, QStringLiteral("12/03/1966"));
+        QTest::keyClick(dialog.TitData, Qt::Key_Backspace);
         QVERIFY(!dialog.TitData->date().isValid());
         QVERIFY(!dialog.OkBtn->isEnabled());
+        QTest::keyClicks(dialog.TitData, QStringLiteral("5"));
+        QCOMPARE(dialog.TitData->date(), QDate(1965, 3, 12));
+        QTest::keyClick(dialog.TitData, Qt::Key_Home);
+        QTest::keyClicks(dialog.TitData, QStringLiteral("21"));
+        QCOMPARE(dialog.TitData->date(), QDate(1965, 3, 21));
+        QTest::keyClick(dialog.TitData, Qt::Key_End);
+        QTest::keyClick(dialog.TitData, Qt::Key_Backspace);
+        QTest::keyClick(dialog.TitData, Qt::Key_Backspace);
+        QTest::keyClick(dialog.TitData, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), dialog.TitUID);
+        QCOMPARE(dialog.TitData->text(), QStringLiteral("21/03/1965"));
+        QCOMPARE(dialog.TitData->date(), QDate(1965, 3, 21));
     }
 
     void tabOrder()

@@ -353,6 +353,12 @@ private slots:
         QTest::addRow("a year retyped after Deletes from its separator")
             << QStringList{"click:4", "right", "Delete", "Delete", "type:20"} << "14/05/2061"
             << QDate(2061, 5, 14);
+        QTest::addRow("typed with slashes")
+            << QStringList{"empty", "type:12/03/1965"} << "12/03/1965" << QDate(1965, 3, 12);
+        QTest::addRow("a one-digit day and month closed by a slash")
+            << QStringList{"empty", "type:3/4/1965"} << "03/04/1965" << QDate(1965, 4, 3);
+        QTest::addRow("a slash in the year is not typed")
+            << QStringList{"empty", "type:01/02/20/25"} << "01/02/2025" << QDate(2025, 2, 1);
         QTest::addRow("half a day left: the old date stays stored")
             << QStringList{"click:3", "Backspace"} << "1_/05/1961" << QDate(1961, 5, 14);
     }

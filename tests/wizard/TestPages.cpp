@@ -1,5 +1,8 @@
 #include "WizardProgram.h"
 
+#include "documents/TWord.h"
+#include "support/WhenModal.h"
+
 #include "widgets/DBCardList.h"
 #include "widgets/DBDateEdit.h"
 #include "widgets/DBGrid.h"
@@ -411,9 +414,19 @@ private slots:
         QVERIFY(MessageBox::history().isEmpty());
     }
 
-    // A card changed and not saved is dropped when the page is left: the stored text stays.
-    void unsavedMeasureDropped()
+    // A card typed and not saved with the navigator is kept, however the page is left: the next page, the
+    // previous one, a jump, or generation (which reads the measures anew).
+    void unsavedMeasureKept_data()
     {
+        QTest::addColumn<int>("how");
+        QTest::addRow("F3") << int(Qt::Key_F3);
+        QTest::addRow("F2") << int(Qt::Key_F2);
+        QTest::addRow("jump") << 0;
+        QTest::addRow("F5") << int(Qt::Key_F5);
+    }
+    void unsavedMeasureKept()
+    {
+        QFETCH(int, how);
         Program p;
         QVERIFY(p.w().goToPage(8));
         MeasurePage* measures = p.form<MeasurePage>(TWinMain::PageMisureElettroniche);
@@ -421,20 +434,82 @@ private slots:
         QPlainTextEdit* editor = measures->Cards->cardEditor(1);
         QTest::mouseClick(editor->viewport(), Qt::LeftButton);
         QCOMPARE(p.dm.Misure.currentRow(), 1);
+        const QString typed = p.dm.Misure.fieldByName("MISURA").asString() + QStringLiteral(" Da salvare.");
+        const int id = p.dm.Misure.fieldByName("ID").asInteger();
+        QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(editor, QStringLiteral(" Da salvare."));
+        QCOMPARE(p.dm.Misure.state(), db::Dataset::Edit);
+        if (how == Qt::Key_F5) {
+            WhenModal<TWord> shown([](TWord& word) { word.reject(); });
+            p.key(Qt::Key_F5);
+            QVERIFY(shown.seen());
+            QCOMPARE(p.w().currentPage(), 8);
+        } else if (how) {
+            p.key(Qt::Key(how));
+            QCOMPARE(p.w().currentPage(), how == Qt::Key_F3 ? 9 : 7);
+        } else {
+            QVERIFY(p.w().goToPage(3));
+        }
+        QCOMPARE(
+            p.committedValue(QStringLiteral("select MISURA from MISURE_ELETTRONICHE where ID = %1").arg(id))
+                .toString(),
+            typed);
+        QVERIFY(p.w().goToPage(8));
+        QCOMPARE(measures->Cards->cardEditor(1)->toPlainText(), typed);
+        QVERIFY2(MessageBox::history().isEmpty(), qPrintable(p.lastMessage()));
+    }
+
+    // A card emptied cannot be saved: leaving asks, and the user stays to correct it or leaves without it,
+    // the stored text unchanged. Closing the program asks the same.
+    void emptiedMeasureAsks_data()
+    {
+        QTest::addColumn<bool>("close");
+        QTest::addColumn<int>("answer");
+        QTest::addRow("leave, stay") << false << int(MessageBox::No);
+        QTest::addRow("leave, drop") << false << int(MessageBox::Yes);
+        QTest::addRow("close, stay") << true << int(MessageBox::No);
+        QTest::addRow("close, drop") << true << int(MessageBox::Yes);
+    }
+    void emptiedMeasureAsks()
+    {
+        QFETCH(bool, close);
+        QFETCH(int, answer);
+        Program p;
+        QVERIFY(p.w().goToPage(8));
+        MeasurePage* measures = p.form<MeasurePage>(TWinMain::PageMisureElettroniche);
+        QPlainTextEdit* editor = measures->Cards->cardEditor(0);
+        QTest::mouseClick(editor->viewport(), Qt::LeftButton);
         const QString stored = p.dm.Misure.fieldByName("MISURA").asString();
         const int id = p.dm.Misure.fieldByName("ID").asInteger();
-        QTest::keyClicks(editor, " Da non salvare.");
+        editor->selectAll();
+        QTest::keyClick(editor, Qt::Key_Delete);
         QCOMPARE(p.dm.Misure.state(), db::Dataset::Edit);
-        p.key(Qt::Key_F3);
-        QCOMPARE(p.w().currentPage(), 9);
+        MessageBox::setNextAnswer(MessageBox::Button(answer));
+        if (close)
+            p.action("FileExit1")->trigger();
+        else
+            p.key(Qt::Key_F3);
+
+        const bool stayed = answer == MessageBox::No;
+        QCOMPARE(MessageBox::history().size(), 1);
+        QCOMPARE(MessageBox::history().constFirst().icon, MessageBox::Question);
+        QCOMPARE(p.lastMessage(), QStringLiteral("Le modifiche in corso non possono essere salvate: Il campo "
+                                                 "\"Misura\" deve essere compilato.\n\nPer %1 le modifiche "
+                                                 "andranno perse. Continuare senza salvarle?\n\nScegliere No per "
+                                                 "restare e correggerle.")
+                                      .arg(close ? "chiudere il programma" : "lasciare la pagina"));
         QCOMPARE(
             p.committedValue(QStringLiteral("select MISURA from MISURE_ELETTRONICHE where ID = %1").arg(id))
                 .toString(),
             stored);
-        p.key(Qt::Key_F2);
-        QCOMPARE(p.w().currentPage(), 8);
-        QCOMPARE(measures->Cards->cardEditor(1)->toPlainText(), stored);
-        QVERIFY(MessageBox::history().isEmpty());
+        if (close)
+            QCOMPARE(p.w().isVisible(), stayed);
+        else
+            QCOMPARE(p.w().currentPage(), stayed ? 8 : 9);
+        if (stayed) {
+            QCOMPARE(p.dm.Misure.state(), db::Dataset::Edit);
+            QVERIFY(measures->Cards->cardEditor(0)->toPlainText().isEmpty());
+        }
     }
 
     // The PC list is by inventory code whatever order the database returns; the connections keep it.

@@ -5,6 +5,7 @@
 #include "core/Text1252.h"
 #include "data/TDMMain.h"
 #include "support/FirebirdServer.h"
+#include "support/LayoutCheck.h"
 #include "support/ProgramFixture.h"
 #include "support/UrlCatcher.h"
 #include "widgets/DBNav.h"
@@ -16,6 +17,8 @@
 #include <QAction>
 #include <QDesktopServices>
 #include <QDir>
+#include <QScrollBar>
+#include <QTableView>
 #include <QFontInfo>
 #include <QLabel>
 #include <QMenuBar>
@@ -345,15 +348,64 @@ private slots:
         QCOMPARE(help.size(), QSize(24, 24));
     }
 
-    // Measure pages drop an unsaved card; the other pages post theirs.
+    // A larger window is used: the designed sizes are the least, and the editors, memos and lists follow
+    // the window (memos and lists in height too, a list wider than its columns spreading them instead of
+    // scrolling sideways), the help pane as well.
+    void pagesGrowWithTheWindow_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("tall");
+        QTest::addRow("company name") << int(TWinMain::PageDatiPrincipali) << "RagSoc2" << false;
+        QTest::addRow("structures") << int(TWinMain::PageStruttura) << "ElencoStrutture" << true;
+        QTest::addRow("processing") << int(TWinMain::PageTrattamenti) << "ElencoTrattamenti" << true;
+        QTest::addRow("PCs") << int(TWinMain::PagePC) << "ElencoPC" << true;
+        QTest::addRow("connections") << int(TWinMain::PageConnettivita) << "ElencoConnessioni" << true;
+        QTest::addRow("measure cards") << int(TWinMain::PageMisureElettroniche) << "Cards" << true;
+    }
+    void pagesGrowWithTheWindow()
+    {
+        QFETCH(int, page);
+        QFETCH(QString, name);
+        QFETCH(bool, tall);
+        Program p;
+        QVERIFY(p.w().goToPage(page));
+        QWidget* shown = p.form(page)->findChild<QWidget*>(name);
+        QVERIFY(shown);
+        QWidget* help = p.child<QWidget>("NavBar");
+        QTRY_VERIFY(shown->width() >= shown->minimumWidth());
+        const QSize before = shown->size();
+        const int helpBefore = help->width();
+
+        p.w().resize(p.w().width() + 700, p.w().height() + 300);
+        QTRY_VERIFY2(shown->width() > before.width() + 400,
+                     qPrintable(QStringLiteral("%1 px wide").arg(shown->width())));
+        QVERIFY(help->width() > helpBefore);
+        if (tall)
+            QVERIFY2(shown->height() > before.height() + 100,
+                     qPrintable(QStringLiteral("%1 px high").arg(shown->height())));
+        else
+            QCOMPARE(shown->height(), before.height());
+        if (auto* grid = qobject_cast<QTableView*>(shown)) {
+            QVERIFY(!grid->horizontalScrollBar()->isVisible());
+            int columns = 0;
+            for (int c = 0; c < grid->model()->columnCount(); ++c)
+                columns += grid->isColumnHidden(c) ? 0 : grid->columnWidth(c);
+            QCOMPARE(columns, grid->viewport()->width());
+        }
+        const QStringList problems = LayoutCheck::problems(p.child<QWidget>(QStringLiteral("Body%1").arg(page)));
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+    }
+
+    // Leaving a page posts its pending row, a measure card as any other.
     void leavingPosts_data()
     {
         QTest::addColumn<int>("page");
         QTest::addColumn<QString>("dataset");
         QTest::addColumn<QString>("column");
         QTest::addColumn<int>("added");
-        QTest::addRow("measure card dropped") << 8 << "Misure"
-                                              << "MISURA" << 0;
+        QTest::addRow("measure card posted") << 8 << "Misure"
+                                             << "MISURA" << 1;
         QTest::addRow("connection posted") << 7 << "Connessioni"
                                            << "CONNESSIONE" << 1;
     }
@@ -548,7 +600,8 @@ private slots:
         Program p(QStringLiteral("db/esempio.fdb"),
                   [](ProgramFixture& f) { f.set("WinMain", "NavBar_Width", "230"); });
         QCOMPARE(p.child<QSplitter>("Splitter1")->sizes().value(0), 230);
-        p.child<QSplitter>("Splitter1")->setSizes({200, 600});
+        const QList<int> sizes = p.child<QSplitter>("Splitter1")->sizes();
+        p.child<QSplitter>("Splitter1")->setSizes({200, sizes.value(0) + sizes.value(1) - 200});
         emit p.child<QSplitter>("Splitter1")->splitterMoved(200, 1);
         p.w().close();
         QCOMPARE(p.fixture.get("WinMain", "NavBar_Width"), QStringLiteral("200"));
