@@ -1,6 +1,8 @@
 #include "app/MinisignVerifier.h"
 #include "support/MinisignSigner.h"
 
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -131,6 +133,58 @@ private slots:
         file.write("x");
         file.close();
         QVERIFY(!verifier->verifyFile(file.fileName(), signature));
+    }
+
+    // Signatures made the way the release manager makes them, with Debian's minisign: the prehashed form
+    // with our trusted comment is accepted and hands the comment out; the tool's legacy form is refused.
+    void minisignTool_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<bool>("accepted");
+        QTest::addRow("prehashed, the tool's default") << QStringList() << true;
+        QTest::addRow("legacy form") << QStringList{QStringLiteral("-l")} << false;
+    }
+    void minisignTool()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(bool, accepted);
+        if (QStandardPaths::findExecutable(QStringLiteral("minisign")).isEmpty())
+            QSKIP("minisign is not installed");
+        QTemporaryDir dir;
+        const QString pub = dir.filePath("key.pub");
+        const QString sec = dir.filePath("key.sec");
+        const QString data = dir.filePath("setup.deb");
+        QFile file(data);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(100000, 'x') + "fine");
+        file.close();
+        const auto minisign = [](const QStringList& arguments) {
+            QProcess process;
+            process.setStandardOutputFile(QProcess::nullDevice());
+            process.start(QStringLiteral("minisign"), arguments);
+            return process.waitForFinished() && process.exitStatus() == QProcess::NormalExit
+                       ? process.exitCode()
+                       : -1;
+        };
+        QCOMPARE(minisign({"-G", "-W", "-p", pub, "-s", sec}), 0);
+        const QByteArray comment = "tutelio-update version=1.2.3.0 file=setup.deb";
+        QCOMPARE(
+            minisign(QStringList{"-S", "-s", sec, "-m", data, "-t", QString::fromLatin1(comment)} + options),
+            0);
+
+        QFile keyFile(pub);
+        QVERIFY(keyFile.open(QIODevice::ReadOnly));
+        const QList<QByteArray> keyLines = keyFile.readAll().split('\n');
+        QVERIFY(keyLines.size() > 1);
+        const auto verifier = MinisignVerifier::fromPublicKey(QString::fromLatin1(keyLines[1]));
+        QVERIFY(verifier);
+        QFile signature(data + ".minisig");
+        QVERIFY(signature.open(QIODevice::ReadOnly));
+        QString why;
+        QByteArray trusted;
+        QCOMPARE(verifier->verifyFile(data, signature.readAll(), &why, &trusted), accepted);
+        QCOMPARE(trusted, accepted ? comment : QByteArray());
+        QCOMPARE(why.contains(QLatin1String("\"Ed\"")), !accepted);
     }
 
     void publicKey_data()
