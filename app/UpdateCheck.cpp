@@ -304,24 +304,27 @@ bool UpdateCheck::RunUpdate(const QString& descriptorUrl, const QString& localNa
 bool UpdateCheck::makeFolder()
 {
     const QString root = downloadRoot();
-    // Owner only, so that nobody can swap a file between its check and its start.
-    if (root.isEmpty() || !QDir().mkpath(root) || !QFile::setPermissions(root, OwnerOnly)) {
+    const auto failed = [&](const QString& detail) {
         return fail(
             QStringLiteral("Impossibile creare la cartella degli aggiornamenti %1.").arg(quoted(root)),
-            root.isEmpty() ? QStringLiteral("nessuna cartella della cache") : root);
-    }
-    // Folders kept for an installer of an earlier check: it has long ended.
+            detail);
+    };
+    if (root.isEmpty())
+        return failed(QStringLiteral("nessuna cartella della cache"));
+    // Owner only, so that nobody can swap a file between its check and its start.
+    if (!QDir().mkpath(root) || !QFile::setPermissions(root, OwnerOnly))
+        return failed(root);
+    // Folders kept for an installer of an earlier check: it has long ended. A link is never followed.
     const QDateTime old = QDateTime::currentDateTime().addDays(-LeftoverDays);
-    for (const QFileInfo& left : QDir(root).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
-        if (left.lastModified() < old)
-            QDir(left.filePath()).removeRecursively();
+    const QFileInfoList left =
+        QDir(root).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks);
+    for (const QFileInfo& folder : left) {
+        if (folder.lastModified() < old)
+            QDir(folder.filePath()).removeRecursively();
     }
     QTemporaryDir folder(root + QStringLiteral("/controllo-XXXXXX"));
-    if (!folder.isValid() || !QFile::setPermissions(folder.path(), OwnerOnly)) {
-        return fail(
-            QStringLiteral("Impossibile creare la cartella degli aggiornamenti %1.").arg(quoted(root)),
-            folder.errorString());
-    }
+    if (!folder.isValid() || !QFile::setPermissions(folder.path(), OwnerOnly))
+        return failed(folder.errorString());
     folder.setAutoRemove(false);
     m_folder = folder.path() + QLatin1Char('/');
     return true;
@@ -377,8 +380,8 @@ bool UpdateCheck::verifyDescriptor(const QString& url, const QString& localName,
     const QByteArray text = file.readAll();
     file.close();
 
-    // The text is read again from the file only after this check: the folder is the user's alone, so
-    // what is read is what was verified.
+    // Its values are read from the file again after this check: the folder is the user's alone, so what
+    // is read then is what was verified here.
     QString why = QStringLiteral("chiave pubblica [Update] PublicKey non valida");
     const std::optional<MinisignVerifier> verifier =
         MinisignVerifier::fromPublicKey(setting("PublicKey", QLatin1String(DefaultPublicKey)));
