@@ -399,6 +399,13 @@ private slots:
             << QStringList{"Il descrittore dell'aggiornamento indica un nome di file non ammesso (\"..\"): "
                            "l'aggiornamento è stato rifiutato."}
             << "\\[file1\\] url=" << false << false;
+        QTest::addRow("installer on plain http elsewhere")
+            << newer + "[files]\ncount=1\n[file1]\nurl=http://192.0.2.1/setup.sh\n" + run << Signed << "ED"
+            << "ED" << false
+            << QStringList{Question,
+                           "L'indirizzo da cui scaricare \"setup.sh\" non è ammesso (si scarica solo "
+                           "con https): l'aggiornamento è stato rifiutato."}
+            << "file dell'aggiornamento da http://192.0.2.1/setup.sh" << false << false;
         QTest::addRow("runafter outside the folder")
             << newer + files + "[action]\nrunafter=../setup.sh x {marker}\n[application]\nappupdate=1\n"
             << Signed << "ED"
@@ -713,6 +720,8 @@ private slots:
         QCOMPARE(text, QStringLiteral("Annulla"));
         QVERIFY(elapsed.elapsed() < Downloader::DefaultStallTimeoutMs);
         QVERIFY(!QFile::exists(target));
+        // A cancel, not a failure of the server or of the file: the check then says "no update".
+        QCOMPARE(downloader.failure().kind, Downloader::Failure::Cancelled);
     }
 
     // The texts of the progress window come from the language file when the program has one.
