@@ -26,9 +26,10 @@ inline constexpr const char* ProductVersion = core::version::productVersion;
 //   dpssetup.inf   tutelio-update version=1.2.3.0 files=setup.deb,dati.tar
 //   each file      tutelio-update version=1.2.3.0 file=setup.deb
 // `version` is the descriptor's "newversion", `files` the names of its file sections in order (sections
-// with an empty url left out; nothing after "=" when there are none). A descriptor whose text disagrees
-// with its comment is refused; a file whose comment names another version or name is treated as a bad
-// signature, so an older signed installer cannot be passed off under a newer descriptor.
+// with an empty url left out; nothing after "=" when there are none; so a name can hold neither "," nor a
+// space). A descriptor whose text disagrees with its comment is refused; a file whose comment names
+// another version or name is treated as a bad signature, so an older signed installer cannot be passed
+// off under a newer descriptor.
 //
 // The files of one check go to a private folder (owner only) under the user's cache folder,
 // $XDG_CACHE_HOME/Tutelio/aggiornamenti/ (~/.cache/...), not the temporary folder, which may be mounted
