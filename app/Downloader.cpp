@@ -61,6 +61,7 @@ QString Downloader::text(const char* key, const QString& fallback) const
 
 bool Downloader::download(const QString& url, const QString& target, qint64 maxBytes)
 {
+    m_failure = {};
     return fetch({url, target, qMin(maxBytes, MaxFileBytes), 0}, 0, 1);
 }
 
@@ -72,6 +73,7 @@ void Downloader::addFile(const QString& url, const QString& target, qint64 annou
 
 bool Downloader::downloadFiles()
 {
+    m_failure = {};
     for (int i = 0; i < m_queue.size(); ++i) {
         if (!fetch(m_queue[i], i, int(m_queue.size())))
             return false;
@@ -82,11 +84,17 @@ bool Downloader::downloadFiles()
 bool Downloader::fetch(const Item& item, int index, int count)
 {
     const QUrl url(item.url, QUrl::StrictMode);
-    if (!isAllowedUrl(url))
+    m_failure = {Failure::None, url.toString(QUrl::RemoveUserInfo), item.target, item.limit, QString()};
+    if (!isAllowedUrl(url)) {
+        m_failure.kind = Failure::RefusedUrl;
         return false;
+    }
     QFile file(item.target);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        m_failure.kind = Failure::CannotWrite;
+        m_failure.detail = file.errorString();
         return false;
+    }
 
     QDialog window(m_owner);
     window.setObjectName(QStringLiteral("downloadProgress"));
@@ -119,34 +127,43 @@ bool Downloader::fetch(const Item& item, int index, int count)
     request.setTransferTimeout(m_stallTimeoutMs);
     QNetworkReply* reply = m_network->get(request);
 
-    bool ok = true;
+    // The first reason to stop wins: the abort that follows it reports a cancel of its own.
+    Failure stopped = Failure::None;
     qint64 received = 0;
     const QString progressText = text("Progress", QStringLiteral("%1 di %2 byte (%3%)"));
     const QString receivedText = text("Received", QStringLiteral("%1 byte"));
-    const auto refuse = [&] {
-        ok = false;
+    const auto refuse = [&](Failure why) {
+        if (stopped == Failure::None)
+            stopped = why;
         reply->abort();
     };
     QObject::connect(reply, &QNetworkReply::redirected, reply, [&](const QUrl& next) {
-        if (isAllowedUrl(next))
+        if (isAllowedUrl(next)) {
             emit reply->redirectAllowed();
-        else
-            refuse();
+        } else {
+            m_failure.detail = QStringLiteral("rinvio a %1").arg(next.toString(QUrl::RemoveUserInfo));
+            refuse(Failure::RefusedUrl);
+        }
     });
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&] {
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toLongLong() > item.limit)
-            refuse();
+        if (length.isValid() && length.toLongLong() > item.limit) {
+            m_failure.detail = QStringLiteral("il server annuncia %1 byte").arg(length.toLongLong());
+            refuse(Failure::TooLarge);
+        }
     });
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {
         const QByteArray chunk = reply->readAll();
         received += chunk.size();
         if (received > item.limit) {
-            refuse();
+            m_failure.detail = QStringLiteral("ricevuti più di %1 byte").arg(item.limit);
+            refuse(Failure::TooLarge);
             return;
         }
-        if (file.write(chunk) != chunk.size())
-            refuse();
+        if (file.write(chunk) != chunk.size()) {
+            m_failure.detail = file.errorString();
+            refuse(Failure::CannotWrite);
+        }
         qint64 total = item.announced;
         if (total <= 0) {
             const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
@@ -161,9 +178,9 @@ bool Downloader::fetch(const Item& item, int index, int count)
             bytesLabel->setText(receivedText.arg(received));
         }
     });
-    QObject::connect(cancel, &QPushButton::clicked, reply, refuse);
+    QObject::connect(cancel, &QPushButton::clicked, reply, [&] { refuse(Failure::Cancelled); });
     // Closing the window with its title bar button is a cancel too.
-    QObject::connect(&window, &QDialog::rejected, reply, refuse);
+    QObject::connect(&window, &QDialog::rejected, reply, [&] { refuse(Failure::Cancelled); });
 
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
@@ -172,16 +189,33 @@ bool Downloader::fetch(const Item& item, int index, int count)
         loop.exec();
     window.hide();
 
-    if (ok && reply->bytesAvailable() > 0) {
+    if (stopped == Failure::None && reply->bytesAvailable() > 0) {
         const QByteArray rest = reply->readAll();
         received += rest.size();
-        ok = received <= item.limit && file.write(rest) == rest.size();
+        if (received > item.limit) {
+            m_failure.detail = QStringLiteral("ricevuti più di %1 byte").arg(item.limit);
+            stopped = Failure::TooLarge;
+        } else if (file.write(rest) != rest.size()) {
+            m_failure.detail = file.errorString();
+            stopped = Failure::CannotWrite;
+        }
     }
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    ok = ok && reply->error() == QNetworkReply::NoError && status >= 200 && status < 300;
+    if (stopped == Failure::None) {
+        if (status >= 300 || (status > 0 && status < 200)) {
+            stopped = Failure::ServerError;
+            m_failure.detail = QStringLiteral("stato HTTP %1").arg(status);
+        } else if (reply->error() != QNetworkReply::NoError || status == 0) {
+            // Includes a transfer broken off after a 200: what arrived is not the whole file.
+            stopped = Failure::NoAnswer;
+            m_failure.detail = reply->errorString();
+        }
+    }
     reply->deleteLater();
     file.close();
-    if (!ok)
-        file.remove();
-    return ok;
+    m_failure.kind = stopped;
+    if (stopped == Failure::None)
+        return true;
+    file.remove();
+    return false;
 }

@@ -16,9 +16,29 @@ class QWidget;
 // - a file larger than its announced size, or than MaxFileBytes, is cut off and fails;
 // - a transfer that receives nothing for the stall timeout fails;
 // - a file that fails is removed from the disk.
+// After a failure, failure() tells what went wrong with which file, for the caller's message and the log.
 class Downloader
 {
 public:
+    enum class Failure
+    {
+        None,
+        RefusedUrl,  // the address, or a redirect, breaks the rules above
+        TooLarge,    // more than the announced size or the cap arrived (or was announced by the server)
+        Cancelled,   // "Annulla", or the progress window closed
+        NoAnswer,    // no connection, a TLS error, the stall timeout: the server was not reached
+        ServerError, // the server answered with an HTTP error status (a missing file)
+        CannotWrite  // the target could not be created or written
+    };
+    struct FailureInfo
+    {
+        Failure kind = Failure::None;
+        QString url;    // without user name and password: fit for a log
+        QString target; // the local path
+        qint64 limit = 0;
+        QString detail; // for the log: the network layer's text, the HTTP status, the bytes received
+    };
+
     static constexpr qint64 MaxFileBytes = qint64(512) * 1024 * 1024;
     static constexpr int DefaultStallTimeoutMs = 30000;
 
@@ -45,6 +65,9 @@ public:
     void addFile(const QString& url, const QString& target, qint64 announcedSize = 0);
     bool downloadFiles();
 
+    // What made the last download() or downloadFiles() fail (kind None after a success).
+    const FailureInfo& failure() const { return m_failure; }
+
 private:
     struct Item
     {
@@ -62,4 +85,5 @@ private:
     QString m_languageFile;
     int m_stallTimeoutMs = DefaultStallTimeoutMs;
     QList<Item> m_queue;
+    FailureInfo m_failure;
 };

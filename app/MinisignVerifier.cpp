@@ -31,7 +31,6 @@ std::optional<QByteArray> decode(const QByteArray& text)
 
 struct MinisignVerifier::Signature
 {
-    bool prehashed = false;
     QByteArray keyId;
     QByteArray signature;
     QByteArray trustedComment; // the text after "trusted comment: "
@@ -63,20 +62,23 @@ std::optional<MinisignVerifier::Signature> MinisignVerifier::parse(const QByteAr
     static const QByteArray trustedPrefix = "trusted comment: ";
     if (lines.size() < 4 || !lines[0].startsWith("untrusted comment:") ||
         !lines[2].startsWith(trustedPrefix)) {
-        fail(why, QStringLiteral("malformed signature file"));
+        fail(why, QStringLiteral("file della firma non ben formato"));
         return std::nullopt;
     }
     const std::optional<QByteArray> raw = decode(lines[1]);
     if (!raw || raw->size() != 2 + KeyIdBytes + qsizetype(crypto_sign_BYTES)) {
-        fail(why, QStringLiteral("malformed signature line"));
+        fail(why, QStringLiteral("riga della firma non ben formata"));
         return std::nullopt;
     }
     Signature s;
     const QByteArray algorithm = raw->left(2);
-    if (algorithm == "ED")
-        s.prehashed = true;
-    else if (algorithm != "Ed") {
-        fail(why, QStringLiteral("unknown signature algorithm"));
+    if (algorithm == "Ed") {
+        fail(why, QStringLiteral(
+                      "firma nella vecchia forma \"Ed\", che non firma l'hash BLAKE2b dei dati: rifiutata"));
+        return std::nullopt;
+    }
+    if (algorithm != "ED") {
+        fail(why, QStringLiteral("algoritmo di firma sconosciuto"));
         return std::nullopt;
     }
     s.keyId = raw->mid(2, KeyIdBytes);
@@ -84,69 +86,70 @@ std::optional<MinisignVerifier::Signature> MinisignVerifier::parse(const QByteAr
     s.trustedComment = lines[2].mid(trustedPrefix.size());
     const std::optional<QByteArray> global = decode(lines[3]);
     if (!global || global->size() != qsizetype(crypto_sign_BYTES)) {
-        fail(why, QStringLiteral("malformed global signature"));
+        fail(why, QStringLiteral("firma globale non ben formata"));
         return std::nullopt;
     }
     s.globalSignature = *global;
     return s;
 }
 
-bool MinisignVerifier::check(const Signature& s, const QByteArray& signedMessage, QString* why) const
+bool MinisignVerifier::check(const Signature& s, const QByteArray& hash, QString* why,
+                             QByteArray* trustedComment) const
 {
     const auto* key = reinterpret_cast<const unsigned char*>(m_publicKey.constData());
     if (s.keyId != m_keyId) {
-        fail(why, QStringLiteral("signed by another key"));
+        fail(why, QStringLiteral("firmato con un'altra chiave"));
         return false;
     }
     if (crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(s.signature.constData()),
-                                    reinterpret_cast<const unsigned char*>(signedMessage.constData()),
-                                    quint64(signedMessage.size()), key) != 0) {
-        fail(why, QStringLiteral("signature does not match"));
+                                    reinterpret_cast<const unsigned char*>(hash.constData()),
+                                    quint64(hash.size()), key) != 0) {
+        fail(why, QStringLiteral("la firma non corrisponde ai dati"));
         return false;
     }
     const QByteArray global = s.signature + s.trustedComment;
     if (crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(s.globalSignature.constData()),
                                     reinterpret_cast<const unsigned char*>(global.constData()),
                                     quint64(global.size()), key) != 0) {
-        fail(why, QStringLiteral("trusted comment does not match"));
+        fail(why, QStringLiteral("la firma globale non corrisponde al commento fidato"));
         return false;
     }
+    if (trustedComment)
+        *trustedComment = s.trustedComment;
     return true;
 }
 
-bool MinisignVerifier::verifyData(const QByteArray& data, const QByteArray& signatureFile, QString* why) const
+bool MinisignVerifier::verifyData(const QByteArray& data, const QByteArray& signatureFile, QString* why,
+                                  QByteArray* trustedComment) const
 {
     const std::optional<Signature> s = parse(signatureFile, why);
     if (!s)
         return false;
-    if (!s->prehashed)
-        return check(*s, data, why);
     QByteArray hash(HashBytes, '\0');
     crypto_generichash(reinterpret_cast<unsigned char*>(hash.data()), size_t(hash.size()),
                        reinterpret_cast<const unsigned char*>(data.constData()), quint64(data.size()),
                        nullptr, 0);
-    return check(*s, hash, why);
+    return check(*s, hash, why, trustedComment);
 }
 
-bool MinisignVerifier::verifyFile(const QString& path, const QByteArray& signatureFile, QString* why) const
+bool MinisignVerifier::verifyFile(const QString& path, const QByteArray& signatureFile, QString* why,
+                                  QByteArray* trustedComment) const
 {
     const std::optional<Signature> s = parse(signatureFile, why);
     if (!s)
         return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        fail(why, QStringLiteral("cannot read the file"));
+        fail(why, QStringLiteral("impossibile leggere il file"));
         return false;
     }
-    if (!s->prehashed)
-        return check(*s, file.readAll(), why);
-    // The pre-hashed form exists so that large files need not be held in memory.
+    // Hashed piece by piece: a large file is never held in memory.
     crypto_generichash_state state;
     crypto_generichash_init(&state, nullptr, 0, HashBytes);
     while (!file.atEnd()) {
         const QByteArray chunk = file.read(ChunkBytes);
         if (chunk.isEmpty() && file.error() != QFileDevice::NoError) {
-            fail(why, QStringLiteral("cannot read the file"));
+            fail(why, QStringLiteral("impossibile leggere il file"));
             return false;
         }
         crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(chunk.constData()),
@@ -154,5 +157,5 @@ bool MinisignVerifier::verifyFile(const QString& path, const QByteArray& signatu
     }
     QByteArray hash(HashBytes, '\0');
     crypto_generichash_final(&state, reinterpret_cast<unsigned char*>(hash.data()), size_t(hash.size()));
-    return check(*s, hash, why);
+    return check(*s, hash, why, trustedComment);
 }

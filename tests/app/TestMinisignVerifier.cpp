@@ -1,6 +1,8 @@
 #include "app/MinisignVerifier.h"
 #include "support/MinisignSigner.h"
 
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -26,27 +28,38 @@ private slots:
     {
         QTest::addColumn<QByteArray>("algorithm");
         QTest::addColumn<QString>("change");
-        QTest::addColumn<bool>("accepted");
-        for (const QByteArray& algorithm : {QByteArray("ED"), QByteArray("Ed")}) {
-            const char* a = algorithm.constData();
-            QTest::addRow("%s valid", a) << algorithm << QString() << true;
-            QTest::addRow("%s data changed", a) << algorithm << "data" << false;
-            QTest::addRow("%s signature changed", a) << algorithm << "signature" << false;
-            QTest::addRow("%s trusted comment changed", a) << algorithm << "comment" << false;
-            QTest::addRow("%s global signature changed", a) << algorithm << "global" << false;
-            QTest::addRow("%s another key", a) << algorithm << "otherKey" << false;
-            QTest::addRow("%s another key id", a) << algorithm << "otherKeyId" << false;
-            QTest::addRow("%s key id rewritten in the signature", a) << algorithm << "sigKeyId" << false;
-            QTest::addRow("%s truncated", a) << algorithm << "truncated" << false;
-            QTest::addRow("%s empty", a) << algorithm << "empty" << false;
-        }
-        QTest::addRow("unknown algorithm") << QByteArray("Xx") << QString() << false;
+        QTest::addColumn<QString>("why"); // empty when accepted
+        const QString mismatch = QStringLiteral("la firma non corrisponde ai dati");
+        const QByteArray ED = "ED";
+        QTest::addRow("valid") << ED << QString() << QString();
+        QTest::addRow("data changed") << ED << "data" << mismatch;
+        QTest::addRow("signature changed") << ED << "signature" << mismatch;
+        QTest::addRow("trusted comment changed") << ED << "comment"
+                                                 << "la firma globale non corrisponde al commento fidato";
+        QTest::addRow("global signature changed") << ED << "global"
+                                                  << "la firma globale non corrisponde al commento fidato";
+        QTest::addRow("another key") << ED << "otherKey" << mismatch;
+        QTest::addRow("another key id") << ED << "otherKeyId"
+                                        << "firmato con un'altra chiave";
+        QTest::addRow("key id rewritten in the signature") << ED << "sigKeyId"
+                                                           << "firmato con un'altra chiave";
+        QTest::addRow("truncated") << ED << "truncated"
+                                   << "file della firma non ben formato";
+        QTest::addRow("empty") << ED << "empty"
+                               << "file della firma non ben formato";
+        // The legacy form signs the data itself; only the prehashed form is ours.
+        QTest::addRow("legacy Ed form")
+            << QByteArray("Ed") << QString()
+            << "firma nella vecchia forma \"Ed\", che non firma l'hash BLAKE2b dei dati: rifiutata";
+        QTest::addRow("unknown algorithm")
+            << QByteArray("Xx") << QString() << "algoritmo di firma sconosciuto";
     }
     void verify()
     {
         QFETCH(QByteArray, algorithm);
         QFETCH(QString, change);
-        QFETCH(bool, accepted);
+        QFETCH(QString, why);
+        const bool accepted = why.isEmpty();
 
         MinisignSigner signer;
         QByteArray data = "#!/bin/sh\necho installed\n";
@@ -82,9 +95,12 @@ private slots:
         const std::optional<MinisignVerifier> verifier = MinisignVerifier::fromPublicKey(keyLine);
         QVERIFY(verifier);
         QCOMPARE(verifier->keyId(), trustedId);
-        QString why;
-        QCOMPARE(verifier->verifyData(data, signature, &why), accepted);
-        QCOMPARE(why.isEmpty(), accepted);
+        QString reason;
+        QByteArray comment = "unset";
+        QCOMPARE(verifier->verifyData(data, signature, &reason, &comment), accepted);
+        QCOMPARE(reason, why);
+        // The trusted comment is handed out only when the global signature vouches for it.
+        QCOMPARE(comment, accepted ? QByteArray("timestamp:1700000000\tfile:setup") : QByteArray("unset"));
 
         // A file on disk reads the same way.
         QTemporaryDir dir;
@@ -92,24 +108,19 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(data);
         file.close();
-        QCOMPARE(verifier->verifyFile(file.fileName(), signature), accepted);
+        reason.clear();
+        QCOMPARE(verifier->verifyFile(file.fileName(), signature, &reason), accepted);
+        QCOMPARE(reason, why);
     }
 
     // A file larger than one read piece is hashed piece by piece and still verifies.
-    void largeFile_data()
-    {
-        QTest::addColumn<QByteArray>("algorithm");
-        QTest::addRow("ED") << QByteArray("ED");
-        QTest::addRow("Ed") << QByteArray("Ed");
-    }
     void largeFile()
     {
-        QFETCH(QByteArray, algorithm);
         MinisignSigner signer;
         QByteArray data(3 * 1024 * 1024 + 17, '\0');
         for (qsizetype i = 0; i < data.size(); ++i)
             data[i] = char(i * 7 + i / 1000);
-        const QByteArray signature = signer.sign(data, algorithm);
+        const QByteArray signature = signer.sign(data);
         QTemporaryDir dir;
         QFile file(dir.filePath("big.bin"));
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -122,6 +133,58 @@ private slots:
         file.write("x");
         file.close();
         QVERIFY(!verifier->verifyFile(file.fileName(), signature));
+    }
+
+    // Signatures made the way the release manager makes them, with Debian's minisign: the prehashed form
+    // with our trusted comment is accepted and hands the comment out; the tool's legacy form is refused.
+    void minisignTool_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<bool>("accepted");
+        QTest::addRow("prehashed, the tool's default") << QStringList() << true;
+        QTest::addRow("legacy form") << QStringList{QStringLiteral("-l")} << false;
+    }
+    void minisignTool()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(bool, accepted);
+        if (QStandardPaths::findExecutable(QStringLiteral("minisign")).isEmpty())
+            QSKIP("minisign is not installed");
+        QTemporaryDir dir;
+        const QString pub = dir.filePath("key.pub");
+        const QString sec = dir.filePath("key.sec");
+        const QString data = dir.filePath("setup.deb");
+        QFile file(data);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(100000, 'x') + "fine");
+        file.close();
+        const auto minisign = [](const QStringList& arguments) {
+            QProcess process;
+            process.setStandardOutputFile(QProcess::nullDevice());
+            process.start(QStringLiteral("minisign"), arguments);
+            return process.waitForFinished() && process.exitStatus() == QProcess::NormalExit
+                       ? process.exitCode()
+                       : -1;
+        };
+        QCOMPARE(minisign({"-G", "-W", "-p", pub, "-s", sec}), 0);
+        const QByteArray comment = "tutelio-update version=1.2.3.0 file=setup.deb";
+        QCOMPARE(
+            minisign(QStringList{"-S", "-s", sec, "-m", data, "-t", QString::fromLatin1(comment)} + options),
+            0);
+
+        QFile keyFile(pub);
+        QVERIFY(keyFile.open(QIODevice::ReadOnly));
+        const QList<QByteArray> keyLines = keyFile.readAll().split('\n');
+        QVERIFY(keyLines.size() > 1);
+        const auto verifier = MinisignVerifier::fromPublicKey(QString::fromLatin1(keyLines[1]));
+        QVERIFY(verifier);
+        QFile signature(data + ".minisig");
+        QVERIFY(signature.open(QIODevice::ReadOnly));
+        QString why;
+        QByteArray trusted;
+        QCOMPARE(verifier->verifyFile(data, signature.readAll(), &why, &trusted), accepted);
+        QCOMPARE(trusted, accepted ? comment : QByteArray());
+        QCOMPARE(why.contains(QLatin1String("\"Ed\"")), !accepted);
     }
 
     void publicKey_data()

@@ -199,17 +199,23 @@ private slots:
     }
 
     // "Controlla aggiornamenti..." of the started window runs the update check: a server that cannot be
-    // reached gives the no-update message.
+    // reached gives the no-update message. The check works in the user's cache folder and leaves nothing.
     void checkUpdateCommand()
     {
         ProgramFixture program;
         prepareStarted(program);
         program.set("Update", "DescriptorUrl", "http://127.0.0.1:1/dpssetup.inf");
+        QTemporaryDir cache;
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
         Startup startup;
         QVERIFY(startup.run());
         QVERIFY(findNamed<QAction>(*startup.mainWindow(), "CheckUpdate")->isEnabled());
         MessageBox::clearHistory();
         findNamed<QAction>(*startup.mainWindow(), "CheckUpdate")->trigger();
+        qunsetenv("XDG_CACHE_HOME");
+        const QDir downloads(cache.filePath(QStringLiteral("Tutelio/aggiornamenti")));
+        QVERIFY(downloads.exists());
+        QVERIFY(downloads.isEmpty());
         QCOMPARE(MessageBox::history().size(), 1);
         QCOMPARE(MessageBox::history().first().text,
                  QStringLiteral("Non ci sono nuovi aggiornamenti, oppure non è stato possibile contattare il "

@@ -2,6 +2,7 @@
 #include "app/UpdateCheck.h"
 #include "core/Error.h"
 #include "core/ErrorReport.h"
+#include "core/ItalianLocale.h"
 #include "core/MessageBox.h"
 #include "core/ProgramFolder.h"
 #include "core/SettingsFile.h"
@@ -13,12 +14,16 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSet>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
+
+#include <utime.h>
 
 using core::MessageBox;
 
@@ -27,6 +32,20 @@ namespace {
 const QString NoUpdate =
     QStringLiteral("Non ci sono nuovi aggiornamenti, oppure non è stato possibile contattare il server.");
 const QString Question = QStringLiteral("E' disponibile una nuova versione, installarla adesso?");
+const QString FileRefused = QStringLiteral(
+    "Il file \"setup.sh\" scaricato per l'aggiornamento non ha superato il controllo della firma del "
+    "produttore ed è stato cancellato: potrebbe essere stato alterato. L'aggiornamento non è stato "
+    "installato.");
+const QString DescriptorRefused = QStringLiteral(
+    "Il descrittore dell'aggiornamento \"dpssetup.inf\" non ha superato il controllo della firma del "
+    "produttore "
+    "ed è stato cancellato: potrebbe essere stato alterato. L'aggiornamento non è stato installato.");
+const QString DescriptorMismatch = QStringLiteral(
+    "La versione o l'elenco dei file del descrittore dell'aggiornamento \"dpssetup.inf\" non corrispondono a "
+    "quelli firmati dal produttore: l'aggiornamento è stato rifiutato.");
+// The trusted comment of a descriptor offering 1.2.2.1 with setup.sh, and of setup.sh in that release.
+const QString Signed = QStringLiteral("tutelio-update version=1.2.2.1 files=setup.sh");
+const QByteArray SignedFile = "tutelio-update version=1.2.2.1 file=setup.sh";
 
 // A small HTTP server on 127.0.0.1 that answers GET with the files of its folder. Paths in `stalled` get a
 // connection that never answers; paths in `withoutLength` are sent without a Content-Length.
@@ -128,14 +147,17 @@ class TestUpdateCheck : public QObject
         return texts;
     }
 
-    static QStringList tutelioFolders()
+    static QStringList checkFolders()
     {
-        return QDir(QDir::tempPath()).entryList({QStringLiteral("tutelio-update-*")}, QDir::Dirs);
+        return QDir(UpdateCheck::downloadRoot()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     }
 
 private slots:
     void initTestCase()
     {
+        QStandardPaths::setTestModeEnabled(true);
+        // As the program does: sizes in the messages are written the Italian way.
+        core::ItalianLocale::install();
         core::ProgramFolder::setOverride(m_program.path() + QLatin1Char('/'), QStringLiteral("tutelio"));
     }
     void init()
@@ -252,13 +274,17 @@ private slots:
         QCOMPARE(Downloader::isAllowedUrl(QUrl(url)), allowed);
     }
 
-    // The whole check against a local server: descriptor, question, downloads, signatures, action.
+    // The whole check against a local server: descriptor and its signature, question, downloads,
+    // signatures, action, and the reason written to the log.
     void check_data()
     {
         QTest::addColumn<QString>("descriptor"); // {base} is the server, {marker} the marker file
-        QTest::addColumn<QString>("signature");  // how setup.sh is signed
+        QTest::addColumn<QString>("comment");    // the trusted comment of the descriptor's signature
+        QTest::addColumn<QString>("descriptorSigning");
+        QTest::addColumn<QString>("signature"); // how setup.sh is signed
         QTest::addColumn<bool>("declines");
         QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<QString>("log"); // the warning logged, empty for none
         QTest::addColumn<bool>("installed");
         QTest::addColumn<bool>("closed");
 
@@ -267,77 +293,184 @@ private slots:
         const QString run = QStringLiteral("[action]\nrunafter=setup.sh \"a b $HOME\" {marker}\n"
                                            "[application]\nappupdate=1\n");
         const QString newer = QStringLiteral("[update]\nnewversion=1.2.2.1\n");
+        const QString offer = newer + files + run;
         const QStringList asked{Question};
         const QStringList failed{Question, NoUpdate};
+        const QStringList fileRefused{Question, FileRefused};
+        const QStringList descriptorRefused{DescriptorRefused};
+        const QStringList mismatch{DescriptorMismatch};
 
-        QTest::addRow("newer, ED signature")
-            << newer + files + run << "ED" << false << asked << true << false;
-        QTest::addRow("newer, Ed signature")
-            << newer + files + run << "Ed" << false << asked << true << false;
-        QTest::addRow("comma version")
-            << "[update]\nnewversion=1,2,2,1\n" + files + run << "ED" << false << asked << true << false;
-        QTest::addRow("silent restart") << newer + files + run + "silentrestart=1\n"
-                                        << "ED" << false << asked << true << true;
+        QTest::addRow("newer") << offer << Signed << "ED"
+                               << "ED" << false << asked << "" << true << false;
+        QTest::addRow("comma version") << "[update]\nnewversion=1,2,2,1\n" + files + run << Signed << "ED"
+                                       << "ED" << false << asked << "" << true << false;
+        QTest::addRow("silent restart") << offer + "silentrestart=1\n"
+                                        << Signed << "ED"
+                                        << "ED" << false << asked << "" << true << true;
+
+        // The descriptor is read only once its signature holds, and the version compared is the signed one.
+        QTest::addRow("descriptor unsigned")
+            << offer << Signed << "missing"
+            << "ED" << false << descriptorRefused << "firma assente.*404" << false << false;
+        QTest::addRow("descriptor signed by another key")
+            << offer << Signed << "otherKey"
+            << "ED" << false << descriptorRefused << "la firma non corrisponde" << false << false;
+        QTest::addRow("descriptor in the legacy Ed form")
+            << offer << Signed << "Ed"
+            << "ED" << false << descriptorRefused << "forma \"Ed\"" << false << false;
+        QTest::addRow("older signed descriptor with a newer version edited in")
+            << offer << Signed << "edited"
+            << "ED" << false << descriptorRefused << "la firma non corrisponde" << false << false;
+        QTest::addRow("runafter's arguments edited")
+            << offer << Signed << "runafterEdited"
+            << "ED" << false << descriptorRefused << "la firma non corrisponde" << false << false;
+        QTest::addRow("signed version differs from the text")
+            << offer << "tutelio-update version=1.2.2.2 files=setup.sh"
+            << "ED"
+            << "ED" << false << mismatch << "versione 1.2.2.1 nel testo" << false << false;
+        QTest::addRow("signed file list differs from the text")
+            << offer << "tutelio-update version=1.2.2.1 files=setup.sh,other.sh"
+            << "ED"
+            << "ED" << false << mismatch << "file setup.sh nel testo" << false << false;
+        QTest::addRow("trusted comment not ours")
+            << offer << "timestamp:1700000000\tfile:dpssetup.inf\thashed"
+            << "ED"
+            << "ED" << false << mismatch << "commento fidato non nel formato" << false << false;
+        QTest::addRow("more files than the cap")
+            << newer + "[files]\ncount=17\n[file1]\nurl={base}/setup.sh\n" + run << Signed << "ED"
+            << "ED" << false
+            << QStringList{"Il descrittore dell'aggiornamento elenca 17 file, più dei 16 ammessi: "
+                           "l'aggiornamento è stato rifiutato."}
+            << "count=17" << false << false;
+        QTest::addRow("as many files as the cap")
+            << newer + "[files]\ncount=16\n[file1]\nurl={base}/setup.sh\n" + run << Signed << "ED"
+            << "ED" << false << asked << "" << true << false;
+        QTest::addRow("descriptor larger than the cap")
+            << offer + QString(70000, QLatin1Char(';')) << Signed << "ED"
+            << "ED" << false
+            << QStringList{"Il file \"dpssetup.inf\" è più grande dei 65.536 byte attesi: lo scaricamento è "
+                           "stato interrotto e l'aggiornamento non è stato installato."}
+            << "descrittore da http://127.0.0.1" << false << false;
+
+        // Every downloaded file must carry the maker's signature for this very file and release.
         QTest::addRow("tampered installer")
-            << newer + files + run << "tampered" << false << failed << false << false;
-        QTest::addRow("missing signature")
-            << newer + files + run << "missing" << false << failed << false << false;
-        QTest::addRow("another key") << newer + files + run << "otherKey" << false << failed << false
-                                     << false;
-        QTest::addRow("wrong key id")
-            << newer + files + run << "otherKeyId" << false << failed << false << false;
-        QTest::addRow("bad signature file")
-            << newer + files + run << "garbage" << false << failed << false << false;
+            << offer << Signed << "ED"
+            << "tampered" << false << fileRefused << "setup.sh: la firma non corrisponde" << false << false;
+        QTest::addRow("installer in the legacy Ed form")
+            << offer << Signed << "ED"
+            << "Ed" << false << fileRefused << "forma \"Ed\"" << false << false;
+        QTest::addRow("installer signature missing")
+            << offer << Signed << "ED"
+            << "missing" << false << fileRefused << "firma assente.*404" << false << false;
+        QTest::addRow("installer signed by another key")
+            << offer << Signed << "ED"
+            << "otherKey" << false << fileRefused << "la firma non corrisponde" << false << false;
+        QTest::addRow("installer signed under another key id")
+            << offer << Signed << "ED"
+            << "otherKeyId" << false << fileRefused << "un'altra chiave" << false << false;
+        QTest::addRow("installer signature garbled")
+            << offer << Signed << "ED"
+            << "garbage" << false << fileRefused << "non ben formato" << false << false;
+        QTest::addRow("older signed installer under the current descriptor")
+            << offer << Signed << "ED"
+            << "older" << false << fileRefused << "non è di questo file" << false << false;
+        QTest::addRow("installer signed as another file")
+            << offer << Signed << "ED"
+            << "otherName" << false << fileRefused << "non è di questo file" << false << false;
+
+        const QString tooLarge =
+            QStringLiteral("Il file \"setup.sh\" è più grande dei 33 byte attesi: lo scaricamento è stato "
+                           "interrotto e l'aggiornamento non è stato installato.");
         QTest::addRow("larger than announced")
-            << newer + "[files]\ncount=1\n[file1]\nurl={base}/setup.sh\nfilesize={smaller}\n" + run << "ED"
-            << false << failed << false << false;
+            << newer + "[files]\ncount=1\n[file1]\nurl={base}/setup.sh\nfilesize={smaller}\n" + run << Signed
+            << "ED"
+            << "ED" << false << QStringList{Question, tooLarge} << "il server annuncia 34 byte" << false
+            << false;
         QTest::addRow("larger than announced, no length sent")
             << newer + "[files]\ncount=1\n[file1]\nurl={base}/nolength/setup.sh\nfilesize={smaller}\n" + run
-            << "ED" << false << failed << false << false;
+            << Signed << "ED"
+            << "ED" << false << QStringList{Question, tooLarge} << "ricevuti più di 33 byte" << false
+            << false;
         QTest::addRow("url ending in dot dot")
-            << newer + "[files]\ncount=1\n[file1]\nurl={base}/setup.sh/..\n" + run << "ED" << false << failed
-            << false << false;
+            << newer + "[files]\ncount=1\n[file1]\nurl={base}/setup.sh/..\n" + run
+            << "tutelio-update version=1.2.2.1 files=.."
+            << "ED"
+            << "ED" << false
+            << QStringList{"Il descrittore dell'aggiornamento indica un nome di file non ammesso (\"..\"): "
+                           "l'aggiornamento è stato rifiutato."}
+            << "\\[file1\\] url=" << false << false;
+        QTest::addRow("installer on plain http elsewhere")
+            << newer + "[files]\ncount=1\n[file1]\nurl=http://192.0.2.1/setup.sh\n" + run << Signed << "ED"
+            << "ED" << false
+            << QStringList{Question,
+                           "L'indirizzo da cui scaricare \"setup.sh\" non è ammesso (si scarica solo "
+                           "con https): l'aggiornamento è stato rifiutato."}
+            << "file dell'aggiornamento da http://192.0.2.1/setup.sh" << false << false;
         QTest::addRow("runafter outside the folder")
             << newer + files + "[action]\nrunafter=../setup.sh x {marker}\n[application]\nappupdate=1\n"
-            << "ED" << false << failed << false << false;
+            << Signed << "ED"
+            << "ED" << false
+            << QStringList{Question, "Il descrittore dell'aggiornamento indica un programma da avviare non "
+                                     "ammesso (\"../setup.sh\"): non è stato avviato nulla."}
+            << "runafter=../setup.sh" << false << false;
         QTest::addRow("runafter not downloaded")
             << newer + files + "[action]\nrunafter=other.sh x {marker}\n[application]\nappupdate=1\n"
-            << "ED" << false << failed << false << false;
-        QTest::addRow("declined") << newer + files + run << "ED" << true << asked << false << false;
-        QTest::addRow("count 0") << newer + "[files]\ncount=0\n" + run << "ED" << false << failed << false
-                                 << false;
+            << Signed << "ED"
+            << "ED" << false
+            << QStringList{Question, "Il programma da avviare indicato dal descrittore dell'aggiornamento "
+                                     "(\"other.sh\") non è tra i file scaricati e verificati: non è stato "
+                                     "avviato nulla."}
+            << "runafter=other.sh" << false << false;
+
+        QTest::addRow("declined") << offer << Signed << "ED"
+                                  << "ED" << true << asked << "" << false << false;
+        QTest::addRow("count 0") << newer + "[files]\ncount=0\n" + run
+                                 << "tutelio-update version=1.2.2.1 files="
+                                 << "ED"
+                                 << "ED" << false << failed << "count=0" << false << false;
         QTest::addRow("count 2, both skipped")
             << newer + "[files]\ncount=2\n[file1]\nurl=\n[action]\nmsg=Niente da fare\n"
-            << "ED" << false << QStringList{Question, "Niente da fare"} << false << false;
+            << "tutelio-update version=1.2.2.1 files="
+            << "ED"
+            << "ED" << false << QStringList{Question, "Niente da fare"} << "" << false << false;
         QTest::addRow("appupdate 0 with msg")
             << newer + files +
                    "[action]\nrunafter=setup.sh x {marker}\nmsg=Aggiornamento scaricato\n"
                    "[application]\nappupdate=0\n"
-            << "ED" << false << QStringList{Question, "Aggiornamento scaricato"} << false << false;
+            << Signed << "ED"
+            << "ED" << false << QStringList{Question, "Aggiornamento scaricato"} << "" << false << false;
         QTest::addRow("hexadecimal flag")
-            << newer + files + QString(run).replace("appupdate=1", "appupdate=0x1") << "ED" << false << asked
-            << true << false;
-        QTest::addRow("equal version") << "[update]\nnewversion=1.2.2.0\n" + files + run << "ED" << false
-                                       << QStringList{NoUpdate} << false << false;
-        QTest::addRow("no update section")
-            << files + run << "ED" << false << QStringList{NoUpdate} << false << false;
+            << QString(offer).replace("appupdate=1", "appupdate=0x1") << Signed << "ED"
+            << "ED" << false << asked << "" << true << false;
+        QTest::addRow("equal version") << "[update]\nnewversion=1.2.2.0\n" + files + run
+                                       << "tutelio-update version=1.2.2.0 files=setup.sh"
+                                       << "ED"
+                                       << "ED" << false << QStringList{NoUpdate} << "" << false << false;
+        QTest::addRow("no update section") << files + run << "tutelio-update version=0 files=setup.sh"
+                                           << "ED"
+                                           << "ED" << false << QStringList{NoUpdate} << "" << false << false;
         QTest::addRow("descriptor missing")
-            << QString() << "ED" << false << QStringList{NoUpdate} << false << false;
-        QTest::addRow("server does not answer") << "stall"
-                                                << "ED" << false << QStringList{NoUpdate} << false << false;
+            << QString() << Signed << "ED"
+            << "ED" << false << QStringList{NoUpdate} << "descrittore da .*404" << false << false;
+        QTest::addRow("server does not answer")
+            << "stall" << Signed << "ED"
+            << "ED" << false << QStringList{NoUpdate} << "descrittore da " << false << false;
         QTest::addRow("installer download stalls")
-            << newer + "[files]\ncount=1\n[file1]\nurl={base}/stall/setup.sh\n" + run << "ED" << false
-            << failed << false << false;
+            << newer + "[files]\ncount=1\n[file1]\nurl={base}/stall/setup.sh\n" + run << Signed << "ED"
+            << "ED" << false << failed << "file dell'aggiornamento da .*/stall/setup.sh" << false << false;
         QTest::addRow("not an integer")
-            << "[update]\nnewversion=1.2.z.1\n" + files + run << "ED" << false
-            << QStringList{"'z' non è un valore intero valido."} << false << false;
+            << "[update]\nnewversion=1.2.z.1\n" + files + run << Signed << "ED"
+            << "ED" << false << QStringList{"'z' non è un valore intero valido."} << "" << false << false;
     }
     void check()
     {
         QFETCH(QString, descriptor);
+        QFETCH(QString, comment);
+        QFETCH(QString, descriptorSigning);
         QFETCH(QString, signature);
         QFETCH(bool, declines);
         QFETCH(QStringList, messages);
+        QFETCH(QString, log);
         QFETCH(bool, installed);
         QFETCH(bool, closed);
 
@@ -362,35 +495,67 @@ private slots:
             .replace(QLatin1String("{marker}"), marker)
             .replace(QLatin1String("{size}"), QString::number(Installer.size()))
             .replace(QLatin1String("{smaller}"), QString::number(Installer.size() - 1));
-        if (!descriptor.isEmpty())
-            server.put(QStringLiteral("dpssetup.inf"), descriptor.toUtf8());
+        if (!descriptor.isEmpty()) {
+            const QByteArray served = descriptor.toUtf8();
+            QByteArray signedText = served;
+            QByteArray signedComment = comment.toUtf8();
+            if (descriptorSigning == "edited") {
+                // What the maker signed for an older release; the server edits the version up.
+                signedText.replace("newversion=1.2.2.1", "newversion=1.2.1.0");
+                signedComment.replace("version=1.2.2.1", "version=1.2.1.0");
+            } else if (descriptorSigning == "runafterEdited") {
+                signedText.replace("\"a b $HOME\"", "--check");
+            }
+            QByteArray descriptorSignature =
+                signer.sign(signedText, descriptorSigning == "Ed" ? "Ed" : "ED", signedComment);
+            if (descriptorSigning == "otherKey") {
+                MinisignSigner other;
+                other.setKeyId(signer.keyId());
+                descriptorSignature = other.sign(signedText, "ED", signedComment);
+            }
+            server.put(QStringLiteral("dpssetup.inf"), served);
+            if (descriptorSigning != "missing")
+                server.put(QStringLiteral("dpssetup.inf.minisig"), descriptorSignature);
+        }
 
-        QByteArray signatureFile = signer.sign(Installer, signature == "Ed" ? "Ed" : "ED");
+        QByteArray signatureFile = signer.sign(Installer, signature == "Ed" ? "Ed" : "ED", SignedFile);
         QByteArray served = Installer;
         if (signature == "tampered")
-            served.replace("printf", "echo x; printf");
+            served.replace("\"$1\"", "\"$0\""); // the announced size still holds
         else if (signature == "otherKey") {
             MinisignSigner other;
             other.setKeyId(signer.keyId());
-            signatureFile = other.sign(Installer);
+            signatureFile = other.sign(Installer, "ED", SignedFile);
         } else if (signature == "otherKeyId") {
             MinisignSigner other = signer;
             QByteArray id = signer.keyId();
             id[7] = char(id[7] ^ 0x80);
             other.setKeyId(id);
-            signatureFile = other.sign(Installer);
+            signatureFile = other.sign(Installer, "ED", SignedFile);
         } else if (signature == "garbage")
             signatureFile = "untrusted comment: x\nnot base64\n";
+        else if (signature == "older")
+            signatureFile = signer.sign(Installer, "ED", "tutelio-update version=1.2.1.0 file=setup.sh");
+        else if (signature == "otherName")
+            signatureFile = signer.sign(Installer, "ED", "tutelio-update version=1.2.2.1 file=other.sh");
         for (const QString& folder : {QString(), QStringLiteral("nolength/"), QStringLiteral("stall/")}) {
             server.put(folder + "setup.sh", served);
             server.put(folder + "other.sh", served);
             if (signature != "missing") {
                 server.put(folder + "setup.sh.minisig", signatureFile);
-                server.put(folder + "other.sh.minisig", signer.sign(served));
+                server.put(folder + "other.sh.minisig",
+                           signer.sign(served, "ED", "tutelio-update version=1.2.2.1 file=other.sh"));
             }
         }
 
-        const QStringList foldersBefore = tutelioFolders();
+        // Every failure leaves exactly one line in the log, with its reason.
+        if (!log.isEmpty())
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Controllo degli "
+                                                                                 "aggiornamenti: .*") +
+                                                                  log));
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("^Controllo degli aggiornamenti")));
+
+        const QStringList foldersBefore = checkFolders();
         QWidget window;
         window.show();
         if (declines)
@@ -400,6 +565,10 @@ private slots:
         core::runCommand([&] { UpdateCheck::CheckUpdateExecute(&window); });
 
         QCOMPARE(shownTexts(), messages);
+        // A refusal is a warning; "nothing new" stays an information.
+        if (!log.isEmpty())
+            QCOMPARE(MessageBox::history().constLast().icon,
+                     messages.constLast() == NoUpdate ? MessageBox::Information : MessageBox::Warning);
         // A stalled transfer ends with the shortened timeout, not the default one.
         QVERIFY(elapsed.elapsed() < 20000);
         if (installed) {
@@ -411,42 +580,93 @@ private slots:
         }
         QCOMPARE(!window.isVisible(), closed);
 
-        // The check's private folder: kept only for a started installer, which alone is in it unsigned.
-        QStringList added = tutelioFolders();
+        // The check's private folder in the user's cache: kept only for a started installer, which alone is
+        // in it unsigned.
+        QStringList added = checkFolders();
         for (const QString& old : foldersBefore)
             added.removeOne(old);
         QCOMPARE(added.size(), installed ? 1 : 0);
+        const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                             QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
+        if (installed)
+            QCOMPARE(QFile::permissions(UpdateCheck::downloadRoot()) & 0x7777, ownerOnly);
         for (const QString& name : added) {
-            const QString folder = QDir::tempPath() + QLatin1Char('/') + name;
-            QCOMPARE(QFile::permissions(folder) & 0x7777, QFile::ReadOwner | QFile::WriteOwner |
-                                                              QFile::ExeOwner | QFile::ReadUser |
-                                                              QFile::WriteUser | QFile::ExeUser);
-            QCOMPARE(QFile::permissions(folder + "/setup.sh") & 0x7777,
-                     QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser |
-                         QFile::WriteUser | QFile::ExeUser);
+            const QString folder = UpdateCheck::downloadRoot() + QLatin1Char('/') + name;
+            QCOMPARE(QFile::permissions(folder) & 0x7777, ownerOnly);
+            QCOMPARE(QFile::permissions(folder + "/setup.sh") & 0x7777, ownerOnly);
             QDir(folder).removeRecursively();
         }
     }
 
-    // A file that fails its signature is deleted at once, before anything else happens.
+    // Files are downloaded under the user's cache folder, not the temporary folder (which may be mounted
+    // noexec); folders an earlier check kept for its installer go once they are old.
+    void downloadFolder()
+    {
+        const QString root = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+                             QStringLiteral("/Tutelio/aggiornamenti");
+        QCOMPARE(UpdateCheck::downloadRoot(), root);
+        QVERIFY(QDir().mkpath(root + "/controllo-vecchio"));
+        QVERIFY(QDir().mkpath(root + "/controllo-recente"));
+        const QByteArray old = QFile::encodeName(root + "/controllo-vecchio");
+        const utimbuf twoDaysAgo{time(nullptr) - 2 * 86400, time(nullptr) - 2 * 86400};
+        QCOMPARE(utime(old.constData(), &twoDaysAgo), 0);
+        QFile::setPermissions(root, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                        QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                        QFile::ExeOther);
+
+        FileServer server; // no descriptor: the check ends at once
+        QWidget window;
+        UpdateCheck check(&window);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Controllo degli aggiornamenti: .*404"));
+        QVERIFY(!check.RunUpdate(server.base() + "/dpssetup.inf", "dpssetup.inf", "1.2.2.0"));
+        QVERIFY(check.downloadFolder().startsWith(root + "/"));
+        QVERIFY(!check.downloadFolder().startsWith(QDir::tempPath()));
+        QCOMPARE(QFile::permissions(root) & 0x7777, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                        QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
+        QVERIFY(!QFileInfo::exists(root + "/controllo-vecchio"));
+        QVERIFY(QFileInfo::exists(root + "/controllo-recente"));
+        QDir(root + "/controllo-recente").removeRecursively();
+    }
+
+    // A file that fails its signature is deleted at once, before anything else happens; the message names
+    // every such file.
     void failedFileDeleted()
     {
         FileServer server;
         MinisignSigner signer;
         setSetting(QStringLiteral("PublicKey"), signer.publicKeyLine());
-        server.put(QStringLiteral("dpssetup.inf"),
-                   "[update]\nnewversion=2\n[files]\ncount=2\n[file1]\nurl=" + server.base().toUtf8() +
-                       "/good.sh\n[file2]\nurl=" + server.base().toUtf8() + "/bad.sh\n");
+        const QByteArray descriptor =
+            "[update]\nnewversion=2\n[files]\ncount=3\n[file1]\nurl=" + server.base().toUtf8() +
+            "/good.sh\n[file2]\nurl=" + server.base().toUtf8() +
+            "/bad.sh\n[file3]\nurl=" + server.base().toUtf8() + "/worse.sh\n";
+        server.put(QStringLiteral("dpssetup.inf"), descriptor);
+        server.put(
+            QStringLiteral("dpssetup.inf.minisig"),
+            signer.sign(descriptor, "ED", "tutelio-update version=2.2.2.2 files=good.sh,bad.sh,worse.sh"));
         server.put(QStringLiteral("good.sh"), Installer);
-        server.put(QStringLiteral("good.sh.minisig"), signer.sign(Installer));
-        server.put(QStringLiteral("bad.sh"), Installer + "\n");
-        server.put(QStringLiteral("bad.sh.minisig"), signer.sign(Installer));
+        server.put(QStringLiteral("good.sh.minisig"),
+                   signer.sign(Installer, "ED", "tutelio-update version=2.2.2.2 file=good.sh"));
+        for (const char* bad : {"bad.sh", "worse.sh"}) {
+            server.put(QString::fromLatin1(bad), Installer + "\n");
+            server.put(
+                QString::fromLatin1(bad) + ".minisig",
+                signer.sign(Installer, "ED", "tutelio-update version=2.2.2.2 file=" + QByteArray(bad)));
+        }
         QWidget window;
         UpdateCheck check(&window);
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("^Controllo degli aggiornamenti: .*"
+                                                "bad.sh: la firma non corrisponde.*; worse.sh: "));
         QVERIFY(!check.RunUpdate(server.base() + "/dpssetup.inf", "dpssetup.inf", "1.2.2.0"));
         QVERIFY(QFile::exists(check.downloadFolder() + "good.sh"));
         QVERIFY(!QFile::exists(check.downloadFolder() + "bad.sh"));
+        QVERIFY(!QFile::exists(check.downloadFolder() + "worse.sh"));
         QCOMPARE(shownTexts(), QStringList{Question});
+        QVERIFY(check.refused());
+        QCOMPARE(check.failureMessage(),
+                 QStringLiteral("I file \"bad.sh\", \"worse.sh\" scaricati per l'aggiornamento non hanno "
+                                "superato il controllo della firma del produttore e sono stati cancellati: "
+                                "potrebbero essere stati alterati. L'aggiornamento non è stato installato."));
     }
 
     // A redirect is followed only to an address a download may use in the first place. (The network layer
@@ -500,6 +720,8 @@ private slots:
         QCOMPARE(text, QStringLiteral("Annulla"));
         QVERIFY(elapsed.elapsed() < Downloader::DefaultStallTimeoutMs);
         QVERIFY(!QFile::exists(target));
+        // A cancel, not a failure of the server or of the file: the check then says "no update".
+        QCOMPARE(downloader.failure().kind, Downloader::Failure::Cancelled);
     }
 
     // The texts of the progress window come from the language file when the program has one.
