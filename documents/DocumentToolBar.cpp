@@ -204,9 +204,11 @@ void DocumentToolBar::setPage(int index, int count)
     if (m_pageLabel) {
         const QString text = QStringLiteral("Pagina %1 di %2").arg(count > 0 ? m_current + 1 : 0).arg(count);
         m_pageLabel->setText(text);
-        // Wide enough for the longest label, so that the bar does not shift while paging.
+        // Wide enough for the longest label, so that the bar does not shift while paging nor grow when
+        // the pages are counted (up to 999) after the window took its size.
         m_pageLabel->setMinimumWidth(
-            m_pageLabel->fontMetrics().horizontalAdvance(QStringLiteral("Pagina %1 di %1").arg(count)) + 16);
+            m_pageLabel->fontMetrics().horizontalAdvance(QStringLiteral("Pagina %1 di %1").arg(std::max(count, 999))) +
+            16);
     }
     const bool before = m_current > 0, after = m_current + 1 < count;
     for (const auto& [command, enabled] :

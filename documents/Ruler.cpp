@@ -202,10 +202,10 @@ std::vector<Ruler::Mark> Ruler::scale(qreal zoom, qreal paperLeft, qreal paperRi
     if (cm <= 0 || paperRight <= paperLeft)
         return marks;
     constexpr qreal kMinTickGap = 4;  // pixels between two ticks
-    constexpr qreal kNumberGap = 4;   // pixels between two numbers
+    // A number takes at most half the room to the next one: the rest keeps it legible among the ticks.
     int numberStep = 10;
     for (int step : {1, 2, 5, 10})
-        if (step * cm >= numberWidth + kNumberGap) {
+        if (step * cm >= 2 * numberWidth) {
             numberStep = step;
             break;
         }
@@ -237,7 +237,19 @@ std::vector<Ruler::Mark> Ruler::scale(qreal zoom, qreal paperLeft, qreal paperRi
         }
         marks.push_back(mark);
     }
-    return marks;
+    // No tick under a number.
+    const qreal clear = halfNumber + 1 / zoom;
+    std::vector<qreal> numbers;
+    for (const Mark& mark : marks)
+        if (mark.isNumber)
+            numbers.push_back(mark.units);
+    std::vector<Mark> out;
+    out.reserve(marks.size());
+    for (const Mark& mark : marks)
+        if (mark.isNumber || std::none_of(numbers.begin(), numbers.end(),
+                                          [&](qreal n) { return std::abs(n - mark.units) < clear; }))
+            out.push_back(mark);
+    return out;
 }
 
 Ruler::Hit Ruler::markerAt(const QPointF& point) const

@@ -42,9 +42,10 @@ public:
     };
     // The scale over one sheet at `zoom` (pixels per layout unit): ticks every quarter, half or whole
     // centimetre, as far apart as they stay visible; the centimetres numbered every 1, 2, 5 or 10 so that
-    // numbers `numberWidth` pixels wide keep apart; nothing past the paper's edges, `paperLeft` and
-    // `paperRight` (from the text area's left edge: paperLeft is the left margin, negative). A number
-    // that would reach past an edge is left out. In order of their distances.
+    // numbers `numberWidth` pixels wide take at most half the room between them, and no tick under a
+    // number; nothing past the paper's edges, `paperLeft` and `paperRight` (from the text area's left edge:
+    // paperLeft is the left margin, negative). A number that would reach past an edge is left out. In
+    // order of their distances.
     static std::vector<Mark> scale(qreal zoom, qreal paperLeft, qreal paperRight, qreal numberWidth);
 
 protected:

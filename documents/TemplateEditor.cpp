@@ -58,9 +58,13 @@ TemplateEditor::TemplateEditor(QWidget* parent) : QDialog(parent)
     connect(Editor, &QTextEdit::currentCharFormatChanged, this, &TemplateEditor::showFormat);
     connect(Editor, &QTextEdit::cursorPositionChanged, this, &TemplateEditor::showFormat);
     connect(Editor, &QTextEdit::cursorPositionChanged, this, &TemplateEditor::showPage);
-    DocumentWindow::place(*this, parent, DocumentWindow::kA4Width,
-                          2 * (layout->contentsMargins().left() + Editor->frameWidth()) +
-                              Editor->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, Editor));
+    // As wide as the sheet or the toolbars, whichever is wider, as far as the screen allows.
+    ensurePolished();
+    const int chrome = 2 * (layout->contentsMargins().left() + Editor->frameWidth()) +
+                       Editor->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, Editor);
+    const int bars = std::max(FormatBar->sizeHint().width(), secondRow->sizeHint().width()) +
+                     2 * layout->contentsMargins().left();
+    DocumentWindow::place(*this, parent, std::max<qreal>(DocumentWindow::kA4Width, bars - chrome), chrome);
 }
 
 TemplateEditor::~TemplateEditor()
@@ -86,10 +90,9 @@ void TemplateEditor::load(const QString& path)
     Editor->setLineWrapMode(QTextEdit::FixedPixelWidth);
     Editor->setLineWrapColumnOrWidth(width);
     Editor->setDocument(m_body.get());
-    // The editor sets the width alone (an endless page); the height cuts the text into pages. A resize
-    // leaves a fixed width as it is, so the pages stay.
+    // The height cuts the text into pages.
     m_pageHeight = rendering.bodyArea().height();
-    m_body->setPageSize(QSizeF(width, m_pageHeight));
+    Editor->setPageHeight(m_pageHeight);
     connect(m_body->documentLayout(), &QAbstractTextDocumentLayout::pageCountChanged, this,
             &TemplateEditor::showPage);
     Editor->documentReplaced();

@@ -21,6 +21,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScreen>
+#include <QToolBar>
 #include <QToolButton>
 #include <QWidgetAction>
 
@@ -136,6 +137,12 @@ private slots:
             // (the frame's corner is placed; its width is the platform's)
             QVERIFY(qAbs(w.x() + w.width() / 2 - available.center().x()) <= 1);
             QVERIFY(qAbs(w.y() + w.height() / 2 - available.center().y()) <= 1);
+            // Every toolbar shows all its commands: none is hidden behind the toolbar's "more" button.
+            for (QToolBar* bar : w.findChildren<QToolBar*>()) {
+                auto* more = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+                QVERIFY2(!more || !more->isVisible(),
+                         qPrintable(QStringLiteral("%1: %2 of %3").arg(bar->objectName()).arg(bar->width()).arg(bar->sizeHint().width())));
+            }
             if (auto* view = w.findChild<PageView*>()) {
                 // Fitted to the width at about actual size, where the screen is wide enough for it.
                 const qreal paper = view->pagedLayout()->pageSize().width();

@@ -458,8 +458,9 @@ private slots:
     }
 
     // The ruler's scale over an A4 sheet with 2 cm margins. At whole-page zoom its numbers ran into each other
-    // and went on over the grey desk: the numbers keep apart at every zoom, every centimetre numbered where
-    // there is room, every second, fifth or tenth where there is not, and nothing past the paper's edges.
+    // and went on over the grey desk: the numbers keep apart and clear of the ticks at every zoom, every
+    // centimetre numbered where there is room, every second, fifth or tenth where there is not, and nothing
+    // past the paper's edges.
     void rulerScale_data()
     {
         QTest::addColumn<qreal>("zoom");
@@ -482,6 +483,13 @@ private slots:
         QVERIFY(!marks.empty());
         QList<int> numbers;
         qreal previousX = -1e9, previousNumberX = -1e9;
+        QList<qreal> numberXs, tickXs;
+        for (const Ruler::Mark& mark : marks)
+            (mark.isNumber ? numberXs : tickXs) << mark.units * zoom;
+        // no tick runs into a number
+        for (qreal number : numberXs)
+            for (qreal tick : tickXs)
+                QVERIFY2(qAbs(tick - number) > numberWidth / 2, qPrintable(QStringLiteral("%1 %2").arg(tick).arg(number)));
         for (const Ruler::Mark& mark : marks) {
             QVERIFY2(mark.units >= paperLeft - 1e-6 && mark.units <= paperRight + 1e-6,
                      qPrintable(QString::number(mark.units / cm)));
@@ -496,7 +504,8 @@ private slots:
             QCOMPARE(mark.units, mark.number * cm);
             // Each number whole on the paper and clear of the one before.
             QVERIFY(x - numberWidth / 2 >= paperLeft * zoom - 1e-6 && x + numberWidth / 2 <= paperRight * zoom + 1e-6);
-            QVERIFY2(x - previousNumberX >= numberWidth, qPrintable(QString::number(mark.number)));
+            // and half the room between two numbers stays free
+            QVERIFY2(x - previousNumberX >= 2 * numberWidth, qPrintable(QString::number(mark.number)));
             previousNumberX = x;
         }
         QVERIFY(!numbers.isEmpty());
