@@ -108,8 +108,8 @@ DocumentToolBar::DocumentToolBar(QWidget* window, const QHash<Command, QString>&
             m_zoomLabel->setObjectName(QStringLiteral("zoomLabel"));
             m_zoomLabel->setAlignment(Qt::AlignCenter);
             m_zoomLabel->setToolTip(QStringLiteral("Ingrandimento"));
-            m_zoomLabel->setMinimumWidth(m_zoomLabel->fontMetrics().horizontalAdvance(QStringLiteral("000%")) +
-                                         12);
+            m_zoomLabel->setMinimumWidth(
+                m_zoomLabel->fontMetrics().horizontalAdvance(QStringLiteral("000%")) + 12);
             addWidget(m_zoomLabel);
         }
         if (c.command == NextPage && names.contains(PreviousPage)) {
@@ -206,9 +206,9 @@ void DocumentToolBar::setPage(int index, int count)
         m_pageLabel->setText(text);
         // Wide enough for the longest label, so that the bar does not shift while paging nor grow when
         // the pages are counted (up to 999) after the window took its size.
-        m_pageLabel->setMinimumWidth(
-            m_pageLabel->fontMetrics().horizontalAdvance(QStringLiteral("Pagina %1 di %1").arg(std::max(count, 999))) +
-            16);
+        m_pageLabel->setMinimumWidth(m_pageLabel->fontMetrics().horizontalAdvance(
+                                         QStringLiteral("Pagina %1 di %1").arg(std::max(count, 999))) +
+                                     16);
     }
     const bool before = m_current > 0, after = m_current + 1 < count;
     for (const auto& [command, enabled] :
@@ -283,8 +283,9 @@ void DocumentToolBar::goToPage(int index)
     if (index == count - 1 && index > 0)
         caret.movePosition(QTextCursor::End);
     else if (index > 0)
-        caret.setPosition(std::max(0, body->documentLayout()->hitTest(
-                                          layout->pageToBody(index, layout->bodyArea().topLeft()), Qt::FuzzyHit)));
+        caret.setPosition(
+            std::max(0, body->documentLayout()->hitTest(
+                            layout->pageToBody(index, layout->bodyArea().topLeft()), Qt::FuzzyHit)));
     m_navigating = true;
     m_view->setTextCursor(caret);
     m_navigating = false;

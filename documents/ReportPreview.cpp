@@ -109,7 +109,8 @@ void ReportPreview::createToolBar()
     m_toolBar->setObjectName(QStringLiteral("toolBar"));
     m_toolBar->follow(m_view);
     // Nothing to edit here: Page Up and Page Down turn the pages as well.
-    for (const auto& [command, key] : {std::pair{Bar::PreviousPage, Qt::Key_PageUp}, {Bar::NextPage, Qt::Key_PageDown}}) {
+    for (const auto& [command, key] :
+         {std::pair{Bar::PreviousPage, Qt::Key_PageUp}, {Bar::NextPage, Qt::Key_PageDown}}) {
         QAction* action = m_toolBar->action(command);
         action->setShortcuts(action->shortcuts() << QKeySequence(key));
     }
@@ -121,7 +122,8 @@ void ReportPreview::createToolBar()
     m_find = new QLineEdit(m_toolBar);
     m_find->setObjectName(QStringLiteral("find"));
     m_find->setPlaceholderText(QStringLiteral("Trova"));
-    m_find->setToolTip(QStringLiteral("Trova (%1)").arg(QKeySequence(QKeySequence::Find).toString(QKeySequence::NativeText)));
+    m_find->setToolTip(QStringLiteral("Trova (%1)")
+                           .arg(QKeySequence(QKeySequence::Find).toString(QKeySequence::NativeText)));
     m_find->setClearButtonEnabled(true);
     m_find->setMaximumWidth(150);
     m_toolBar->addFindField(m_find);

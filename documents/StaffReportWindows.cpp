@@ -48,7 +48,8 @@ void StaffReportWindows::PrintLettere(TDMMain& dm, QWidget* parent)
         const WaitCursor wait;
         report::PreparedReport letters = StaffReports::prepareLetters(dm, &persons);
         if (persons > 0)
-            preview = std::make_unique<ReportPreview>(std::move(letters), parent, DocumentFiles::lettersName(dm));
+            preview =
+                std::make_unique<ReportPreview>(std::move(letters), parent, DocumentFiles::lettersName(dm));
     }
     if (!preview) {
         core::MessageBox::show(core::MessageBox::Information, core::MessageBox::applicationTitle(),

@@ -140,8 +140,10 @@ private slots:
             // Every toolbar shows all its commands: none is hidden behind the toolbar's "more" button.
             for (QToolBar* bar : w.findChildren<QToolBar*>()) {
                 auto* more = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
-                QVERIFY2(!more || !more->isVisible(),
-                         qPrintable(QStringLiteral("%1: %2 of %3").arg(bar->objectName()).arg(bar->width()).arg(bar->sizeHint().width())));
+                QVERIFY2(!more || !more->isVisible(), qPrintable(QStringLiteral("%1: %2 of %3")
+                                                                     .arg(bar->objectName())
+                                                                     .arg(bar->width())
+                                                                     .arg(bar->sizeHint().width())));
             }
             if (auto* view = w.findChild<PageView*>()) {
                 // Fitted to the width at about actual size, where the screen is wide enough for it.
@@ -174,9 +176,10 @@ private slots:
                         labels[window] << label->text();
                 for (QAction* action : bar->actions())
                     if (!action->shortcuts().isEmpty())
-                        QVERIFY2(action->toolTip().endsWith(
-                                     " (" + action->shortcuts().first().toString(QKeySequence::NativeText) + ")"),
-                                 qPrintable(action->toolTip()));
+                        QVERIFY2(
+                            action->toolTip().endsWith(
+                                " (" + action->shortcuts().first().toString(QKeySequence::NativeText) + ")"),
+                            qPrintable(action->toolTip()));
             });
         QCOMPARE(bars.size(), 3);
 
@@ -191,7 +194,8 @@ private slots:
                 QVERIFY2(at > last, qPrintable(it.key() + ": " + tool.text));
                 last = at;
                 QVERIFY2(!tool.icon.isEmpty(), qPrintable(tool.text));
-                QCOMPARE(tool.labelled, tool.text == "Salva…" || tool.text == "Stampa…" || tool.text == "Chiudi");
+                QCOMPARE(tool.labelled,
+                         tool.text == "Salva…" || tool.text == "Stampa…" || tool.text == "Chiudi");
                 if (seen.contains(tool.text)) {
                     QCOMPARE(tool.icon, seen[tool.text].icon);
                     QCOMPARE(tool.keys.value(0), seen[tool.text].keys.value(0));
@@ -226,10 +230,14 @@ private slots:
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("documentsFolder");
-        QTest::addRow("DPS") << "document window" << "DPS 2026 - " + kCompany << true;
-        QTest::addRow("DPS, no documents folder") << "document window" << "DPS 2026 - " + kCompany << false;
-        QTest::addRow("letters") << "letters" << "Lettere di incarico - " + kCompany << true;
-        QTest::addRow("user list") << "user list" << "Utenti e password - " + kCompany << true;
+        QTest::addRow("DPS") << "document window"
+                             << "DPS 2026 - " + kCompany << true;
+        QTest::addRow("DPS, no documents folder") << "document window"
+                                                  << "DPS 2026 - " + kCompany << false;
+        QTest::addRow("letters") << "letters"
+                                 << "Lettere di incarico - " + kCompany << true;
+        QTest::addRow("user list") << "user list"
+                                   << "Utenti e password - " + kCompany << true;
     }
     void proposedFiles()
     {

@@ -150,9 +150,10 @@ private slots:
                 tip += " (" + action->shortcuts().first().toString(QKeySequence::NativeText) + ")";
             QCOMPARE(action->toolTip(), tip);
         }
-        QCOMPARE(texts, (QStringList{"Salva…", "Stampa…", "Prima pagina", "Pagina precedente", "Pagina successiva",
-                                     "Ultima pagina", "Riduci", "Ingrandisci", "Adatta alla larghezza",
-                                     "Pagina intera", "Trova successivo", "Chiudi"}));
+        QCOMPARE(texts,
+                 (QStringList{"Salva…", "Stampa…", "Prima pagina", "Pagina precedente", "Pagina successiva",
+                              "Ultima pagina", "Riduci", "Ingrandisci", "Adatta alla larghezza",
+                              "Pagina intera", "Trova successivo", "Chiudi"}));
         QCOMPARE(w.findChild<QLabel*>(QStringLiteral("zoomLabel"))->text(),
                  QStringLiteral("%1%").arg(qRound(view().zoom() * 100)));
         QCOMPARE(findField().placeholderText(), QStringLiteral("Trova"));

@@ -489,7 +489,8 @@ private slots:
         // no tick runs into a number
         for (qreal number : numberXs)
             for (qreal tick : tickXs)
-                QVERIFY2(qAbs(tick - number) > numberWidth / 2, qPrintable(QStringLiteral("%1 %2").arg(tick).arg(number)));
+                QVERIFY2(qAbs(tick - number) > numberWidth / 2,
+                         qPrintable(QStringLiteral("%1 %2").arg(tick).arg(number)));
         for (const Ruler::Mark& mark : marks) {
             QVERIFY2(mark.units >= paperLeft - 1e-6 && mark.units <= paperRight + 1e-6,
                      qPrintable(QString::number(mark.units / cm)));
@@ -503,7 +504,8 @@ private slots:
             numbers << mark.number;
             QCOMPARE(mark.units, mark.number * cm);
             // Each number whole on the paper and clear of the one before.
-            QVERIFY(x - numberWidth / 2 >= paperLeft * zoom - 1e-6 && x + numberWidth / 2 <= paperRight * zoom + 1e-6);
+            QVERIFY(x - numberWidth / 2 >= paperLeft * zoom - 1e-6 &&
+                    x + numberWidth / 2 <= paperRight * zoom + 1e-6);
             // and half the room between two numbers stays free
             QVERIFY2(x - previousNumberX >= 2 * numberWidth, qPrintable(QString::number(mark.number)));
             previousNumberX = x;
@@ -556,7 +558,8 @@ private slots:
         QVERIFY(word.WP->zoom() < 1);
         // Scrolling by hand moves the label to the page across the middle of the view.
         QScrollBar* v = word.WP->verticalScrollBar();
-        v->setValue(v->value() + qRound(word.WP->pageRect(3).center().y() - word.WP->viewport()->height() / 2.0));
+        v->setValue(v->value() +
+                    qRound(word.WP->pageRect(3).center().y() - word.WP->viewport()->height() / 2.0));
         QTRY_COMPARE(label(), QStringLiteral("Pagina 4 di %1").arg(pages));
     }
 

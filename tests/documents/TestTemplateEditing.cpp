@@ -142,8 +142,8 @@ private slots:
         QCOMPARE(MessageBox::history()[1].icon, MessageBox::Critical);
         const QString error = MessageBox::history()[1].text;
         QVERIFY2(error.startsWith(QStringLiteral("Impossibile leggere il file")), qPrintable(error));
-        const QString advice = QStringLiteral(
-            "Per crearlo scegliere \"Ripristina DPS originale\" nel menu \"Strumenti\", poi di nuovo \"Modifica DPS\".");
+        const QString advice = QStringLiteral("Per crearlo scegliere \"Ripristina DPS originale\" nel menu "
+                                              "\"Strumenti\", poi di nuovo \"Modifica DPS\".");
         QCOMPARE(error.contains(advice), !unreadable);
         if (!unreadable) {
             QVERIFY2(error.contains(QStringLiteral("il file non esiste.\n\n")), qPrintable(error));
