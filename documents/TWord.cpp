@@ -5,7 +5,6 @@
 #include "DocumentWindow.h"
 #include "PageView.h"
 #include "Ruler.h"
-#include "ToolIcon.h"
 #include "WaitCursor.h"
 #include "WriteFile.h"
 
