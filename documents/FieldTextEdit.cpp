@@ -7,10 +7,13 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocumentFragment>
 #include <QTextObjectInterface>
 #include <QTimer>
+#include <QtMath>
+#include <algorithm>
 
 namespace {
 
@@ -225,6 +228,39 @@ void FieldTextEdit::shadeFields()
         }
     }
     setExtraSelections(shades);
+}
+
+void FieldTextEdit::resizeEvent(QResizeEvent* event)
+{
+    QTextEdit::resizeEvent(event);
+    int side = 0;
+    if (lineWrapMode() == FixedPixelWidth) {
+        const int text = lineWrapColumnOrWidth() + 2 * qCeil(document()->documentMargin());
+        const int room = width() - 2 * frameWidth() -
+                         (verticalScrollBar()->isVisible() ? verticalScrollBar()->width() : 0);
+        side = std::max(0, (room - text) / 2);
+    }
+    if (viewportMargins().left() != side)
+        setViewportMargins(side, 0, side, 0);
+    keepPages();
+}
+
+void FieldTextEdit::setPageHeight(qreal height)
+{
+    m_pageHeight = height;
+    // After the editor's own handler, which may just have set the endless page.
+    connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+            &FieldTextEdit::keepPages, Qt::UniqueConnection);
+    keepPages();
+}
+
+void FieldTextEdit::keepPages()
+{
+    if (m_pageHeight <= 0 || lineWrapMode() != FixedPixelWidth)
+        return;
+    const QSizeF page(lineWrapColumnOrWidth(), m_pageHeight);
+    if (document()->pageSize() != page)
+        document()->setPageSize(page);
 }
 
 #include "FieldTextEdit.moc"

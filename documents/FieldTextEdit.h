@@ -21,7 +21,14 @@ public:
     // `cursor` with both ends moved out of any field they fall inside.
     QTextCursor wholeFields(QTextCursor cursor) const;
 
+    // Cuts a text of fixed width (FixedPixelWidth) into pages of `height` (0: one endless page). The
+    // editor itself sets an endless page whenever it lays the text out again (a scroll bar appearing, a
+    // new width): the pages are set again each time.
+    void setPageHeight(qreal height);
+
 protected:
+    // A text of fixed width stands in the middle of a wider editor, on the window's colour.
+    void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
@@ -32,5 +39,8 @@ private:
     void detachTyping();
     void shadeFields();
 
+    void keepPages();
+
     bool m_snapping = false;
+    qreal m_pageHeight = 0;
 };

@@ -150,6 +150,19 @@ void PageView::setTextCursor(const QTextCursor& cursor)
     viewport()->update();
 }
 
+void PageView::centerCursor()
+{
+    if (!m_layout)
+        return;
+    const QRectF caret = caretRect();
+    if (caret.isNull())
+        return;
+    QScrollBar* v = verticalScrollBar();
+    v->setValue(v->value() + qRound(caret.center().y() - viewport()->height() / 2.0));
+    ensureCaretVisible();
+    viewport()->update();
+}
+
 QRectF PageView::pageRect(int index) const
 {
     const QSizeF paper = paperSize(m_layout) * m_zoom;

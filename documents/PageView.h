@@ -64,7 +64,11 @@ public:
     int pageAt(qreal viewportY) const;
 
     QTextCursor textCursor() const { return m_cursor; }
+    // Scrolls only as far as the caret needs to come into view, as typing does.
     void setTextCursor(const QTextCursor& cursor);
+    // Scrolls the caret's line to the middle of the view (as far as the scroll range allows) and across
+    // into view: what a search found is read with the text around it.
+    void centerCursor();
 
     // Pages the body again now if an edit left that pending. Edits are paged once the typing pauses; print
     // and export call this first.

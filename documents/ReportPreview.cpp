@@ -1,8 +1,9 @@
 #include "ReportPreview.h"
 
+#include "DocumentFiles.h"
+#include "DocumentToolBar.h"
+#include "DocumentWindow.h"
 #include "PageView.h"
-#include "TWord.h"
-#include "ToolIcon.h"
 #include "WaitCursor.h"
 #include "WriteFile.h"
 
@@ -14,22 +15,14 @@
 #include "richtext/qt/RtfPagedLayout.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QAction>
 #include <QFileInfo>
-#include <QGuiApplication>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QScreen>
-#include <QScrollBar>
-#include <QStandardPaths>
 #include <QStyle>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
-#include <QToolBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -37,17 +30,6 @@ namespace {
 const QString kRtfFilter = QStringLiteral("Documento RTF (*.rtf)");
 const QString kHtmlFilter = QStringLiteral("Pagina web (*.html)");
 const QString kPdfFilter = QStringLiteral("Documento PDF (*.pdf)");
-
-// The report's title as a file name: characters no file system takes become spaces.
-QString fileNameOf(const QString& title)
-{
-    QString name = title;
-    for (QChar& c : name)
-        if (QStringLiteral("\\/:*?\"<>|").contains(c) || c.category() == QChar::Other_Control)
-            c = u' ';
-    name = name.simplified();
-    return name.isEmpty() ? QStringLiteral("Report") : name;
-}
 
 // The body y (layout units) of the line where a cursor's selection starts.
 qreal bodyY(const QTextCursor& cursor)
@@ -64,17 +46,15 @@ qreal bodyY(const QTextCursor& cursor)
 
 } // namespace
 
-ReportPreview::ReportPreview(report::PreparedReport report, QWidget* parent)
+ReportPreview::ReportPreview(report::PreparedReport report, QWidget* parent, const QString& documentName)
     : QDialog(parent), m_report(std::move(report)),
+      m_documentName(documentName.isEmpty() ? m_report.title : documentName),
       m_layout(std::make_unique<richtext::RtfPagedLayout>(std::move(m_report.rendering)))
 {
     setObjectName(QStringLiteral("ReportPreview"));
     setWindowTitle(m_report.title);
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     setWindowFlag(Qt::WindowMinimizeButtonHint);
-    resize(820, 640);
-    if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
     // The PDF takes its title from the body.
     if (m_layout->body()->metaInformation(QTextDocument::DocumentTitle).isEmpty())
         m_layout->body()->setMetaInformation(QTextDocument::DocumentTitle, m_report.title);
@@ -82,19 +62,16 @@ ReportPreview::ReportPreview(report::PreparedReport report, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto* toolBar = new QToolBar(this);
-    toolBar->setObjectName(QStringLiteral("toolBar"));
-    layout->addWidget(toolBar);
     m_view = new PageView(this);
     m_view->setObjectName(QStringLiteral("view"));
     m_view->setReadOnly(true);
     m_view->setPagedLayout(m_layout.get());
+    createToolBar();
+    layout->addWidget(m_toolBar);
     layout->addWidget(m_view, 1);
-    createToolBar(toolBar);
-
-    connect(m_view->verticalScrollBar(), &QScrollBar::valueChanged, this, &ReportPreview::followScroll);
-    connect(m_view->verticalScrollBar(), &QScrollBar::rangeChanged, this, &ReportPreview::followScroll);
-    connect(m_view, &PageView::zoomChanged, this, &ReportPreview::followScroll);
+    DocumentWindow::place(*this, parent, m_layout->pageSize().width(),
+                          2 * (m_view->frameWidth() + PageView::kGap) +
+                              m_view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_view));
 
     PrintDialog = [this](QPrinter& p) {
         QPrintDialog dialog(&p, this);
@@ -102,9 +79,9 @@ ReportPreview::ReportPreview(report::PreparedReport report, QWidget* parent)
         dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
         dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, true);
         dialog.setMinMax(1, pageCount());
+        DocumentFiles::proposeFile(dialog, p.docName());
         return dialog.exec() == QDialog::Accepted;
     };
-    pageChanged(0);
 }
 
 ReportPreview::~ReportPreview()
@@ -113,67 +90,42 @@ ReportPreview::~ReportPreview()
     m_view->setPagedLayout(nullptr);
 }
 
-void ReportPreview::createToolBar(QToolBar* toolBar)
+void ReportPreview::createToolBar()
 {
-    const auto add = [this, toolBar](const char* name, const QString& text, const QIcon& icon,
-                                     const QList<QKeySequence>& keys, std::function<void()> handler) {
-        QAction* action = toolBar->addAction(icon, text);
-        action->setObjectName(QString::fromLatin1(name));
-        action->setToolTip(text);
-        action->setShortcuts(keys);
-        connect(action, &QAction::triggered, this, core::guarded(std::move(handler)));
-        return action;
-    };
-    m_first = add("firstPage", QStringLiteral("Prima pagina"),
-                  ToolIcon::get({"go-first-view-page", "go-first"}, QStyle::SP_MediaSkipBackward, *this),
-                  {QKeySequence(Qt::CTRL | Qt::Key_Home)}, [this] { showPage(0); });
-    m_previous =
-        add("previousPage", QStringLiteral("Pagina precedente"),
-            ToolIcon::get({"go-previous-view-page", "go-previous"}, QStyle::SP_MediaSeekBackward, *this),
-            {QKeySequence(Qt::Key_PageUp)}, [this] { showPage(m_current - 1); });
-    m_pageLabel = new QLabel(toolBar);
-    m_pageLabel->setObjectName(QStringLiteral("pageLabel"));
-    m_pageLabel->setAlignment(Qt::AlignCenter);
-    // Wide enough for the longest label, so that the toolbar does not shift while paging.
-    m_pageLabel->setMinimumWidth(
-        m_pageLabel->fontMetrics().horizontalAdvance(QStringLiteral("Pagina %1 di %1").arg(pageCount())) +
-        16);
-    toolBar->addWidget(m_pageLabel);
-    m_next = add("nextPage", QStringLiteral("Pagina successiva"),
-                 ToolIcon::get({"go-next-view-page", "go-next"}, QStyle::SP_MediaSeekForward, *this),
-                 {QKeySequence(Qt::Key_PageDown)}, [this] { showPage(m_current + 1); });
-    m_last = add("lastPage", QStringLiteral("Ultima pagina"),
-                 ToolIcon::get({"go-last-view-page", "go-last"}, QStyle::SP_MediaSkipForward, *this),
-                 {QKeySequence(Qt::CTRL | Qt::Key_End)}, [this] { showPage(pageCount() - 1); });
-    toolBar->addSeparator();
+    using Bar = DocumentToolBar;
+    m_toolBar = new DocumentToolBar(this, {{Bar::Save, QStringLiteral("save")},
+                                           {Bar::Print, QStringLiteral("print")},
+                                           {Bar::FirstPage, QStringLiteral("firstPage")},
+                                           {Bar::PreviousPage, QStringLiteral("previousPage")},
+                                           {Bar::NextPage, QStringLiteral("nextPage")},
+                                           {Bar::LastPage, QStringLiteral("lastPage")},
+                                           {Bar::ZoomOut, QStringLiteral("zoomOut")},
+                                           {Bar::ZoomIn, QStringLiteral("zoomIn")},
+                                           {Bar::FitWidth, QStringLiteral("fitWidth")},
+                                           {Bar::FitPage, QStringLiteral("fitPage")},
+                                           {Bar::FindNext, QStringLiteral("findNext")},
+                                           {Bar::Close, QStringLiteral("close")}});
+    m_toolBar->setObjectName(QStringLiteral("toolBar"));
+    m_toolBar->follow(m_view);
+    // Nothing to edit here: Page Up and Page Down turn the pages as well.
+    for (const auto& [command, key] :
+         {std::pair{Bar::PreviousPage, Qt::Key_PageUp}, {Bar::NextPage, Qt::Key_PageDown}}) {
+        QAction* action = m_toolBar->action(command);
+        action->setShortcuts(action->shortcuts() << QKeySequence(key));
+    }
+    m_toolBar->onTriggered(Bar::Save, [this] { save(); });
+    m_toolBar->onTriggered(Bar::Print, [this] { print(); });
+    m_toolBar->onTriggered(Bar::Close, [this] { reject(); });
+    m_toolBar->onTriggered(Bar::FindNext, [this] { findNext(); });
 
-    add("zoomIn", QStringLiteral("Ingrandisci"), ToolIcon::get({"zoom-in"}, QStyle::SP_ArrowUp, *this),
-        {QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)}, [this] { m_view->zoomIn(); });
-    add("zoomOut", QStringLiteral("Riduci"), ToolIcon::get({"zoom-out"}, QStyle::SP_ArrowDown, *this),
-        {QKeySequence::ZoomOut}, [this] { m_view->zoomOut(); });
-    // Fitting keeps the current page: it is brought to the top of the view at the new zoom.
-    add("fitWidth", QStringLiteral("Adatta alla larghezza"),
-        ToolIcon::get({"zoom-fit-width"}, QStyle::SP_ToolBarHorizontalExtensionButton, *this), {}, [this] {
-            const int page = m_current;
-            m_view->fitWidth();
-            showPage(page);
-        });
-    add("fitPage", QStringLiteral("Pagina intera"),
-        ToolIcon::get({"zoom-fit-page", "zoom-fit-best"}, QStyle::SP_ToolBarVerticalExtensionButton, *this),
-        {}, [this] {
-            const int page = m_current;
-            m_view->fitHeight();
-            showPage(page);
-        });
-    toolBar->addSeparator();
-
-    m_find = new QLineEdit(toolBar);
+    m_find = new QLineEdit(m_toolBar);
     m_find->setObjectName(QStringLiteral("find"));
     m_find->setPlaceholderText(QStringLiteral("Trova"));
-    m_find->setToolTip(QStringLiteral("Trova"));
+    m_find->setToolTip(QStringLiteral("Trova (%1)")
+                           .arg(QKeySequence(QKeySequence::Find).toString(QKeySequence::NativeText)));
     m_find->setClearButtonEnabled(true);
     m_find->setMaximumWidth(150);
-    toolBar->addWidget(m_find);
+    m_toolBar->addFindField(m_find);
     connect(m_find, &QLineEdit::returnPressed, this, core::guarded([this] { findNext(); }));
     QAction* focusFind = new QAction(this);
     focusFind->setObjectName(QStringLiteral("focusFind"));
@@ -183,29 +135,16 @@ void ReportPreview::createToolBar(QToolBar* toolBar)
         m_find->selectAll();
     });
     addAction(focusFind);
-    add("findNext", QStringLiteral("Trova successivo"),
-        ToolIcon::get({"go-down-search", "edit-find"}, QStyle::SP_FileDialogContentsView, *this),
-        {QKeySequence(Qt::Key_F3)}, [this] { findNext(); });
-    toolBar->addSeparator();
-
-    // The commands that end the preview's work are named beside their icons.
-    QAction* printAction =
-        add("print", QStringLiteral("Stampa…"), ToolIcon::get({"document-print"}, QStyle::SP_FileIcon, *this),
-            {QKeySequence::Print}, [this] { print(); });
-    QAction* saveAction = add("save", QStringLiteral("Salva…"),
-                              ToolIcon::get({"document-save"}, QStyle::SP_DialogSaveButton, *this),
-                              {QKeySequence::Save}, [this] { save(); });
-    QAction* closeAction = add("close", QStringLiteral("Chiudi"),
-                               ToolIcon::get({"window-close"}, QStyle::SP_DialogCloseButton, *this),
-                               {QKeySequence(Qt::Key_Escape)}, [this] { reject(); });
-    for (QAction* action : {printAction, saveAction, closeAction})
-        if (auto* button = qobject_cast<QToolButton*>(toolBar->widgetForAction(action)))
-            button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
 }
 
 int ReportPreview::pageCount() const
 {
     return m_layout->pageCount();
+}
+
+int ReportPreview::currentPage() const
+{
+    return m_toolBar->currentPage();
 }
 
 void ReportPreview::showEvent(QShowEvent* event)
@@ -221,34 +160,7 @@ void ReportPreview::showEvent(QShowEvent* event)
 
 void ReportPreview::showPage(int index)
 {
-    index = std::clamp(index, 0, std::max(0, pageCount() - 1));
-    m_navigating = true;
-    m_view->showPage(index);
-    m_navigating = false;
-    pageChanged(index);
-}
-
-void ReportPreview::followScroll()
-{
-    if (m_navigating)
-        return;
-    const QScrollBar* v = m_view->verticalScrollBar();
-    if (v->value() == v->minimum())
-        pageChanged(0);
-    else if (v->value() == v->maximum())
-        pageChanged(pageCount() - 1);
-    else
-        pageChanged(m_view->pageAt(m_view->viewport()->height() / 2.0));
-}
-
-void ReportPreview::pageChanged(int index)
-{
-    m_current = std::max(0, index);
-    m_pageLabel->setText(QStringLiteral("Pagina %1 di %2").arg(m_current + 1).arg(pageCount()));
-    m_first->setEnabled(m_current > 0);
-    m_previous->setEnabled(m_current > 0);
-    m_next->setEnabled(m_current + 1 < pageCount());
-    m_last->setEnabled(m_current + 1 < pageCount());
+    m_toolBar->showPage(index);
 }
 
 void ReportPreview::findNext()
@@ -262,7 +174,7 @@ void ReportPreview::findNext()
     QTextCursor from = m_view->textCursor();
     if (!from.hasSelection()) {
         // Nothing found yet: the search starts where the page in view does.
-        const QPointF top = m_layout->pageToBody(m_current, m_layout->bodyArea().topLeft());
+        const QPointF top = m_layout->pageToBody(currentPage(), m_layout->bodyArea().topLeft());
         from = QTextCursor(body);
         from.setPosition(std::max(0, body->documentLayout()->hitTest(top, Qt::FuzzyHit)));
     }
@@ -274,10 +186,10 @@ void ReportPreview::findNext()
                                QStringLiteral("Testo non trovato: \"%1\"").arg(text));
         return;
     }
-    m_navigating = true;
     m_view->setTextCursor(found);
-    m_navigating = false;
-    pageChanged(m_layout->pageOfBody(bodyY(found)));
+    m_view->centerCursor();
+    // The page of the text found, wherever the scroll range let it stand.
+    m_toolBar->pageChanged(m_layout->pageOfBody(bodyY(found)));
 }
 
 QPrinter& ReportPreview::printer()
@@ -290,31 +202,33 @@ QPrinter& ReportPreview::printer()
 void ReportPreview::print()
 {
     QPrinter& p = printer();
-    p.setDocName(TWord::printTitle());
+    p.setDocName(m_documentName);
     if (!PrintDialog(p))
         return;
     // The dialog may have named the job after something else.
-    p.setDocName(TWord::printTitle());
+    p.setDocName(m_documentName);
     QPageRanges pages; // empty: every page
     switch (p.printRange()) {
     case QPrinter::PageRange:
         pages = p.pageRanges();
         break;
     case QPrinter::CurrentPage:
-        pages.addPage(m_current + 1);
+        pages.addPage(currentPage() + 1);
         break;
     case QPrinter::AllPages:
     case QPrinter::Selection:
         break;
     }
-    const WaitCursor wait;
-    m_layout->print(p, pages);
+    {
+        const WaitCursor wait;
+        m_layout->print(p, pages);
+    }
+    DocumentFiles::rememberPrinted(p);
 }
 
 void ReportPreview::save()
 {
-    const QString suggested = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
-                              QLatin1Char('/') + fileNameOf(m_report.title) + QStringLiteral(".rtf");
+    const QString suggested = DocumentFiles::proposal(m_documentName, QStringLiteral("rtf"));
     const std::optional<core::FileDialog::Choice> choice = core::FileDialog::getSaveFileName(
         QStringLiteral("Salva il report"), suggested, {kRtfFilter, kHtmlFilter, kPdfFilter}, kRtfFilter);
     if (!choice)
@@ -345,4 +259,5 @@ void ReportPreview::save()
             throw core::Error(QStringLiteral("Questo report non può essere salvato come documento RTF"));
         writeFile(path, m_report.toRtf());
     }
+    DocumentFiles::remember(path);
 }

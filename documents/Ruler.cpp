@@ -5,6 +5,7 @@
 #include "richtext/qt/RtfPagedLayout.h"
 #include "richtext/qt/RtfTextFormat.h"
 
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -138,23 +139,23 @@ void Ruler::paintEvent(QPaintEvent*)
                                  (layout->pageSize().width() - layout->bodyArea().right()) * zoom, 0),
                    QColor(200, 200, 200));
         p.fillRect(band, Qt::white);
-        // a tick every quarter of a centimetre, the numbers of the centimetres
+        // the scale, over the sheet only
         QFont small = font();
         small.setPixelSize(9);
         p.setFont(small);
         p.setPen(QColor(80, 80, 80));
-        const int first = int(std::floor(unitsAt(kSelectorWidth) / kSnap));
-        const int last = int(std::ceil(unitsAt(width()) / kSnap));
-        for (int q = first; q <= last; ++q) {
-            const qreal x = xOf(q * kSnap);
-            if (x < kSelectorWidth)
+        const qreal numberWidth = QFontMetricsF(small).horizontalAdvance(QStringLiteral("88")) + 4;
+        for (const Mark& mark : scale(zoom, -layout->bodyArea().left(),
+                                      layout->pageSize().width() - layout->bodyArea().left(), numberWidth)) {
+            const qreal x = xOf(mark.units);
+            if (x < kSelectorWidth || x > width())
                 continue;
-            if (q % 4 == 0 && q != 0) {
-                p.drawText(QRectF(x - 10, 4, 20, kHeight - 10), Qt::AlignCenter, QString::number(std::abs(q / 4)));
-            } else {
-                const qreal h = q % 2 == 0 ? 4 : 2;
-                p.drawLine(QPointF(x, kHeight / 2.0 - h / 2), QPointF(x, kHeight / 2.0 + h / 2));
-            }
+            if (mark.isNumber)
+                p.drawText(QRectF(x - numberWidth / 2, 4, numberWidth, kHeight - 10), Qt::AlignCenter,
+                           QString::number(std::abs(mark.number)));
+            else
+                p.drawLine(QPointF(x, kHeight / 2.0 - mark.height / 2.0),
+                           QPointF(x, kHeight / 2.0 + mark.height / 2.0));
         }
         // the paragraph at the caret: its indents and tab stops
         const QTextBlockFormat format = m_view->textCursor().blockFormat();
@@ -192,6 +193,63 @@ void Ruler::paintEvent(QPaintEvent*)
     p.setBrush(Qt::NoBrush);
     p.drawRect(selector);
     drawTab(p, m_kind, selector.center().x() - (m_kind == QTextOption::RightTab ? -3 : 3), selector.bottom() - 6);
+}
+
+std::vector<Ruler::Mark> Ruler::scale(qreal zoom, qreal paperLeft, qreal paperRight, qreal numberWidth)
+{
+    std::vector<Mark> marks;
+    const qreal cm = kUnitsPerCm * zoom; // pixels
+    if (cm <= 0 || paperRight <= paperLeft)
+        return marks;
+    constexpr qreal kMinTickGap = 4;  // pixels between two ticks
+    // A number takes at most half the room to the next one: the rest keeps it legible among the ticks.
+    int numberStep = 10;
+    for (int step : {1, 2, 5, 10})
+        if (step * cm >= 2 * numberWidth) {
+            numberStep = step;
+            break;
+        }
+    // ticks per centimetre: 4 (quarters), 2 or 1
+    int parts = 1;
+    for (int n : {4, 2})
+        if (cm / n >= kMinTickGap) {
+            parts = n;
+            break;
+        }
+    const qreal halfNumber = numberWidth / 2 / zoom; // units
+    const int first = int(std::ceil(paperLeft / kUnitsPerCm * parts - 1e-9));
+    const int last = int(std::floor(paperRight / kUnitsPerCm * parts + 1e-9));
+    for (int i = first; i <= last; ++i) {
+        const qreal units = i * kUnitsPerCm / parts;
+        Mark mark;
+        mark.units = units;
+        if (i % parts == 0) {
+            const int number = i / parts;
+            if (number != 0 && number % numberStep == 0 && units - halfNumber >= paperLeft &&
+                units + halfNumber <= paperRight) {
+                mark.isNumber = true;
+                mark.number = number;
+            } else {
+                mark.height = 6;
+            }
+        } else {
+            mark.height = (parts == 4 && i % 2 == 0) ? 4 : 2;
+        }
+        marks.push_back(mark);
+    }
+    // No tick under a number.
+    const qreal clear = halfNumber + 1 / zoom;
+    std::vector<qreal> numbers;
+    for (const Mark& mark : marks)
+        if (mark.isNumber)
+            numbers.push_back(mark.units);
+    std::vector<Mark> out;
+    out.reserve(marks.size());
+    for (const Mark& mark : marks)
+        if (mark.isNumber || std::none_of(numbers.begin(), numbers.end(),
+                                          [&](qreal n) { return std::abs(n - mark.units) < clear; }))
+            out.push_back(mark);
+    return out;
 }
 
 Ruler::Hit Ruler::markerAt(const QPointF& point) const

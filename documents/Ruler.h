@@ -2,6 +2,7 @@
 
 #include <QTextOption>
 #include <QWidget>
+#include <vector>
 
 class PageView;
 
@@ -29,6 +30,23 @@ public:
     // The ruler's x of a distance (layout units) from the text area's left edge, and back.
     qreal xOf(qreal units) const;
     qreal unitsAt(qreal x) const;
+
+    // One mark of the scale: a tick, or the number of a centimetre, at a distance (layout units) from the
+    // text area's left edge.
+    struct Mark
+    {
+        qreal units = 0;
+        int number = 0; // the centimetres from the text area's left edge, for a number
+        bool isNumber = false;
+        int height = 0; // a tick's length in pixels
+    };
+    // The scale over one sheet at `zoom` (pixels per layout unit): ticks every quarter, half or whole
+    // centimetre, as far apart as they stay visible; the centimetres numbered every 1, 2, 5 or 10 so that
+    // numbers `numberWidth` pixels wide take at most half the room between them, and no tick under a
+    // number; nothing past the paper's edges, `paperLeft` and `paperRight` (from the text area's left edge:
+    // paperLeft is the left margin, negative). A number that would reach past an edge is left out. In
+    // order of their distances.
+    static std::vector<Mark> scale(qreal zoom, qreal paperLeft, qreal paperRight, qreal numberWidth);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,5 +1,6 @@
 #include "StaffReportWindows.h"
 
+#include "DocumentFiles.h"
 #include "ReportPreview.h"
 #include "WaitCursor.h"
 #include "core/MessageBox.h"
@@ -47,7 +48,8 @@ void StaffReportWindows::PrintLettere(TDMMain& dm, QWidget* parent)
         const WaitCursor wait;
         report::PreparedReport letters = StaffReports::prepareLetters(dm, &persons);
         if (persons > 0)
-            preview = std::make_unique<ReportPreview>(std::move(letters), parent);
+            preview =
+                std::make_unique<ReportPreview>(std::move(letters), parent, DocumentFiles::lettersName(dm));
     }
     if (!preview) {
         core::MessageBox::show(core::MessageBox::Information, core::MessageBox::applicationTitle(),
@@ -62,7 +64,8 @@ void StaffReportWindows::PrintPswdList(TDMMain& dm, QWidget* parent)
     std::unique_ptr<ReportPreview> preview;
     {
         const WaitCursor wait;
-        preview = std::make_unique<ReportPreview>(StaffReports::preparePasswordList(dm), parent);
+        preview = std::make_unique<ReportPreview>(StaffReports::preparePasswordList(dm), parent,
+                                                  DocumentFiles::usersName(dm));
     }
     preview->exec();
 }

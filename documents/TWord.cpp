@@ -1,8 +1,10 @@
 #include "TWord.h"
 
+#include "DocumentFiles.h"
+#include "DocumentToolBar.h"
+#include "DocumentWindow.h"
 #include "PageView.h"
 #include "Ruler.h"
-#include "ToolIcon.h"
 #include "WaitCursor.h"
 #include "WriteFile.h"
 
@@ -11,7 +13,6 @@
 #include "core/ErrorReport.h"
 #include "core/FileDialog.h"
 #include "core/MessageBox.h"
-#include "core/Version.h"
 #include "richtext/qt/RtfExport.h"
 #include "richtext/qt/RtfPagedLayout.h"
 #include "richtext/qt/RtfTextRenderer.h"
@@ -19,15 +20,11 @@
 
 #include <QAction>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QScreen>
-#include <QStandardPaths>
 #include <QStyle>
 #include <QTextDocument>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -46,9 +43,6 @@ TWord::TWord(TDMMain& dm, QWidget* parent)
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     setWindowFlag(Qt::WindowMinimizeButtonHint);
     setFont(QFont(QStringLiteral("Tahoma"), 8));
-    resize(789, 605);
-    if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -62,17 +56,22 @@ TWord::TWord(TDMMain& dm, QWidget* parent)
     panel->setContentsMargins(4, 4, 4, 4);
     WP = new PageView(Panel1);
     WP->setObjectName(QStringLiteral("WP"));
-    // The 789-pixel window is narrower than an A4 sheet at actual size: the page opens fitted to the
-    // width, and stays so as the window is resized, until the user zooms.
+    // The page opens fitted to the width, and stays so as the window is resized, until the user zooms.
     WP->fitWidth();
     WPRuler1 = new Ruler(WP, Panel1);
     panel->setSpacing(0);
     panel->addWidget(WPRuler1);
     panel->addWidget(WP);
     layout->addWidget(Panel1, 1);
+    WPToolBar2->follow(WP);
+    // A stored placement, restored when the window is shown, wins over this.
+    DocumentWindow::place(*this, parent, DocumentWindow::kA4Width,
+                          2 * (panel->contentsMargins().left() + WP->frameWidth() + PageView::kGap) +
+                              WP->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, WP));
 
     PrintDialog = [this](QPrinter& p) {
         QPrintDialog dialog(&p, this);
+        DocumentFiles::proposeFile(dialog, p.docName());
         return dialog.exec() == QDialog::Accepted;
     };
     PageSetupDialog = [this](QPrinter& p) {
@@ -96,12 +95,6 @@ const QString& TWord::caption()
     return kCaption;
 }
 
-const QString& TWord::printTitle()
-{
-    static const QString kTitle = QString::fromUtf8(core::version::applicationTitle);
-    return kTitle;
-}
-
 void TWord::FormCreate()
 {
     FS.setActive(false);
@@ -111,40 +104,36 @@ void TWord::FormCreate()
 
 void TWord::createToolBars()
 {
-    WPToolBar2 = new QToolBar(this);
+    using Bar = DocumentToolBar;
+    WPToolBar2 = new DocumentToolBar(this, {{Bar::Save, QStringLiteral("SaveAct")},
+                                            {Bar::Print, QStringLiteral("PrintAct")},
+                                            {Bar::PageSetup, QStringLiteral("PrintSetupAct")},
+                                            {Bar::FirstPage, QStringLiteral("FirstPageAct")},
+                                            {Bar::PreviousPage, QStringLiteral("PreviousPageAct")},
+                                            {Bar::NextPage, QStringLiteral("NextPageAct")},
+                                            {Bar::LastPage, QStringLiteral("LastPageAct")},
+                                            {Bar::ZoomOut, QStringLiteral("ZoomOutAct")},
+                                            {Bar::ZoomIn, QStringLiteral("ZoomInAct")},
+                                            {Bar::FitWidth, QStringLiteral("FitWidthAct")},
+                                            {Bar::FitPage, QStringLiteral("FitHeightAct")},
+                                            {Bar::Close, QStringLiteral("CloseAct")}});
     WPToolBar2->setObjectName(QStringLiteral("WPToolBar2"));
-    const auto add = [this](const char* name, const QString& text, const QIcon& icon, const QKeySequence& key,
-                            std::function<void()> handler) {
-        QAction* action = WPToolBar2->addAction(icon, text);
-        action->setObjectName(QString::fromLatin1(name));
-        action->setShortcut(key);
-        connect(action, &QAction::triggered, this, core::guarded(std::move(handler)));
-        return action;
-    };
-    SaveAct = add("SaveAct", QStringLiteral("Salva"),
-                  ToolIcon::get({"document-save"}, QStyle::SP_DialogSaveButton, *this), QKeySequence::Save,
-                  [this] { Save(); });
-    PrintAct = add("PrintAct", QStringLiteral("Stampa"),
-                   ToolIcon::get({"document-print"}, QStyle::SP_FileIcon, *this), QKeySequence::Print,
-                   [this] { Print(); });
-    PrintSetupAct = add("PrintSetupAct", QStringLiteral("Imposta stampante"),
-                        ToolIcon::get({"document-page-setup", "document-properties"},
-                                      QStyle::SP_FileDialogDetailedView, *this),
-                        {}, [this] { PrintSetup(); });
-    WPToolBar2->addSeparator();
-    FitWidthAct = add("FitWidthAct", QStringLiteral("Adatta alla larghezza"),
-                      ToolIcon::get({"zoom-fit-width"}, QStyle::SP_ToolBarHorizontalExtensionButton, *this),
-                      {}, [this] { WP->fitWidth(); });
-    FitHeightAct = add("FitHeightAct", QStringLiteral("Pagina intera"),
-                       ToolIcon::get({"zoom-fit-height", "zoom-fit-page", "zoom-fit-best"},
-                                     QStyle::SP_ToolBarVerticalExtensionButton, *this),
-                       {}, [this] { WP->fitHeight(); });
-    ZoomInAct =
-        add("ZoomInAct", QStringLiteral("Ingrandisci"), ToolIcon::get({"zoom-in"}, QStyle::SP_ArrowUp, *this),
-            QKeySequence::ZoomIn, [this] { WP->zoomIn(); });
-    ZoomOutAct =
-        add("ZoomOutAct", QStringLiteral("Riduci"), ToolIcon::get({"zoom-out"}, QStyle::SP_ArrowDown, *this),
-            QKeySequence::ZoomOut, [this] { WP->zoomOut(); });
+    SaveAct = WPToolBar2->action(Bar::Save);
+    PrintAct = WPToolBar2->action(Bar::Print);
+    PrintSetupAct = WPToolBar2->action(Bar::PageSetup);
+    FirstPageAct = WPToolBar2->action(Bar::FirstPage);
+    PreviousPageAct = WPToolBar2->action(Bar::PreviousPage);
+    NextPageAct = WPToolBar2->action(Bar::NextPage);
+    LastPageAct = WPToolBar2->action(Bar::LastPage);
+    ZoomOutAct = WPToolBar2->action(Bar::ZoomOut);
+    ZoomInAct = WPToolBar2->action(Bar::ZoomIn);
+    FitWidthAct = WPToolBar2->action(Bar::FitWidth);
+    FitHeightAct = WPToolBar2->action(Bar::FitPage);
+    CloseAct = WPToolBar2->action(Bar::Close);
+    WPToolBar2->onTriggered(Bar::Save, [this] { Save(); });
+    WPToolBar2->onTriggered(Bar::Print, [this] { Print(); });
+    WPToolBar2->onTriggered(Bar::PageSetup, [this] { PrintSetup(); });
+    WPToolBar2->onTriggered(Bar::Close, [this] { reject(); });
 }
 
 void TWord::ComposeDPS()
@@ -169,6 +158,7 @@ void TWord::render()
     m_layout = std::make_unique<richtext::RtfPagedLayout>(richtext::RtfTextRenderer::render(m_document));
     m_layout->body()->setModified(false);
     WP->setPagedLayout(m_layout.get());
+    WPToolBar2->pageChanged(0);
 }
 
 void TWord::showEvent(QShowEvent* event)
@@ -187,8 +177,7 @@ bool TWord::Save()
 {
     if (!m_layout)
         render();
-    const QString suggested =
-        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/DPS.rtf");
+    const QString suggested = DocumentFiles::proposal(DocumentFiles::dpsName(m_dm), QStringLiteral("rtf"));
     const std::optional<core::FileDialog::Choice> choice = core::FileDialog::getSaveFileName(
         QStringLiteral("Salva il documento"), suggested, {kRtfFilter, kOdtFilter, kPdfFilter}, kRtfFilter);
     if (!choice)
@@ -215,6 +204,7 @@ bool TWord::Save()
         writeFile(path, isEdited() ? richtext::RtfTextWriter::write(*m_layout->body(), m_document)
                                    : m_document.toRtf());
     m_savedRevision = m_layout->body()->revision();
+    DocumentFiles::remember(path);
     return true;
 }
 
@@ -249,10 +239,8 @@ void TWord::reject()
 
 QPrinter& TWord::printer()
 {
-    if (!m_printer) {
+    if (!m_printer)
         m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        m_printer->setDocName(printTitle());
-    }
     return *m_printer;
 }
 
@@ -261,12 +249,18 @@ void TWord::Print()
     if (!m_layout)
         render();
     QPrinter& p = printer();
+    const QString name = DocumentFiles::dpsName(m_dm);
+    p.setDocName(name);
     if (!PrintDialog(p))
         return;
-    p.setDocName(printTitle());
-    const WaitCursor wait;
-    WP->flushLayout();
-    m_layout->print(p);
+    // The dialog may have named the job after something else.
+    p.setDocName(name);
+    {
+        const WaitCursor wait;
+        WP->flushLayout();
+        m_layout->print(p);
+    }
+    DocumentFiles::rememberPrinted(p);
 }
 
 void TWord::PrintSetup()

@@ -9,7 +9,7 @@
 
 class QAction;
 class QPrinter;
-class QToolBar;
+class DocumentToolBar;
 class PageView;
 class Ruler;
 class TDMMain;
@@ -33,7 +33,6 @@ public:
     ~TWord() override;
 
     static const QString& caption();
-    static const QString& printTitle();
 
     richtext::RtfDocument& document() { return m_document; }
 
@@ -47,7 +46,8 @@ public:
     // Whether it was changed since it was shown or last saved: closing the window would lose that.
     bool hasUnsavedEdits() const;
 
-    // Toolbar commands. Errors are thrown as core::Error. Save() is false when the user cancelled.
+    // Toolbar commands. Errors are thrown as core::Error. Save() is false when the user cancelled. Save and
+    // print propose the document's name (DocumentFiles::dpsName()), which is also the print job's name.
     bool Save();
     void Print();
     void PrintSetup();
@@ -56,7 +56,7 @@ public:
     std::function<bool(QPrinter&)> PrintDialog;
     std::function<bool(QPrinter&)> PageSetupDialog;
 
-    QToolBar* WPToolBar2;
+    DocumentToolBar* WPToolBar2;
     QWidget* Panel1;
     Ruler* WPRuler1;
     PageView* WP;
@@ -67,6 +67,11 @@ public:
     QAction* FitHeightAct;
     QAction* ZoomInAct;
     QAction* ZoomOutAct;
+    QAction* FirstPageAct;
+    QAction* PreviousPageAct;
+    QAction* NextPageAct;
+    QAction* LastPageAct;
+    QAction* CloseAct;
 
     richtext::RtfPagedLayout* pagedLayout() const { return m_layout.get(); }
 

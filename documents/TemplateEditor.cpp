@@ -1,5 +1,7 @@
 #include "TemplateEditor.h"
 
+#include "DocumentToolBar.h"
+#include "DocumentWindow.h"
 #include "FieldTextEdit.h"
 
 #include "core/Error.h"
@@ -8,18 +10,22 @@
 #include "richtext/qt/RtfTextRenderer.h"
 #include "richtext/qt/RtfTextWriter.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFontComboBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTextList>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -28,25 +34,37 @@ TemplateEditor::TemplateEditor(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("TemplateEditor"));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
-    resize(900, 680);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     Editor = new FieldTextEdit(this);
     Editor->setObjectName(QStringLiteral("Editor"));
     createToolBar();
     layout->addWidget(FormatBar);
-    layout->addWidget(EditBar);
+    auto* secondRow = new QHBoxLayout;
+    secondRow->setContentsMargins(0, 0, 0, 0);
+    secondRow->addWidget(EditBar);
+    secondRow->addWidget(PageBar);
+    secondRow->addStretch(1);
+    layout->addLayout(secondRow);
     layout->addWidget(Editor, 1);
 
     auto* buttons = new QDialogButtonBox(this);
     OkBtn = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    CancelBtn = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    CancelBtn = buttons->addButton(QStringLiteral("Annulla"), QDialogButtonBox::RejectRole);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
 
     connect(Editor, &QTextEdit::currentCharFormatChanged, this, &TemplateEditor::showFormat);
     connect(Editor, &QTextEdit::cursorPositionChanged, this, &TemplateEditor::showFormat);
+    connect(Editor, &QTextEdit::cursorPositionChanged, this, &TemplateEditor::showPage);
+    // As wide as the sheet or the toolbars, whichever is wider, as far as the screen allows.
+    ensurePolished();
+    const int chrome = 2 * (layout->contentsMargins().left() + Editor->frameWidth()) +
+                       Editor->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, Editor);
+    const int bars = std::max(FormatBar->sizeHint().width(), secondRow->sizeHint().width()) +
+                     2 * layout->contentsMargins().left();
+    DocumentWindow::place(*this, parent, std::max<qreal>(DocumentWindow::kA4Width, bars - chrome), chrome);
 }
 
 TemplateEditor::~TemplateEditor()
@@ -67,12 +85,66 @@ void TemplateEditor::load(const QString& path)
     richtext::RtfRendering rendering = richtext::RtfTextRenderer::render(m_original);
     m_body = std::move(rendering.body);
     m_body->setModified(false);
-    Editor->setDocument(m_body.get());
     // The text keeps the width it has on the page.
+    const int width = qRound(rendering.page.textWidth());
     Editor->setLineWrapMode(QTextEdit::FixedPixelWidth);
-    Editor->setLineWrapColumnOrWidth(qRound(rendering.page.textWidth()));
+    Editor->setLineWrapColumnOrWidth(width);
+    Editor->setDocument(m_body.get());
+    // The height cuts the text into pages.
+    m_pageHeight = rendering.bodyArea().height();
+    Editor->setPageHeight(m_pageHeight);
+    connect(m_body->documentLayout(), &QAbstractTextDocumentLayout::pageCountChanged, this,
+            &TemplateEditor::showPage);
     Editor->documentReplaced();
     m_body->setModified(false);
+    showPage();
+}
+
+int TemplateEditor::pageCount() const
+{
+    return m_body && m_pageHeight > 0 ? m_body->pageCount() : 0;
+}
+
+int TemplateEditor::caretPage() const
+{
+    if (pageCount() == 0)
+        return 0;
+    const QTextCursor caret = Editor->textCursor();
+    const QTextBlock block = caret.block();
+    const QTextLayout* text = block.layout();
+    qreal y = m_body->documentLayout()->blockBoundingRect(block).top();
+    if (text && text->lineCount() > 0) {
+        const QTextLine line = text->lineForTextPosition(caret.position() - block.position());
+        if (line.isValid())
+            y += line.y();
+    }
+    return std::clamp(int(y / m_pageHeight), 0, pageCount() - 1);
+}
+
+void TemplateEditor::showPage()
+{
+    PageBar->setPage(caretPage(), pageCount());
+}
+
+void TemplateEditor::goToPage(int index)
+{
+    const int count = pageCount();
+    if (count == 0)
+        return;
+    index = std::clamp(index, 0, count - 1);
+    QTextCursor caret(m_body.get());
+    // The first page from the start, the last to the end (as Ctrl+Home and Ctrl+End go in any text),
+    // the others from their first line.
+    if (index == count - 1 && index > 0)
+        caret.movePosition(QTextCursor::End);
+    else if (index > 0)
+        caret.setPosition(std::max(
+            0, m_body->documentLayout()->hitTest(QPointF(0, index * m_pageHeight + 1), Qt::FuzzyHit)));
+    Editor->setTextCursor(caret);
+    // The page's top at the top of the view, as far as the scroll range allows.
+    QScrollBar* v = Editor->verticalScrollBar();
+    v->setValue(Editor->cursorRect().top() + v->value() - Editor->viewport()->height() / 8);
+    showPage();
 }
 
 bool TemplateEditor::isModified() const
@@ -97,6 +169,17 @@ void TemplateEditor::save(const QString& path)
 
 void TemplateEditor::createToolBar()
 {
+    using Bar = DocumentToolBar;
+    PageBar = new DocumentToolBar(this, {{Bar::FirstPage, QStringLiteral("FirstPageAct")},
+                                         {Bar::PreviousPage, QStringLiteral("PreviousPageAct")},
+                                         {Bar::NextPage, QStringLiteral("NextPageAct")},
+                                         {Bar::LastPage, QStringLiteral("LastPageAct")}});
+    PageBar->setObjectName(QStringLiteral("PageBar"));
+    PageBar->onTriggered(Bar::FirstPage, [this] { goToPage(0); });
+    PageBar->onTriggered(Bar::PreviousPage, [this] { goToPage(caretPage() - 1); });
+    PageBar->onTriggered(Bar::NextPage, [this] { goToPage(caretPage() + 1); });
+    PageBar->onTriggered(Bar::LastPage, [this] { goToPage(pageCount() - 1); });
+
     FormatBar = new QToolBar(this);
     FormatBar->setObjectName(QStringLiteral("FormatBar"));
 

@@ -12,11 +12,16 @@ class QPushButton;
 class QTextCharFormat;
 class QTextDocument;
 class QToolBar;
+class DocumentToolBar;
 class FieldTextEdit;
 
 // The editor of the DPS template: the template's text with its bookmarks shown as markers and its merge
-// fields as shaded fields that stay whole, a formatting toolbar, "OK" and "Cancel". Whichever button closes
+// fields as shaded fields that stay whole, a formatting toolbar, "OK" and "Annulla". Whichever button closes
 // it, the caller decides what is kept: save() writes what the editor holds.
+//
+// The text is cut into pages of the template's body height, as it prints (without the header and footer),
+// and the document windows' toolbar (DocumentToolBar) goes from page to page and shows "Pagina i di n" of
+// the caret.
 class TemplateEditor : public QDialog
 {
     Q_OBJECT
@@ -36,6 +41,7 @@ public:
     FieldTextEdit* Editor;
     QToolBar* FormatBar;
     QToolBar* EditBar;
+    DocumentToolBar* PageBar;
     QFontComboBox* FontName;
     QComboBox* FontSize;
     QAction* ColorAct;
@@ -60,6 +66,10 @@ public:
     QPushButton* OkBtn;
     QPushButton* CancelBtn;
 
+    // The page (0-based) the caret is on, and the number of pages.
+    int caretPage() const;
+    int pageCount() const;
+
     // Finds the next occurrence after the caret, wrapping to the start once; false when there is none.
     bool findNext(const QString& text);
     // Replaces every occurrence outside merge fields; the count of replacements.
@@ -72,8 +82,11 @@ private:
     void indent(int step);
     void showFormat();
     void findDialog(bool replace);
+    void goToPage(int index);
+    void showPage();
 
     richtext::RtfDocument m_original;
     QByteArray m_originalBytes;
     std::unique_ptr<QTextDocument> m_body;
+    qreal m_pageHeight = 0; // the body's height on a page, 0 before a template is loaded
 };

@@ -16,6 +16,7 @@
 #include "compose/DpsComposer.h"
 #include "core/Error.h"
 #include "core/ErrorReport.h"
+#include "core/FileError.h"
 #include "core/MessageBox.h"
 #include "core/ProgramFolder.h"
 #include "core/SettingsFile.h"
@@ -1184,7 +1185,20 @@ void TWinMain::dxBarButton2Click()
     const QString path = DpsComposer::templatePath();
     TemplateEditor editor;
     editor.setWindowTitle(QStringLiteral("Tutelio - Modifica documento programmatico"));
-    editor.load(path);
+    try {
+        editor.load(path);
+    } catch (const core::Error& e) {
+        if (core::FileError::cause(path, core::FileError::Access::Read) != core::FileError::Cause::Missing)
+            throw;
+        // The same box says how to make the file.
+        throw core::Error(
+            e.message() +
+                QStringLiteral(".\n\nPer crearlo scegliere \"%1\" nel menu \"Strumenti\", poi di nuovo "
+                               "\"%2\".")
+                    .arg(QString(actRipristinaDPS->text()).remove(u'&'),
+                         QString(dxBarButton2->text()).remove(u'&')),
+            e.offset(), e.detail());
+    }
     // "OK" and "Cancel" alike lead to the question.
     editor.exec();
     if (core::MessageBox::show(core::MessageBox::Question, QStringLiteral("Conferma"),

@@ -1,9 +1,9 @@
 // The report preview driven through its real widgets: paging, zoom, find, save, print, read-only view, keys.
 #include "core/FileDialog.h"
 #include "core/MessageBox.h"
+#include "core/ProgramFolder.h"
 #include "documents/PageView.h"
 #include "documents/ReportPreview.h"
-#include "documents/TWord.h"
 #include "richtext/qt/RtfPagedLayout.h"
 #include "richtext/qt/RtfTextRenderer.h"
 #include "support/ExternalTools.h"
@@ -24,6 +24,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <memory>
 
 using core::FileDialog;
@@ -77,6 +78,7 @@ class TestReportPreview : public QObject
 
     std::unique_ptr<ReportPreview> m_window;
     std::unique_ptr<QTemporaryDir> m_dir;
+    QTemporaryDir m_programFolder; // its settings file remembers the folder saved into
 
     ReportPreview& shown()
     {
@@ -106,6 +108,7 @@ private slots:
     void initTestCase()
     {
         QStandardPaths::setTestModeEnabled(true);
+        core::ProgramFolder::setOverride(m_programFolder.path(), QStringLiteral("tutelio"));
         if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty() ||
             QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
             QSKIP("pdfinfo or pdftotext (poppler-utils) is not installed");
@@ -135,23 +138,24 @@ private slots:
             (view().viewport()->width() - 2 * PageView::kGap) / w.pagedLayout().pageSize().width();
         QVERIFY2(qAbs(view().zoom() - fit) < 0.01, qPrintable(QString::number(view().zoom())));
         QVERIFY(inView(0));
-        const QStringList tips = {"Prima pagina",
-                                  "Pagina precedente",
-                                  "Pagina successiva",
-                                  "Ultima pagina",
-                                  "Ingrandisci",
-                                  "Riduci",
-                                  "Adatta alla larghezza",
-                                  "Pagina intera",
-                                  "Trova successivo",
-                                  "Stampa…",
-                                  "Salva…",
-                                  "Chiudi"};
-        QStringList shownTips;
-        for (const QAction* action : w.findChild<QWidget*>(QStringLiteral("toolBar"))->actions())
-            if (!action->isSeparator() && !action->toolTip().isEmpty() && !action->text().isEmpty())
-                shownTips << action->toolTip();
-        QCOMPARE(shownTips, tips);
+        // The document windows' toolbar, in its order, each tooltip naming the first key.
+        QStringList texts;
+        for (const QAction* action : w.findChild<QWidget*>(QStringLiteral("toolBar"))->actions()) {
+            if (action->isSeparator() || action->text().isEmpty())
+                continue;
+            texts << action->text();
+            QString tip = action->text();
+            tip.remove(u'…');
+            if (!action->shortcuts().isEmpty())
+                tip += " (" + action->shortcuts().first().toString(QKeySequence::NativeText) + ")";
+            QCOMPARE(action->toolTip(), tip);
+        }
+        QCOMPARE(texts,
+                 (QStringList{"Salva…", "Stampa…", "Prima pagina", "Pagina precedente", "Pagina successiva",
+                              "Ultima pagina", "Riduci", "Ingrandisci", "Adatta alla larghezza",
+                              "Pagina intera", "Trova successivo", "Chiudi"}));
+        QCOMPARE(w.findChild<QLabel*>(QStringLiteral("zoomLabel"))->text(),
+                 QStringLiteral("%1%").arg(qRound(view().zoom() * 100)));
         QCOMPARE(findField().placeholderText(), QStringLiteral("Trova"));
     }
 
@@ -253,9 +257,18 @@ private slots:
         QCOMPARE(onPage, page);
         QCOMPARE(w.currentPage(), page);
         QCOMPARE(label(), QStringLiteral("Pagina %1 di 5").arg(page + 1));
-        // The found text is in the view.
-        const QRectF sheet = view().pageRect(page);
-        QVERIFY(sheet.intersects(QRectF(view().viewport()->rect())));
+        // The found text stands in the middle of the view; it stood at its bottom edge, where the eye does
+        // not look for it.
+        const QTextLine line = block.layout()->lineForTextPosition(cursor.position() - block.position());
+        int linePage = 0;
+        const QPointF linePoint = w.pagedLayout().bodyToPage(
+            w.pagedLayout().body()->documentLayout()->blockBoundingRect(block).topLeft() +
+                QPointF(0, line.y() + line.height() / 2),
+            &linePage);
+        const qreal y = view().pageRect(linePage).top() + linePoint.y() * view().zoom();
+        const qreal middle = view().viewport()->height() / 2.0;
+        QVERIFY2(qAbs(y - middle) <= line.height() * view().zoom(),
+                 qPrintable(QStringLiteral("%1 against %2").arg(y).arg(middle)));
         QVERIFY(w.isVisible());
     }
 
@@ -379,7 +392,7 @@ private slots:
             return accepted;
         };
         QTest::keySequence(&view(), QKeySequence::Print);
-        QCOMPARE(jobName, TWord::printTitle());
+        QCOMPARE(jobName, QStringLiteral("Elenco degli incaricati"));
         QVERIFY(MessageBox::history().isEmpty());
         if (printed.isEmpty()) {
             QVERIFY(!QFile::exists(pdf));

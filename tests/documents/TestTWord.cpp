@@ -3,6 +3,7 @@
 #include "compose/DpsComposer.h"
 #include "documents/PageView.h"
 #include "documents/Ruler.h"
+#include "documents/DocumentToolBar.h"
 #include "documents/TWord.h"
 #include "documents/ToolIcon.h"
 #include "richtext/RtfDocument.h"
@@ -15,6 +16,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QBuffer>
+#include <QLabel>
 #include <QDesktopServices>
 #include <QPointer>
 #include <QPrinter>
@@ -23,8 +25,10 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QTextTable>
+#include <QScreen>
 #include <QToolBar>
 #include <QWheelEvent>
+#include <QWidgetAction>
 #include <algorithm>
 #include <cmath>
 
@@ -148,7 +152,8 @@ private slots:
         WhenModal<TWord> answer([&](TWord& word) {
             opened = &word;
             QCOMPARE(word.windowTitle(), QStringLiteral("Tutelio - Documento Programmatico sulla Sicurezza"));
-            QCOMPARE(word.size(), QSize(789, 605));
+            // It opened at 789 x 605 on any screen: now at 90% of the screen's height (TestDocumentWindows).
+            QCOMPARE(word.height(), int(word.screen()->availableGeometry().height() * 0.9));
             QCOMPARE(word.font().family(), QStringLiteral("Tahoma"));
             QCOMPARE(word.font().pointSize(), 8);
             QCOMPARE(word.parentWidget(), static_cast<QWidget*>(&main));
@@ -452,6 +457,112 @@ private slots:
         QCOMPARE(view->textCursor().blockFormat().leftMargin(), before.leftMargin());
     }
 
+    // The ruler's scale over an A4 sheet with 2 cm margins. At whole-page zoom its numbers ran into each other
+    // and went on over the grey desk: the numbers keep apart and clear of the ticks at every zoom, every
+    // centimetre numbered where there is room, every second, fifth or tenth where there is not, and nothing
+    // past the paper's edges.
+    void rulerScale_data()
+    {
+        QTest::addColumn<qreal>("zoom");
+        QTest::addColumn<int>("step"); // centimetres between two numbers
+        QTest::addRow("actual size") << 1.0 << 1;
+        QTest::addRow("fit width at 1366x768") << 0.92 << 1;
+        QTest::addRow("whole page at 1366x768") << 0.45 << 2;
+        QTest::addRow("whole page, small window") << 0.2 << 5;
+        QTest::addRow("smallest zoom") << PageView::kMinZoom << 10;
+        QTest::addRow("largest zoom") << PageView::kMaxZoom << 1;
+    }
+    void rulerScale()
+    {
+        QFETCH(qreal, zoom);
+        QFETCH(int, step);
+        const qreal cm = 1440.0 / 2.54 / 15.0;
+        const qreal paperLeft = -2 * cm, paperRight = (21.0 - 2) * cm;
+        const qreal numberWidth = 16; // pixels, two digits and a little room
+        const std::vector<Ruler::Mark> marks = Ruler::scale(zoom, paperLeft, paperRight, numberWidth);
+        QVERIFY(!marks.empty());
+        QList<int> numbers;
+        qreal previousX = -1e9, previousNumberX = -1e9;
+        QList<qreal> numberXs, tickXs;
+        for (const Ruler::Mark& mark : marks)
+            (mark.isNumber ? numberXs : tickXs) << mark.units * zoom;
+        // no tick runs into a number
+        for (qreal number : numberXs)
+            for (qreal tick : tickXs)
+                QVERIFY2(qAbs(tick - number) > numberWidth / 2,
+                         qPrintable(QStringLiteral("%1 %2").arg(tick).arg(number)));
+        for (const Ruler::Mark& mark : marks) {
+            QVERIFY2(mark.units >= paperLeft - 1e-6 && mark.units <= paperRight + 1e-6,
+                     qPrintable(QString::number(mark.units / cm)));
+            const qreal x = mark.units * zoom;
+            QVERIFY(x > previousX); // in order, no two marks on one spot
+            previousX = x;
+            if (!mark.isNumber) {
+                QVERIFY(mark.height > 0);
+                continue;
+            }
+            numbers << mark.number;
+            QCOMPARE(mark.units, mark.number * cm);
+            // Each number whole on the paper and clear of the one before.
+            QVERIFY(x - numberWidth / 2 >= paperLeft * zoom - 1e-6 &&
+                    x + numberWidth / 2 <= paperRight * zoom + 1e-6);
+            // and half the room between two numbers stays free
+            QVERIFY2(x - previousNumberX >= 2 * numberWidth, qPrintable(QString::number(mark.number)));
+            previousNumberX = x;
+        }
+        QVERIFY(!numbers.isEmpty());
+        for (int n : numbers)
+            QCOMPARE(n % step, 0);
+        // Every `step`-th centimetre that fits on the sheet has its number: none is left out to keep apart.
+        QVERIFY(numbers.contains(step));
+        QVERIFY(numbers.last() >= 19 - step);
+        QVERIFY(numbers.contains(-step) || -step * cm * zoom - numberWidth / 2 < paperLeft * zoom);
+    }
+
+    // The document window has the preview's page and zoom tools: "Pagina i di n" of the page in view and the
+    // zoom in percent, the page commands with their keys; a page command takes the caret along.
+    void pagesAndZoom()
+    {
+        DocumentProgram program;
+        ComposedWindow window(program);
+        window.word.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window.word));
+        TWord& word = window.word;
+        const int pages = word.pagedLayout()->pageCount();
+        const auto label = [&word] { return findNamed<QLabel>(word, "pageLabel")->text(); };
+        const auto zoom = [&word] { return findNamed<QLabel>(word, "zoomLabel")->text(); };
+        QCOMPARE(label(), QStringLiteral("Pagina 1 di %1").arg(pages));
+        QCOMPARE(zoom(), QStringLiteral("%1%").arg(qRound(word.WP->zoom() * 100)));
+
+        word.NextPageAct->trigger();
+        QCOMPARE(label(), QStringLiteral("Pagina 2 di %1").arg(pages));
+        const QTextCursor caret = word.WP->textCursor();
+        const QTextLine line =
+            caret.block().layout()->lineForTextPosition(caret.position() - caret.block().position());
+        QCOMPARE(word.pagedLayout()->pageOfBody(
+                     word.pagedLayout()->body()->documentLayout()->blockBoundingRect(caret.block()).top() +
+                     line.y()),
+                 1);
+        QTest::keySequence(word.WP, QKeySequence(Qt::CTRL | Qt::Key_End));
+        QCOMPARE(label(), QStringLiteral("Pagina %1 di %1").arg(pages));
+        QVERIFY(word.WP->textCursor().atEnd());
+        QVERIFY(!word.NextPageAct->isEnabled() && word.PreviousPageAct->isEnabled());
+        QTest::keySequence(word.WP, QKeySequence(Qt::CTRL | Qt::Key_Home));
+        QCOMPARE(label(), QStringLiteral("Pagina 1 di %1").arg(pages));
+        QCOMPARE(word.WP->textCursor().position(), 0);
+
+        word.ZoomInAct->trigger();
+        QCOMPARE(zoom(), QStringLiteral("%1%").arg(qRound(word.WP->zoom() * 100)));
+        word.FitHeightAct->trigger();
+        QCOMPARE(zoom(), QStringLiteral("%1%").arg(qRound(word.WP->zoom() * 100)));
+        QVERIFY(word.WP->zoom() < 1);
+        // Scrolling by hand moves the label to the page across the middle of the view.
+        QScrollBar* v = word.WP->verticalScrollBar();
+        v->setValue(v->value() +
+                    qRound(word.WP->pageRect(3).center().y() - word.WP->viewport()->height() / 2.0));
+        QTRY_COMPARE(label(), QStringLiteral("Pagina 4 di %1").arg(pages));
+    }
+
     // In a table Tab and Shift+Tab go from cell to cell selecting the cell's text, Up and Down at a cell's
     // edge go to the cell above or below; outside tables Tab is a tab character.
     void tableCellsLikeASpreadsheet()
@@ -668,8 +779,8 @@ private slots:
         QCOMPARE(target.text(), paragraph);
     }
 
-    // Print goes through the system's dialog under the job name of the program, with the printer the print
-    // setup prepared; a refused dialog prints nothing.
+    // Print goes through the system's dialog under the document's name, with the printer the print setup
+    // prepared; a refused dialog prints nothing.
     void print_data()
     {
         QTest::addColumn<bool>("accepted");
@@ -703,7 +814,9 @@ private slots:
         };
         window.word.PrintAct->trigger();
         QCOMPARE(copies, 2);
-        QCOMPARE(jobName, QStringLiteral("Tutelio by Norvallo"));
+        // The job is named after the document, not after the program: a printer that writes files
+        // names the file so.
+        QCOMPARE(jobName, QStringLiteral("DPS 2026 - Sartorelli Ferrandi Ricambi S.r.l."));
         QCOMPARE(readFile(path).startsWith("%PDF"), accepted);
         QVERIFY(MessageBox::history().isEmpty());
     }
@@ -755,8 +868,9 @@ private slots:
         QCOMPARE(view.zoom(), chosen);
     }
 
-    // Each toolbar command has the desktop's icon for what it does (save, print, page setup, fit the width,
-    // fit the page, zoom in and out), all different, from the icon theme the program falls back to.
+    // Each toolbar command has the desktop's icon for what it does (save, print, page setup, the four page
+    // commands, zoom out and in, fit the width, fit the page, close), all different, from the icon theme the
+    // program falls back to.
     void toolbarIcons()
     {
         // As on a desktop without an icon theme of its own, which the offscreen platform does not imitate.
@@ -769,14 +883,15 @@ private slots:
         TWord word(program.dm);
         QStringList names;
         for (const QAction* action : word.WPToolBar2->actions()) {
-            if (action->isSeparator())
+            // the separators, "Pagina i di n" and the zoom
+            if (action->isSeparator() || qobject_cast<const QWidgetAction*>(action))
                 continue;
             QVERIFY2(!action->icon().name().isEmpty(), qPrintable(action->objectName()));
             names << action->icon().name();
         }
         QIcon::setThemeSearchPaths(paths);
         QIcon::setThemeName(theme);
-        QCOMPARE(names.size(), 7);
+        QCOMPARE(names.size(), 12);
         QCOMPARE(QSet<QString>(names.cbegin(), names.cend()).size(), names.size());
         QVERIFY(names.contains("document-print") && names.contains("zoom-fit-width"));
     }

@@ -7,6 +7,7 @@
 #include "richtext/qt/RtfTextFormat.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -115,9 +116,22 @@ private slots:
     }
 
     // "Modifica DPS" without a template file: the warning, then the file's error; no editor, no question.
+    // The error told the user only that the file did not exist: it now says how to make it. A file that
+    // exists but cannot be read gets no such advice (a restore would overwrite it).
+    void editWithoutFile_data()
+    {
+        QTest::addColumn<bool>("unreadable"); // false: no file
+        QTest::addRow("no file") << false;
+        QTest::addRow("unreadable file") << true;
+    }
     void editWithoutFile()
     {
+        QFETCH(bool, unreadable);
         DocumentProgram program;
+        if (unreadable) {
+            // A folder where the file should be: unreadable as a file, whoever runs the test.
+            QVERIFY(QDir().mkpath(program.templatePath()));
+        }
         WhenModal<TemplateEditor> editor([](TemplateEditor& e) { e.reject(); });
         program.action("dxBarButton2")->trigger();
         QVERIFY(!editor.seen());
@@ -126,7 +140,15 @@ private slots:
         QCOMPARE(MessageBox::history()[0].icon, MessageBox::Information);
         QCOMPARE(MessageBox::history()[0].text, kWarning);
         QCOMPARE(MessageBox::history()[1].icon, MessageBox::Critical);
-        QVERIFY(!program.templateBytes());
+        const QString error = MessageBox::history()[1].text;
+        QVERIFY2(error.startsWith(QStringLiteral("Impossibile leggere il file")), qPrintable(error));
+        const QString advice = QStringLiteral("Per crearlo scegliere \"Ripristina DPS originale\" nel menu "
+                                              "\"Strumenti\", poi di nuovo \"Modifica DPS\".");
+        QCOMPARE(error.contains(advice), !unreadable);
+        if (!unreadable) {
+            QVERIFY2(error.contains(QStringLiteral("il file non esiste.\n\n")), qPrintable(error));
+            QVERIFY(!program.templateBytes());
+        }
     }
 
     // The editor shows the template with its bookmarks; whichever button closes it, Yes saves and No keeps
@@ -136,7 +158,7 @@ private slots:
         QTest::addColumn<bool>("ok");
         QTest::addColumn<bool>("yes");
         QTest::addRow("OK, Yes") << true << true;
-        QTest::addRow("Cancel, Yes") << false << true;
+        QTest::addRow("Annulla, Yes") << false << true;
         QTest::addRow("OK, No") << true << false;
     }
     void editRoundTrip()
@@ -152,6 +174,9 @@ private slots:
         QStringList bookmarks;
         WhenModal<TemplateEditor> editor([&](TemplateEditor& e) {
             QCOMPARE(e.windowTitle(), QStringLiteral("Tutelio - Modifica documento programmatico"));
+            // The two buttons speak Italian ("Cancel" was left in English).
+            QCOMPARE(e.OkBtn->text(), QStringLiteral("OK"));
+            QCOMPARE(e.CancelBtn->text(), QStringLiteral("Annulla"));
             // The ten bookmarks generation fills are there to be seen.
             for (QTextBlock block = e.document()->begin(); block.isValid(); block = block.next())
                 for (auto it = block.begin(); !it.atEnd(); ++it)
@@ -241,6 +266,50 @@ private slots:
 
     // The formatting buttons act on the selected paragraph of "Premessa"'s first sentence, and a second
     // press of a list button ends the list.
+    // The text is cut into the template's pages: "Pagina i di n" follows the caret, and the page commands of
+    // the document windows take the caret from page to page (the last one to the end of the text).
+    void pages_data()
+    {
+        QTest::addColumn<QStringList>("steps"); // action names, or "key:" and a key sequence
+        QTest::addColumn<int>("page");          // 0-based
+        QTest::addColumn<QString>("paragraph"); // of the caret
+        QTest::addRow("opens on the first") << QStringList{} << 0 << "Uno";
+        QTest::addRow("next") << QStringList{"NextPageAct"} << 1 << "Due";
+        QTest::addRow("next, next, previous")
+            << QStringList{"NextPageAct", "NextPageAct", "PreviousPageAct"} << 1 << "Due";
+        QTest::addRow("last") << QStringList{"LastPageAct"} << 2 << "Tre e fine";
+        QTest::addRow("last, first") << QStringList{"LastPageAct", "FirstPageAct"} << 0 << "Uno";
+        QTest::addRow("Ctrl+End moves the caret") << QStringList{"key:Ctrl+End"} << 2 << "Tre e fine";
+        QTest::addRow("Ctrl+PgDown") << QStringList{"key:Ctrl+PgDown"} << 1 << "Due";
+    }
+    void pages()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(int, page);
+        QFETCH(QString, paragraph);
+        DocumentProgram program;
+        program.writeTemplate("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\paperw11906\\paperh16838\\f0 Uno\\par"
+                              "\\page Due\\par\\page Tre e fine\\par}");
+        TemplateEditor e;
+        e.load(program.templatePath());
+        e.show();
+        QVERIFY(QTest::qWaitForWindowActive(&e));
+        QCOMPARE(e.pageCount(), 3);
+        for (const QString& step : steps) {
+            if (step.startsWith("key:"))
+                QTest::keySequence(e.Editor, QKeySequence(step.mid(4)));
+            else
+                findNamed<QAction>(e, step)->trigger();
+        }
+        QCOMPARE(e.caretPage(), page);
+        QCOMPARE(findNamed<QLabel>(e, "pageLabel")->text(), QStringLiteral("Pagina %1 di 3").arg(page + 1));
+        QCOMPARE(e.Editor->textCursor().block().text(), paragraph);
+        QCOMPARE(findNamed<QAction>(e, "NextPageAct")->isEnabled(), page < 2);
+        QCOMPARE(findNamed<QAction>(e, "PreviousPageAct")->isEnabled(), page > 0);
+        // Page commands move the caret, they do not edit.
+        QVERIFY(!e.isModified());
+    }
+
     void formatBar_data()
     {
         QTest::addColumn<QString>("action");
