@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFontInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -267,6 +268,43 @@ private slots:
             htmlCells.append(it.next().captured(1).remove(tag).simplified());
         QVERIFY2(htmlCells.contains(QLatin1String("Per ") + ditta), qPrintable(htmlCells.join(u'|')));
         QVERIFY2(htmlCells.contains(QStringLiteral("Per accettazione")), qPrintable(htmlCells.join(u'|')));
+    }
+
+    // The signatures never part across a page: the lines and names stay with their headings, and the
+    // "Luogo e data" line and the declaration before it go with them, wherever the letter's text puts them.
+    // A paragraph of filler at a time moves the block down over a whole page's foot.
+    void signaturesStayOnOnePage()
+    {
+        QFile shipped(ProgramFixture::shipped(StaffReports::letterFile(7)));
+        QVERIFY(shipped.open(QIODevice::ReadOnly));
+        const QByteArray letter = shipped.readAll();
+        const qsizetype place = letter.indexOf("\\pard\\plain\\widctlpar\\keepn\\ql\\sb360");
+        QVERIFY(place > 0);
+        addPerson(QStringLiteral("Rossi Anna Maria"), 7);
+        QSet<int> pagesSeen;
+        for (int fillers = 0; fillers < 45; ++fillers) {
+            QFile file(fixture->file(StaffReports::letterFile(7)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(letter).insert(
+                place, QByteArray("\\pard\\plain\\f0\\fs22 Riempitivo\\par\r\n").repeated(fillers)));
+            file.close();
+            report::PreparedReport prepared = StaffReports::prepareLetters(*dm);
+            const richtext::RtfPagedLayout pages(std::move(prepared.rendering));
+            QTextDocument& body = *pages.body();
+            QSet<int> signaturePages;
+            for (QTextBlock b = body.begin(); b.isValid(); b = b.next()) {
+                if (QTextCursor(b).currentTable() || b.text().startsWith(QLatin1String("Luogo e data"))) {
+                    const qreal top = body.documentLayout()->blockBoundingRect(b).top();
+                    for (int i = 0; i < b.layout()->lineCount(); ++i) {
+                        const QTextLine line = b.layout()->lineAt(i);
+                        signaturePages << pages.pageOfBody(top + line.y() + line.height() / 2);
+                    }
+                }
+            }
+            QVERIFY2(signaturePages.size() == 1, qPrintable(QStringLiteral("%1 righe in più").arg(fillers)));
+            pagesSeen += signaturePages;
+        }
+        QVERIFY(pagesSeen.size() > 1); // the block did reach the next page
     }
 
     void missingFilesNamed_data()
