@@ -302,6 +302,9 @@ private slots:
                 }
             }
             QVERIFY2(signaturePages.size() == 1, qPrintable(QStringLiteral("%1 righe in più").arg(fillers)));
+            // the letter ends with its signatures: no page after them
+            QVERIFY2(pages.pageCount() == *signaturePages.begin() + 1,
+                     qPrintable(QStringLiteral("%1 righe in più").arg(fillers)));
             pagesSeen += signaturePages;
         }
         QVERIFY(pagesSeen.size() > 1); // the block did reach the next page
