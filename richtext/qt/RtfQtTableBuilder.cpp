@@ -328,6 +328,11 @@ QTextTable* RtfQtTableBuilder::insertTable(QTextCursor& cursor, Table& table, QT
                                         : cd.vertical == Qt::AlignBottom ? QTextCharFormat::AlignBottom
                                                                          : QTextCharFormat::AlignTop);
         fillCell(cell.firstCursorPosition(), *a.cell);
+        // Qt drops the space before a cell's first paragraph and after its last, where word processors keep
+        // it (the room to sign above a line): it becomes the cell's padding. The paragraphs keep theirs, for
+        // the writer.
+        cellFormat.setTopPadding(cell.firstCursorPosition().blockFormat().topMargin());
+        cellFormat.setBottomPadding(cell.lastCursorPosition().blockFormat().bottomMargin());
         // after the text: the first paragraph's mark format is the cell's own format
         cell.setFormat(cellFormat);
     }

@@ -468,6 +468,29 @@ private slots:
         QCOMPARE(written.count("\\keepn"), 1 + (rowWords.isEmpty() ? 0 : 4));
     }
 
+    // The space before a cell's first paragraph and after its last is kept, as word processors keep it
+    // (Qt drops it by itself): the room to sign above a line in a table of signatures. Written back as it
+    // was.
+    void cellParagraphSpacing()
+    {
+        const RtfDocument original = RtfDocument::fromRtf(rtf(
+            "\\trowd\\cellx4000\\cellx8000\\pard\\intbl\\sb480 Spaziata\\cell\\pard\\intbl Stretta\\cell\\row"
+            "\\trowd\\cellx4000\\cellx8000\\pard\\intbl\\sa300 Prima\\cell\\pard\\intbl Seconda\\cell\\row"
+            "\\trowd\\cellx4000\\cellx8000\\pard\\intbl Sotto\\cell\\pard\\intbl Sotto "
+            "B\\cell\\row\\pard\\par"));
+        RtfPagedLayout layout(RtfTextRenderer::render(original));
+        const auto top = [&](const char* text) {
+            return layout.body()->documentLayout()->blockBoundingRect(blockWith(*layout.body(), text)).top();
+        };
+        QCOMPARE(top("Spaziata") - top("Stretta"), 480 / 15.0);
+        // the row below starts after the space under "Prima"
+        QVERIFY(top("Sotto") - top("Prima") >= 300 / 15.0 + 10);
+        QCOMPARE(top("Sotto B"), top("Sotto"));
+        const QByteArray written = RtfTextWriter::write(*layout.body(), original);
+        QVERIFY(written.contains("\\sb480"));
+        QVERIFY(written.contains("\\sa300"));
+    }
+
     // Render, write back, read with the model: what the composition and the window rely on is kept.
     void roundTrip()
     {
