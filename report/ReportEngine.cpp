@@ -192,6 +192,16 @@ public:
 
     void build()
     {
+        // One edit for the whole body: Qt settles its frames (every letter's signature table) and tells its
+        // layout once at the end, not after every letter, which went over the whole body each time.
+        QTextCursor edit(m_body.get());
+        edit.beginEditBlock();
+        addRows();
+        edit.endEditBlock();
+    }
+
+    void addRows()
+    {
         const std::vector<ReportLayout::Object>& objects = m_layout.band.objects;
         const bool tableBand = std::any_of(objects.begin(), objects.end(), [](const ReportLayout::Object& o) {
             return o.kind == ReportLayout::Object::Table;

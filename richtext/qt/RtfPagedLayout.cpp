@@ -488,13 +488,19 @@ struct RtfPagedLayout::Private
         if (!next.isValid())
             return last;
         if (QTextTable* table = keptTableAt(next)) {
-            const QTextBlock end = table->lastCursorPosition().block();
-            laidOut(end);
-            // the table's foot, not its last cell's: a taller cell of the last row may reach further
-            const qreal foot = r.body->documentLayout()->frameBoundingRect(table).bottom() - 1;
-            if (int(std::floor(foot / body.height())) > pageOf(block, 0) && followsOnItsPage(block))
+            // The page of the table's foot: of the last line of every cell of its last row, as a taller cell
+            // may reach further. Asked of the blocks, never of the frame, whose bounding rectangle lays the
+            // whole document out (and after every move the whole rest again).
+            int footPage = 0;
+            for (int column = 0; column < table->columns(); ++column) {
+                const QTextBlock cellEnd =
+                    table->cellAt(table->rows() - 1, column).lastCursorPosition().block();
+                const QTextLayout* layout = laidOut(cellEnd);
+                footPage = qMax(footPage, pageOf(cellEnd, layout ? qMax(0, layout->lineCount() - 1) : 0));
+            }
+            if (footPage > pageOf(block, 0) && followsOnItsPage(block))
                 breakBefore(block);
-            return end;
+            return table->lastCursorPosition().block();
         }
         const QTextLayout* layout = laidOut(last);
         const int lastLine = layout ? qMax(0, layout->lineCount() - 1) : 0;
