@@ -293,6 +293,10 @@ QTextTable* RtfQtTableBuilder::insertTable(QTextCursor& cursor, Table& table, QT
             sides[1] = def.borders[RtfRowDefinition::InnerVertical];
         for (int k = 0; k < 4; ++k) {
             const RtfBorder& b = sides[k];
+            // a side without a border is left out: a cell format without it has none, and the formats Qt
+            // copies and reads for every cell of every layout stay small
+            if (!b.isSet())
+                continue;
             const qreal width = b.isSet() ? qMax<qreal>(units(b.width > 0 ? b.width : 15), 0.75) : 0;
             const QColor c = RtfQtFormats::color(m_header, b.color);
             const QBrush brush(c.isValid() ? c : QColor(Qt::black));
