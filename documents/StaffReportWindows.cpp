@@ -31,14 +31,6 @@ const QString& StaffReportWindows::adviceText()
     return text;
 }
 
-const QString& StaffReportWindows::noLettersText()
-{
-    static const QString text = QStringLiteral(
-        "Non ci sono lettere di incarico da stampare: nel personale non c'è nessuno oltre al titolare.\r\n"
-        "Inserire gli incaricati nella scheda \"Personale incaricato\".");
-    return text;
-}
-
 void StaffReportWindows::PrintLettere(TDMMain& dm, QWidget* parent)
 {
     core::MessageBox::show(core::MessageBox::Information, QStringLiteral("Attenzione"), adviceText());
@@ -53,7 +45,7 @@ void StaffReportWindows::PrintLettere(TDMMain& dm, QWidget* parent)
     }
     if (!preview) {
         core::MessageBox::show(core::MessageBox::Information, core::MessageBox::applicationTitle(),
-                               noLettersText());
+                               StaffReports::noLettersText());
         return;
     }
     preview->exec();

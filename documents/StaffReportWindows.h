@@ -17,5 +17,4 @@ public:
     static void PrintPswdList(TDMMain& dm, QWidget* parent);
 
     static const QString& adviceText();
-    static const QString& noLettersText();
 };

@@ -91,12 +91,53 @@ QByteArray pageRtf(const ReportLayout& layout, const ReportPlaceholders::Lookup&
     return out;
 }
 
-// The cells of a table object: the titles, then one line per data row.
+// The cells of a table object: the titles, then one line per data row; the faces as the layout names them
+// (the table's, and each column's for its cells).
 struct TableCells
 {
     QStringList titles;
     QList<QStringList> rows;
+    QStringList tableFonts;
+    QList<QStringList> columnFonts;
 };
+
+bool isGenericFamily(const QString& name)
+{
+    return name == QLatin1String("serif") || name == QLatin1String("sans-serif") ||
+           name == QLatin1String("monospace");
+}
+
+// A font list of a layout as a character format: the families in their order, and the generic name's
+// style hint, so that a machine with none of the faces named still prints in the right kind of face.
+QTextCharFormat fontFormat(const QStringList& families)
+{
+    QTextCharFormat format;
+    if (families.isEmpty())
+        return format;
+    format.setFontFamilies(families);
+    const QString generic = families.last();
+    if (generic == QLatin1String("monospace")) {
+        format.setFontStyleHint(QFont::Monospace);
+        format.setFontFixedPitch(true);
+    } else if (generic == QLatin1String("sans-serif")) {
+        format.setFontStyleHint(QFont::SansSerif);
+    } else if (generic == QLatin1String("serif")) {
+        format.setFontStyleHint(QFont::Serif);
+    }
+    return format;
+}
+
+// A font list as a CSS property ("" for none): family names quoted, generic names as they are.
+QString cssFont(const QStringList& families)
+{
+    if (families.isEmpty())
+        return {};
+    QStringList names;
+    for (const QString& name : families)
+        names.append(isGenericFamily(name) ? name : QLatin1Char('\'') + name + QLatin1Char('\''));
+    return QStringLiteral(" style=\"font-family: ") + names.join(QStringLiteral(", ")).toHtmlEscaped() +
+           QLatin1Char('"');
+}
 
 QString tableHtml(const QString& title, const TableCells& cells)
 {
@@ -104,14 +145,19 @@ QString tableHtml(const QString& title, const TableCells& cells)
                   title.toHtmlEscaped() + QStringLiteral("</title>\n</head>\n<body>\n");
     if (!title.isEmpty())
         out += QStringLiteral("<h1>") + title.toHtmlEscaped() + QStringLiteral("</h1>\n");
-    out += QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">\n<thead>\n<tr>");
+    out += QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\"") +
+           cssFont(cells.tableFonts) + QStringLiteral(">\n<thead>\n<tr>");
     for (const QString& t : cells.titles)
         out += QStringLiteral("<th>") + t.toHtmlEscaped() + QStringLiteral("</th>");
     out += QStringLiteral("</tr>\n</thead>\n<tbody>\n");
+    QStringList cellStart;
+    for (const QStringList& fonts : cells.columnFonts)
+        cellStart.append(QStringLiteral("<td") + cssFont(fonts) + QLatin1Char('>'));
     for (const QStringList& row : cells.rows) {
         out += QStringLiteral("<tr>");
-        for (const QString& v : row)
-            out += QStringLiteral("<td>") + v.toHtmlEscaped() + QStringLiteral("</td>");
+        for (qsizetype c = 0; c < row.size(); ++c)
+            out +=
+                cellStart.value(c, QStringLiteral("<td>")) + row[c].toHtmlEscaped() + QStringLiteral("</td>");
         out += QStringLiteral("</tr>\n");
     }
     return out + QStringLiteral("</tbody>\n</table>\n</body>\n</html>\n");
@@ -145,6 +191,16 @@ public:
     }
 
     void build()
+    {
+        // One edit for the whole body: Qt settles its frames (every letter's signature table) and tells its
+        // layout once at the end, not after every letter, which went over the whole body each time.
+        QTextCursor edit(m_body.get());
+        edit.beginEditBlock();
+        addRows();
+        edit.endEditBlock();
+    }
+
+    void addRows()
     {
         const std::vector<ReportLayout::Object>& objects = m_layout.band.objects;
         const bool tableBand = std::any_of(objects.begin(), objects.end(), [](const ReportLayout::Object& o) {
@@ -233,7 +289,7 @@ private:
         QTextBlockFormat block;
         block.setAlignment(object.alignment);
         block.setBottomMargin(RtfPageSetup::toUnits(120));
-        QTextCharFormat chars;
+        QTextCharFormat chars = fontFormat(object.fonts);
         chars.setFontPointSize(object.halfPoints / 2.0);
         chars.setFontWeight(object.bold ? QFont::Bold : QFont::Normal);
         m_cursor.setBlockFormat(block);
@@ -244,8 +300,11 @@ private:
     void addTable(const ReportLayout::Object& object)
     {
         auto cells = std::make_shared<TableCells>();
-        for (const ReportLayout::Column& column : object.columns)
+        cells->tableFonts = object.fonts;
+        for (const ReportLayout::Column& column : object.columns) {
             cells->titles.append(column.title);
+            cells->columnFonts.append(column.fonts.isEmpty() ? object.fonts : column.fonts);
+        }
         for (int row = 0; row < m_data.rowCount(); ++row) {
             QStringList values;
             for (const ReportLayout::Column& column : object.columns)
@@ -277,10 +336,14 @@ private:
 
         const int columns = int(object.columns.size());
         QTextTable* table = m_cursor.insertTable(int(cells->rows.size()) + 1, columns, format);
-        QTextCharFormat text;
-        text.setFontPointSize(10);
-        QTextCharFormat title = text;
+        QTextCharFormat title = fontFormat(object.fonts);
+        title.setFontPointSize(10);
         title.setFontWeight(QFont::Bold);
+        std::vector<QTextCharFormat> text;
+        for (const QStringList& fonts : cells->columnFonts) {
+            text.push_back(fontFormat(fonts));
+            text.back().setFontPointSize(10);
+        }
         QTextTableCellFormat shaded;
         shaded.setBackground(QColor(0xd9, 0xd9, 0xd9));
         for (int c = 0; c < columns; ++c) {
@@ -290,7 +353,7 @@ private:
         }
         for (int r = 0; r < cells->rows.size(); ++r)
             for (int c = 0; c < columns; ++c)
-                table->cellAt(r + 1, c).firstCursorPosition().insertText(cells->rows[r][c], text);
+                table->cellAt(r + 1, c).firstCursorPosition().insertText(cells->rows[r][c], text[size_t(c)]);
         // on to the paragraph Qt keeps after every table, ready for the next object
         m_cursor = table->lastCursorPosition();
         m_cursor.movePosition(QTextCursor::NextBlock);

@@ -20,6 +20,9 @@ constexpr qint64 kMaxLayoutBytes = 1 << 20;
 // Paper and lengths up to about one and a half metres; RTF keeps lengths in 16-bit-safe twips ranges.
 constexpr int kMaxTwips = 31680 * 3;
 constexpr int kMaxColumns = 63;
+// A font list names a face and a few fallbacks, not a catalogue.
+constexpr int kMaxFontFamilies = 8;
+constexpr int kMaxFontFamilyLength = 64;
 
 // The reader of one layout file: every error names the file and the line where the reader stands.
 class Reader
@@ -141,8 +144,9 @@ private:
             if (element == QLatin1String("text")) {
                 object.kind = ReportLayout::Object::Text;
                 attributes({QStringLiteral("name"), QStringLiteral("bold"), QStringLiteral("size"),
-                            QStringLiteral("align")});
+                            QStringLiteral("align"), QStringLiteral("font")});
                 readTextAttributes(object);
+                fonts(object.fonts);
                 object.text = text();
             } else if (element == QLatin1String("richtext")) {
                 object.kind = ReportLayout::Object::RichText;
@@ -151,7 +155,8 @@ private:
                 empty();
             } else if (element == QLatin1String("table")) {
                 object.kind = ReportLayout::Object::Table;
-                attributes({QStringLiteral("name")});
+                attributes({QStringLiteral("name"), QStringLiteral("font")});
+                fonts(object.fonts);
                 readColumns(object);
             } else if (element == QLatin1String("pagebreak")) {
                 object.kind = ReportLayout::Object::PageBreak;
@@ -203,13 +208,15 @@ private:
         while (nextElement()) {
             if (m_xml.name() != QLatin1String("column"))
                 unknownElement();
-            attributes({QStringLiteral("field"), QStringLiteral("title"), QStringLiteral("width")});
+            attributes({QStringLiteral("field"), QStringLiteral("title"), QStringLiteral("width"),
+                        QStringLiteral("font")});
             ReportLayout::Column column;
             column.field = m_xml.attributes().value(QLatin1String("field")).toString().trimmed();
             if (column.field.isEmpty())
                 invalid(QStringLiteral("l'elemento <column> deve indicare il campo (field=\"...\")"));
             column.title = m_xml.attributes().value(QLatin1String("title")).toString();
             length(QStringLiteral("width"), column.width, 0);
+            fonts(column.fonts);
             if (table.columns.size() == kMaxColumns)
                 invalid(QStringLiteral("una tabella può avere al massimo %1 colonne").arg(kMaxColumns));
             table.columns.append(column);
@@ -244,6 +251,31 @@ private:
                          minimum > 0 ? QStringLiteral("una lunghezza positiva in mm, cm, in, pt o twips")
                                      : QStringLiteral("una lunghezza in mm, cm, in, pt o twips"));
         twips = int(*result);
+    }
+
+    // Sets `families` from the attribute font="Family, Fallback, generic" when it is there: names separated
+    // by commas, blanks around them dropped; quotes are not needed and not taken.
+    void fonts(QStringList& families)
+    {
+        const QLatin1String attribute("font");
+        if (!m_xml.attributes().hasAttribute(attribute))
+            return;
+        const QString value = m_xml.attributes().value(attribute).toString();
+        QStringList names;
+        bool valid = true;
+        for (const QString& part : value.split(QLatin1Char(','))) {
+            const QString name = part.simplified();
+            // the exports write the names into CSS and into RTF's font table, where these would end them
+            static const QRegularExpression stop(QStringLiteral("[\"';{}\\\\]"));
+            valid = valid && !name.isEmpty() && name.size() <= kMaxFontFamilyLength && !name.contains(stop);
+            names.append(name);
+        }
+        if (!valid || names.size() > kMaxFontFamilies)
+            invalidValue(
+                attribute, value,
+                QStringLiteral("un elenco di caratteri separati da virgole, per esempio \"DejaVu Sans "
+                               "Mono, monospace\""));
+        families = names;
     }
 
     // Every attribute of the current element must be one of `known`.

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QtCore/qnamespace.h>
 #include <vector>
 
@@ -19,6 +20,8 @@ public:
         QString field; // the data source column
         QString title; // the header cell
         int width = 0; // twips
+        // The face of the column's cells (not of its title), as `Object::fonts`; empty: the table's.
+        QStringList fonts;
     };
 
     struct Object
@@ -37,6 +40,9 @@ public:
         bool bold = false; // Text
         int halfPoints = 22;
         Qt::Alignment alignment = Qt::AlignLeft;
+        // Text and Table: the face, as font families in order of preference, the last of which may be a
+        // generic "serif", "sans-serif" or "monospace"; empty: the document's default face.
+        QStringList fonts;
         QList<Column> columns; // Table
     };
 

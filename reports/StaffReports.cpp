@@ -55,6 +55,14 @@ const QString& StaffReports::noStaffMessage()
     return text;
 }
 
+const QString& StaffReports::noLettersText()
+{
+    static const QString text = QStringLiteral(
+        "Non ci sono lettere di incarico da stampare: nel personale non c'è nessuno oltre al titolare.\r\n"
+        "Inserire gli incaricati nella scheda \"Personale incaricato\".");
+    return text;
+}
+
 report::ReportTable StaffReports::tableOf(const db::Dataset& dataset)
 {
     QStringList columns;

@@ -33,4 +33,7 @@ public:
     static report::ReportTable tableOf(const db::Dataset& dataset);
 
     static const QString& noStaffMessage();
+    // Why there are no letters to print: nobody but the titolare is on the staff. Its lines are separated
+    // by "\r\n", as a message box takes them.
+    static const QString& noLettersText();
 };

@@ -451,23 +451,57 @@ struct RtfPagedLayout::Private
     {
         int checkedRunEnd = -1; // position of the last block of the keep-with-next run checked last
         for (QTextBlock block = r.body->begin(); block.isValid(); block = block.next()) {
-            if (block.position() > checkedRunEnd && block.blockFormat().boolProperty(KeepWithNext))
+            if (block.position() > checkedRunEnd && block.blockFormat().boolProperty(KeepWithNext) &&
+                !QTextCursor(block).currentTable())
                 checkedRunEnd = keepWithNext(block).position();
             keepLines(block);
         }
     }
 
+    // The table that starts with `block` when it is to stay whole: every paragraph of its rows but the last
+    // is kept with the next, as word processors mark a table that must not break across pages (a signature
+    // block side by side). Null for anything else.
+    QTextTable* keptTableAt(const QTextBlock& block) const
+    {
+        QTextTable* table = QTextCursor(block).currentTable();
+        if (!table || table->rows() < 2 || table->firstCursorPosition().block() != block)
+            return nullptr;
+        const int lastRow = table->cellAt(table->rows() - 1, 0).firstCursorPosition().position();
+        for (QTextBlock b = block; b.isValid() && b.position() < lastRow; b = b.next())
+            if (!b.blockFormat().boolProperty(KeepWithNext))
+                return nullptr;
+        return table;
+    }
+
     // Moves the run of keep-with-next paragraphs that starts at `block` onto the next page when it ends a
     // page apart from the paragraph it belongs to; a run that starts a page, so longer than a page, is left
-    // as it is. Returns the run's last block.
+    // as it is. A table kept whole (keptTableAt()) that the run leads to belongs to the run: the run moves
+    // when the table would end on a later page than the run starts. Returns the run's last block (the
+    // table's, then).
     QTextBlock keepWithNext(const QTextBlock& block)
     {
         QTextBlock last = block;
-        while (last.next().isValid() && last.next().blockFormat().boolProperty(KeepWithNext))
+        while (last.next().isValid() && last.next().blockFormat().boolProperty(KeepWithNext) &&
+               !QTextCursor(last.next()).currentTable())
             last = last.next();
         const QTextBlock next = last.next();
         if (!next.isValid())
             return last;
+        if (QTextTable* table = keptTableAt(next)) {
+            // The page of the table's foot: of the last line of every cell of its last row, as a taller cell
+            // may reach further. Asked of the blocks, never of the frame, whose bounding rectangle lays the
+            // whole document out (and after every move the whole rest again).
+            int footPage = 0;
+            for (int column = 0; column < table->columns(); ++column) {
+                const QTextBlock cellEnd =
+                    table->cellAt(table->rows() - 1, column).lastCursorPosition().block();
+                const QTextLayout* layout = laidOut(cellEnd);
+                footPage = qMax(footPage, pageOf(cellEnd, layout ? qMax(0, layout->lineCount() - 1) : 0));
+            }
+            if (footPage > pageOf(block, 0) && followsOnItsPage(block))
+                breakBefore(block);
+            return table->lastCursorPosition().block();
+        }
         const QTextLayout* layout = laidOut(last);
         const int lastLine = layout ? qMax(0, layout->lineCount() - 1) : 0;
         const int page = pageOf(last, lastLine);

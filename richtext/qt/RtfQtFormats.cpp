@@ -108,7 +108,8 @@ QTextBlockFormat RtfQtFormats::blockFormat(const RtfParaState& p, const RtfHeade
     }
     if (p.pageBreakBefore)
         b.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-    if (p.keepNext && !p.inTable)
+    // in a table it says that the row goes with the next one (RtfPagedLayout keeps such a table whole)
+    if (p.keepNext)
         b.setProperty(KeepWithNext, true);
     if (p.keepTogether && !p.inTable)
         b.setProperty(KeepTogether, true);

@@ -293,6 +293,10 @@ QTextTable* RtfQtTableBuilder::insertTable(QTextCursor& cursor, Table& table, QT
             sides[1] = def.borders[RtfRowDefinition::InnerVertical];
         for (int k = 0; k < 4; ++k) {
             const RtfBorder& b = sides[k];
+            // a side without a border is left out: a cell format without it has none, and the formats Qt
+            // copies and reads for every cell of every layout stay small
+            if (!b.isSet())
+                continue;
             const qreal width = b.isSet() ? qMax<qreal>(units(b.width > 0 ? b.width : 15), 0.75) : 0;
             const QColor c = RtfQtFormats::color(m_header, b.color);
             const QBrush brush(c.isValid() ? c : QColor(Qt::black));
@@ -328,6 +332,11 @@ QTextTable* RtfQtTableBuilder::insertTable(QTextCursor& cursor, Table& table, QT
                                         : cd.vertical == Qt::AlignBottom ? QTextCharFormat::AlignBottom
                                                                          : QTextCharFormat::AlignTop);
         fillCell(cell.firstCursorPosition(), *a.cell);
+        // Qt drops the space before a cell's first paragraph and after its last, where word processors keep
+        // it (the room to sign above a line): it becomes the cell's padding. The paragraphs keep theirs, for
+        // the writer.
+        cellFormat.setTopPadding(cell.firstCursorPosition().blockFormat().topMargin());
+        cellFormat.setBottomPadding(cell.lastCursorPosition().blockFormat().bottomMargin());
         // after the text: the first paragraph's mark format is the cell's own format
         cell.setFormat(cellFormat);
     }

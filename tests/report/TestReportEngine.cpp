@@ -13,6 +13,7 @@
 #include <QBuffer>
 #include <QDate>
 #include <QFile>
+#include <QFontInfo>
 #include <QImage>
 #include <QPdfWriter>
 #include <QStandardPaths>
@@ -326,6 +327,67 @@ private slots:
         QVERIFY(html.contains(QLatin1String("<th>Cognome e nome</th>")));
         QVERIFY(html.contains(QLatin1String("<td>Rossi &amp; &lt;Figli&gt;</td>")));
         QVERIFY(html.indexOf(QLatin1String("Bianchi")) < html.indexOf(QLatin1String("Alberti")));
+    }
+
+    // The faces a layout names: a text's, a table's for its titles and cells, a column's for its cells
+    // alone; a generic last name makes the kind of face hold where none of the families is installed. The
+    // RTF copy names the first family, the HTML copy the whole list.
+    void fonts()
+    {
+        PreparedReport report = prepare(
+            layout(
+                "<band data=\"frDBFigure\"><text font=\"Liberation Sans, sans-serif\">Elenco</text>"
+                "<table font=\" Liberation Sans ,sans-serif\">"
+                "<column field=\"RAGSOC\" title=\"Nome\"/>"
+                "<column field=\"TITOLARE\" title=\"Utente\" font=\"DejaVu Sans Mono, Liberation Mono, "
+                "monospace\"/>"
+                "<column field=\"DITTA\" title=\"Senza nome\" font=\"Nessun Carattere Simile, monospace\"/>"
+                "</table></band>"),
+            people());
+        const QTextDocument& body = *report.rendering.body;
+        const QStringList sans{QStringLiteral("Liberation Sans"), QStringLiteral("sans-serif")};
+        const QStringList mono{QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Liberation Mono"),
+                               QStringLiteral("monospace")};
+        QCOMPARE(body.begin().charFormat().fontFamilies().toStringList(), sans);
+        QTextTable* t = body.rootFrame()->childFrames().isEmpty()
+                            ? nullptr
+                            : qobject_cast<QTextTable*>(body.rootFrame()->childFrames().front());
+        QVERIFY(t);
+        const auto format = [&](int r, int c) {
+            QTextCursor inside = t->cellAt(r, c).firstCursorPosition();
+            inside.movePosition(QTextCursor::NextCharacter);
+            return inside.charFormat();
+        };
+        const auto fixedPitch = [&](int r, int c) { return QFontInfo(format(r, c).font()).fixedPitch(); };
+        QCOMPARE(format(0, 1).fontFamilies().toStringList(), sans); // a title keeps the table's face
+        QVERIFY(format(0, 1).fontWeight() == QFont::Bold);
+        QCOMPARE(format(1, 0).fontFamilies().toStringList(), sans);
+        QCOMPARE(format(1, 1).fontFamilies().toStringList(), mono);
+        QVERIFY(!fixedPitch(0, 1));
+        QVERIFY(!fixedPitch(1, 0));
+        QVERIFY(fixedPitch(1, 1));
+        QVERIFY(fixedPitch(1, 2)); // by the generic name alone
+        QVERIFY(QFontInfo(format(1, 0).font()).family() !=
+                QFontInfo(QFont(QStringLiteral("Times New Roman"))).family());
+
+        const QString html = report.toHtml();
+        QVERIFY2(html.contains(QLatin1String(
+                     "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\" style=\"font-family: "
+                     "'Liberation Sans', sans-serif\">")),
+                 qPrintable(html));
+        QVERIFY2(
+            html.contains(QLatin1String("<td style=\"font-family: 'DejaVu Sans Mono', 'Liberation Mono', "
+                                        "monospace\">Anna Neri</td>")),
+            qPrintable(html));
+        QVERIFY2(html.contains(
+                     QLatin1String("<td style=\"font-family: 'Liberation Sans', sans-serif\">Bianchi</td>")),
+                 qPrintable(html));
+
+        const QList<richtext::RtfTable> tables = richtext::RtfDocument::fromRtf(report.toRtf()).tables();
+        QCOMPARE(tables.size(), 1);
+        QCOMPARE(tables[0].rows[1].cells[1].text, QStringLiteral("Anna Neri"));
+        QCOMPARE(tables[0].rows[1].cells[1].format.fontName, QStringLiteral("DejaVu Sans Mono"));
+        QCOMPARE(tables[0].rows[1].cells[0].format.fontName, QStringLiteral("Liberation Sans"));
     }
 
     // Printed, each page says its number and the count, the header its company; the RTF copy keeps the

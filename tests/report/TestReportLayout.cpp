@@ -25,9 +25,9 @@ private slots:
     <richtext name="Lettera" file="lettere/incarico.rtf"/>
     <text name="Firma" bold="true" size="10.5" align="right">[INCARICATO]</text>
     <pagebreak/>
-    <table name="Elenco">
+    <table name="Elenco" font="Liberation Sans">
       <column field="RAGSOC" title="Nome e cognome" width="60mm"/>
-      <column field="USERID"/>
+      <column field="USERID" font="  DejaVu   Sans Mono ,monospace "/>
     </table>
   </band>
 </report>
@@ -59,6 +59,7 @@ private slots:
         QVERIFY(text.bold);
         QCOMPARE(text.halfPoints, 21);
         QCOMPARE(text.alignment, Qt::AlignRight);
+        QVERIFY(text.fonts.isEmpty());
         QCOMPARE(layout.band.objects[2].kind, ReportLayout::Object::PageBreak);
         const ReportLayout::Object& table = layout.band.objects[3];
         QCOMPARE(table.kind, ReportLayout::Object::Table);
@@ -68,6 +69,10 @@ private slots:
         QCOMPARE(table.columns[0].width, 3402);
         QCOMPARE(table.columns[1].field, QStringLiteral("USERID"));
         QCOMPARE(table.columns[1].width, 0);
+        QCOMPARE(table.fonts, QStringList{QStringLiteral("Liberation Sans")});
+        QVERIFY(table.columns[0].fonts.isEmpty());
+        QCOMPARE(table.columns[1].fonts,
+                 QStringList({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")}));
     }
 
     void defaults()
@@ -136,6 +141,20 @@ private slots:
         QTest::addRow("element inside text")
             << QByteArray("<report><band data=\"a\">\n<text>a<b>b</b></text></band></report>")
             << QStringLiteral("solo testo") << 2;
+        QTest::addRow("empty font")
+            << QByteArray("<report><band data=\"a\">\n<text font=\"\">x</text></band></report>")
+            << QStringLiteral("font=\"\"") << 2;
+        QTest::addRow("font list with a hole")
+            << QByteArray("<report><band data=\"a\"><table>\n<column field=\"x\" font=\"Arial, "
+                          ",serif\"/></table></band></report>")
+            << QStringLiteral("font=\"Arial, ,serif\"") << 2;
+        QTest::addRow("quoted font") << QByteArray("<report><band data=\"a\">\n<table font=\"'Arial'; color: "
+                                                   "red\"><column field=\"x\"/></table></band></report>")
+                                     << QStringLiteral("separati da virgole") << 2;
+        QTest::addRow("too many fonts")
+            << QByteArray(
+                   "<report><band data=\"a\">\n<text font=\"a,b,c,d,e,f,g,h,i\">x</text></band></report>")
+            << QStringLiteral("font=\"a,b,c,d,e,f,g,h,i\"") << 2;
         QTest::addRow("stray text") << QByteArray("<report>\nciao<band data=\"a\"/></report>")
                                     << QStringLiteral("testo fuori posto") << 2;
     }

@@ -4,14 +4,21 @@
 #include "data/TDMMain.h"
 #include "report/ReportEngine.h"
 #include "reports/StaffReports.h"
+#include "richtext/RtfDocument.h"
+#include "richtext/qt/RtfPagedLayout.h"
 #include "support/ProgramFixture.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QDate>
 #include <QFile>
+#include <QFontInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
+#include <QTextTable>
 
 namespace {
 
@@ -166,6 +173,143 @@ private slots:
         QVERIFY2(again[0].contains(QLatin1String("da figura non prevista di")), qPrintable(again[0]));
     }
 
+    // The shipped letters end with the company's and the appointee's signatures side by side. With a
+    // company name longer than a line, the tab that placed the second one ran past its stop and glued the
+    // two ("... per veicoli industrialiPer accettazione"): each signature now wraps inside its own column,
+    // kept on one page, in the pages, the RTF and the HTML alike.
+    void signaturesKeepToTheirColumns_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addRow("responsabile") << 2;
+        QTest::addRow("sicurezza") << 3;
+        QTest::addRow("amministratore") << 4;
+        QTest::addRow("custode") << 5;
+        QTest::addRow("incaricato") << 7;
+    }
+    void signaturesKeepToTheirColumns()
+    {
+        QFETCH(int, code);
+        for (int letterCode : {2, 3, 4, 5, 7})
+            fixture->copyShipped(StaffReports::letterFile(letterCode));
+        dm->Anagrafica.edit(); // the first company row: an insert
+        const QList<std::pair<const char*, QVariant>> company = {
+            {"RAGSOC", "Officina Meccanica Fratelli Sartorelli e Ferrandi di Bassano del Grappa"},
+            {"RAGSOC2", "Ricambi, accessori e assistenza per veicoli industriali S.r.l."},
+            {"INDIRIZZO", "Via Roma 1"},
+            {"LOCALITA", "Bassano del Grappa"},
+            {"CAP", "36061"},
+            {"PROVINCIA", "VI"},
+            {"ANNO_DPS", "2026"},
+            {"EMISSIONE", QDate(2026, 3, 31)}};
+        for (const auto& [name, value] : company)
+            dm->Anagrafica.fieldByName(QLatin1String(name)).setValue(value);
+        dm->Anagrafica.post();
+        const QString ditta = dm->GetRagioneSociale();
+        addPerson(QStringLiteral("Rossi Anna Maria"), code);
+
+        report::PreparedReport prepared = StaffReports::prepareLetters(*dm);
+        const richtext::RtfPagedLayout pages(std::move(prepared.rendering));
+        QTextDocument& body = *pages.body();
+        QTextBlock forCompany, forAcceptance, appointee;
+        for (QTextBlock b = body.begin(); b.isValid(); b = b.next()) {
+            if (b.text().contains(QLatin1String("Per ") + ditta))
+                forCompany = b;
+            if (b.text().contains(QLatin1String("Per accettazione")))
+                forAcceptance = b;
+            if (b.text() == QLatin1String("Rossi Anna Maria"))
+                appointee = b;
+        }
+        QVERIFY(forCompany.isValid() && forAcceptance.isValid());
+        QVERIFY2(forCompany != forAcceptance, qPrintable(forCompany.text()));
+        QVERIFY(appointee.isValid()); // a paragraph of its own
+
+        // one table, the company's signature in the left column, the appointee's in the right
+        QTextTable* table = QTextCursor(forCompany).currentTable();
+        QVERIFY(table);
+        QCOMPARE(QTextCursor(forAcceptance).currentTable(), table);
+        QCOMPARE(QTextCursor(appointee).currentTable(), table);
+        QCOMPARE(table->cellAt(forCompany.position()).column(), 0);
+        QCOMPARE(table->cellAt(forAcceptance.position()).column(), 1);
+        QCOMPARE(table->cellAt(appointee.position()).column(), 1);
+        QCOMPARE(table->cellAt(forAcceptance.position()).row(), table->cellAt(forCompany.position()).row());
+        QVERIFY(table->format().border() == 0);
+
+        // the name wraps within the left half of the text; the other signature stays in the right half
+        QAbstractTextDocumentLayout* layout = body.documentLayout();
+        const qreal middle = body.documentMargin() + pages.bodyArea().width() / 2;
+        const QRectF left = layout->blockBoundingRect(forCompany);
+        QVERIFY2(forCompany.layout()->lineCount() >= 2, qPrintable(forCompany.text()));
+        for (int i = 0; i < forCompany.layout()->lineCount(); ++i) {
+            const QTextLine line = forCompany.layout()->lineAt(i);
+            QVERIFY(left.left() + line.x() + line.naturalTextWidth() <= middle);
+        }
+        const QRectF right = layout->blockBoundingRect(forAcceptance);
+        QCOMPARE(forAcceptance.layout()->lineCount(), 1);
+        QVERIFY(right.left() + forAcceptance.layout()->lineAt(0).x() >= middle);
+        // the headings, the lines and the names on one page
+        QCOMPARE(pages.pageOfBody(layout->blockBoundingRect(appointee).bottom() - 1),
+                 pages.pageOfBody(left.top() + 1));
+
+        // the copies: the RTF holds the same table, the HTML a table cell for each signature
+        const QList<richtext::RtfTable> tables = richtext::RtfDocument::fromRtf(prepared.toRtf()).tables();
+        QVERIFY(!tables.isEmpty());
+        const richtext::RtfTable& signatures = tables.back();
+        QCOMPARE(signatures.rows.size(), 3);
+        QCOMPARE(signatures.rows[0].cells.size(), 2);
+        QCOMPARE(signatures.rows[0].cells[0].text, QLatin1String("Per ") + ditta);
+        QCOMPARE(signatures.rows[0].cells[1].text, QStringLiteral("Per accettazione"));
+        QCOMPARE(signatures.rows[2].cells[1].text, QStringLiteral("Rossi Anna Maria"));
+        QVERIFY(!signatures.rows[0].cells[0].top.isSet() && !signatures.rows[0].cells[0].rightBorder.isSet());
+        QStringList htmlCells;
+        static const QRegularExpression cell(QStringLiteral("<td[^>]*>(.*?)</td>"),
+                                             QRegularExpression::DotMatchesEverythingOption);
+        static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
+        for (auto it = cell.globalMatch(prepared.toHtml()); it.hasNext();)
+            htmlCells.append(it.next().captured(1).remove(tag).simplified());
+        QVERIFY2(htmlCells.contains(QLatin1String("Per ") + ditta), qPrintable(htmlCells.join(u'|')));
+        QVERIFY2(htmlCells.contains(QStringLiteral("Per accettazione")), qPrintable(htmlCells.join(u'|')));
+    }
+
+    // The signatures never part across a page: the lines and names stay with their headings, and the
+    // "Luogo e data" line and the declaration before it go with them, wherever the letter's text puts them.
+    // A paragraph of filler at a time moves the block down over a whole page's foot.
+    void signaturesStayOnOnePage()
+    {
+        QFile shipped(ProgramFixture::shipped(StaffReports::letterFile(7)));
+        QVERIFY(shipped.open(QIODevice::ReadOnly));
+        const QByteArray letter = shipped.readAll();
+        const qsizetype place = letter.indexOf("\\pard\\plain\\widctlpar\\keepn\\ql\\sb360");
+        QVERIFY(place > 0);
+        addPerson(QStringLiteral("Rossi Anna Maria"), 7);
+        QSet<int> pagesSeen;
+        for (int fillers = 0; fillers < 45; ++fillers) {
+            QFile file(fixture->file(StaffReports::letterFile(7)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(letter).insert(
+                place, QByteArray("\\pard\\plain\\f0\\fs22 Riempitivo\\par\r\n").repeated(fillers)));
+            file.close();
+            report::PreparedReport prepared = StaffReports::prepareLetters(*dm);
+            const richtext::RtfPagedLayout pages(std::move(prepared.rendering));
+            QTextDocument& body = *pages.body();
+            QSet<int> signaturePages;
+            for (QTextBlock b = body.begin(); b.isValid(); b = b.next()) {
+                if (QTextCursor(b).currentTable() || b.text().startsWith(QLatin1String("Luogo e data"))) {
+                    const qreal top = body.documentLayout()->blockBoundingRect(b).top();
+                    for (int i = 0; i < b.layout()->lineCount(); ++i) {
+                        const QTextLine line = b.layout()->lineAt(i);
+                        signaturePages << pages.pageOfBody(top + line.y() + line.height() / 2);
+                    }
+                }
+            }
+            QVERIFY2(signaturePages.size() == 1, qPrintable(QStringLiteral("%1 righe in più").arg(fillers)));
+            // the letter ends with its signatures: no page after them
+            QVERIFY2(pages.pageCount() == *signaturePages.begin() + 1,
+                     qPrintable(QStringLiteral("%1 righe in più").arg(fillers)));
+            pagesSeen += signaturePages;
+        }
+        QVERIFY(pagesSeen.size() > 1); // the block did reach the next page
+    }
+
     void missingFilesNamed_data()
     {
         QTest::addColumn<QString>("missing");
@@ -200,6 +344,54 @@ private slots:
                                   "RESPONSABILE DELLA SICUREZZA INFORMATICA", "INCARICATO DEL TRATTAMENTO"})
             QVERIFY2(text.contains(QLatin1String(shown)), shown);
         QVERIFY(prepared.toHtml().contains(QLatin1String("<table")));
+    }
+
+    // User names and passwords in a monospaced face, where l, I and 1 or O and 0 cannot be mistaken; the
+    // rest sans-serif; every shipped role's name on one line of its column, the table within the page.
+    void passwordListFacesAndWidths()
+    {
+        fixture->copyShipped(QStringLiteral("userlist.frf"));
+        for (int code = 2; code <= 7; ++code)
+            addPerson(QStringLiteral("Persona Numero %1 Con Un Nome Lungo").arg(code), code);
+        dm->Figure.edit();
+        dm->Figure.fieldByName(QStringLiteral("PASSWORD")).setAsString(QStringLiteral("Il1O0lI1o0O"));
+        dm->Figure.post();
+        const report::PreparedReport prepared = StaffReports::preparePasswordList(*dm);
+        QTextDocument& body = *prepared.rendering.body;
+        QTextTable* table = body.rootFrame()->childFrames().isEmpty()
+                                ? nullptr
+                                : qobject_cast<QTextTable*>(body.rootFrame()->childFrames().front());
+        QVERIFY(table);
+        QCOMPARE(table->rows(), 8);
+        QCOMPARE(table->columns(), 4);
+        QAbstractTextDocumentLayout* layout = body.documentLayout();
+        QVERIFY(layout->frameBoundingRect(table).width() <= body.pageSize().width());
+
+        const QString serif = QFontInfo(QFont(QStringLiteral("Times New Roman"))).family();
+        const auto faceOf = [](const QTextCharFormat& format) { return QFontInfo(format.font()); };
+        QVERIFY(!faceOf(body.begin().charFormat()).fixedPitch());
+        QVERIFY(faceOf(body.begin().charFormat()).family() != serif);
+        QStringList roles;
+        for (int r = 0; r < table->rows(); ++r) {
+            for (int c = 0; c < 4; ++c) {
+                const QTextBlock block = table->cellAt(r, c).firstCursorPosition().block();
+                QTextCursor inside(block);
+                inside.movePosition(QTextCursor::NextCharacter);
+                const QFontInfo face = faceOf(inside.charFormat());
+                const bool credentials = r > 0 && c >= 2;
+                QVERIFY2(face.fixedPitch() == credentials, qPrintable(block.text()));
+                if (!credentials)
+                    QVERIFY2(face.family() != serif, qPrintable(block.text()));
+                if (r > 0 && c == 1) {
+                    layout->blockBoundingRect(block);
+                    QVERIFY2(block.layout()->lineCount() == 1, qPrintable(block.text()));
+                    roles.append(block.text());
+                }
+            }
+        }
+        // the longest shipped role among them
+        QVERIFY(roles.contains(QStringLiteral("INCARICATO ASSISTENZA E MANUTENZIONE STRUMENTI ELETTRONICI")));
+        QVERIFY(body.toPlainText().contains(QStringLiteral("Il1O0lI1o0O")));
     }
 
     void passwordListPostsThePendingPerson()

@@ -425,6 +425,72 @@ private slots:
         QCOMPARE(pageOf("Titolo"), 0);
     }
 
+    // A table whose rows but the last keep with the next (two signatures side by side, their lines and
+    // names below) stays whole: with the keep-with-next paragraph before it, it goes to the next page rather
+    // than part its rows there. Without the marks the rows part as they fall. The marks are written back.
+    void keptTableMovesWithItsHeading_data()
+    {
+        QTest::addColumn<QByteArray>("rowWords");
+        QTest::addColumn<QList<int>>("rowPages");
+        QTest::addRow("kept") << QByteArray("\\keepn") << QList<int>{1, 1, 1};
+        QTest::addRow("free") << QByteArray() << QList<int>{0, 1, 1};
+    }
+
+    void keptTableMovesWithItsHeading()
+    {
+        QFETCH(QByteArray, rowWords);
+        QFETCH(QList<int>, rowPages);
+        // 22 lines of 40 units and the heading's 20 fill 900 of the page's 952: the first row (40) still
+        // fits, the second does not
+        QByteArray body;
+        for (int i = 0; i < 22; ++i)
+            body += "\\pard\\sl-600 Riga\\par";
+        body += "\\pard\\sl-300\\keepn Titolo\\par";
+        for (const char* row : {"Intestazione", "Linea", "Nome"}) {
+            const QByteArray words = QByteArray(row) == "Nome" ? QByteArray() : rowWords;
+            body += "\\trowd\\cellx4000\\cellx8000\\pard\\intbl\\sl-600" + words + " " + row +
+                    " A\\cell"
+                    "\\pard\\intbl\\sl-600" +
+                    words + " " + row + " B\\cell\\row";
+        }
+        body += "\\pard Dopo\\par";
+        const RtfDocument original = RtfDocument::fromRtf(rtf(body));
+        RtfPagedLayout layout(RtfTextRenderer::render(original));
+        auto pageOf = [&](const char* text) {
+            const QTextBlock block = blockWith(*layout.body(), QString::fromLatin1(text));
+            return layout.pageOfBody(layout.body()->documentLayout()->blockBoundingRect(block).top() +
+                                     block.layout()->lineAt(0).y());
+        };
+        QCOMPARE(QList<int>({pageOf("Intestazione A"), pageOf("Linea B"), pageOf("Nome A")}), rowPages);
+        QCOMPARE(pageOf("Titolo"), rowPages.front());
+        const QByteArray written = RtfTextWriter::write(*layout.body(), original);
+        QVERIFY(!written.contains("\\pagebb"));
+        QCOMPARE(written.count("\\keepn"), 1 + (rowWords.isEmpty() ? 0 : 4));
+    }
+
+    // The space before a cell's first paragraph and after its last is kept, as word processors keep it
+    // (Qt drops it by itself): the room to sign above a line in a table of signatures. Written back as it
+    // was.
+    void cellParagraphSpacing()
+    {
+        const RtfDocument original = RtfDocument::fromRtf(rtf(
+            "\\trowd\\cellx4000\\cellx8000\\pard\\intbl\\sb480 Spaziata\\cell\\pard\\intbl Stretta\\cell\\row"
+            "\\trowd\\cellx4000\\cellx8000\\pard\\intbl\\sa300 Prima\\cell\\pard\\intbl Seconda\\cell\\row"
+            "\\trowd\\cellx4000\\cellx8000\\pard\\intbl Sotto\\cell\\pard\\intbl Sotto "
+            "B\\cell\\row\\pard\\par"));
+        RtfPagedLayout layout(RtfTextRenderer::render(original));
+        const auto top = [&](const char* text) {
+            return layout.body()->documentLayout()->blockBoundingRect(blockWith(*layout.body(), text)).top();
+        };
+        QCOMPARE(top("Spaziata") - top("Stretta"), 480 / 15.0);
+        // the row below starts after the space under "Prima"
+        QVERIFY(top("Sotto") - top("Prima") >= 300 / 15.0 + 10);
+        QCOMPARE(top("Sotto B"), top("Sotto"));
+        const QByteArray written = RtfTextWriter::write(*layout.body(), original);
+        QVERIFY(written.contains("\\sb480"));
+        QVERIFY(written.contains("\\sa300"));
+    }
+
     // Render, write back, read with the model: what the composition and the window rely on is kept.
     void roundTrip()
     {

@@ -1,4 +1,5 @@
 #include "db/Query.h"
+#include "reports/StaffReports.h"
 #include "richtext/RtfDocument.h"
 #include "support/FirebirdServer.h"
 #include "support/ProgramFixture.h"
@@ -75,6 +76,14 @@ bool writesInto(qint64 pid, const QString& folder)
             return true;
     }
     return false;
+}
+
+// The environment of a service or a script started outside a desktop session.
+QProcessEnvironment withoutRuntimeDir()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    return env;
 }
 
 QStringList entries(const QString& folder)
@@ -398,6 +407,77 @@ private slots:
         const QByteArray bytes = readFile(out);
         QVERIFY2(bytes.contains(expected), bytes.left(200).constData());
         QVERIFY(bytes.size() > 1000);
+    }
+
+    // Nobody to appoint (an empty database, or a staff of titolari only) is a failure, as the window says:
+    // exit code 1, the window's words on stderr, and no file, not even a temporary one, in any format. (The
+    // tool used to write a page with nothing but "Pagina 1 di 1" and exit with 0.)
+    void lettersForNobody_data()
+    {
+        QTest::addColumn<QString>("db");
+        QTest::addColumn<bool>("onlyTitolari");
+        QTest::addColumn<QString>("name");
+        QTest::addRow("empty database, pdf") << "db/privacydb.fdb" << false << "lettere.pdf";
+        QTest::addRow("only titolari, pdf") << "db/esempio.fdb" << true << "lettere.pdf";
+        QTest::addRow("only titolari, rtf") << "db/esempio.fdb" << true << "lettere.rtf";
+        QTest::addRow("only titolari, html") << "db/esempio.fdb" << true << "lettere.html";
+    }
+    void lettersForNobody()
+    {
+        QFETCH(QString, db);
+        QFETCH(bool, onlyTitolari);
+        QFETCH(QString, name);
+        ProgramFixture program;
+        program.writeFirstRunData();
+        if (onlyTitolari) {
+            OpenDatabase database(program.file(db));
+            db::Query update(&database.transaction);
+            update.setSql(QStringLiteral("update FIGURE set INCARICO_ID = 50"));
+            update.execute();
+            database.transaction.commit();
+        }
+        const QString folder = program.file(QStringLiteral("stampe"));
+        QVERIFY(QDir().mkpath(folder));
+        const Run run =
+            genera({"--db", program.file(db), "--document", "lettere", "--output", folder + '/' + name}, true,
+                   withoutRuntimeDir());
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.stderrText,
+                 "tutelio-genera: " + QString(StaffReports::noLettersText()).replace("\r\n", "\n") + '\n');
+        QCOMPARE(entries(folder), QStringList());
+    }
+
+    // Started by a service or a script, without a display and without XDG_RUNTIME_DIR, both executables
+    // print nothing but their own messages: none when all goes well. (Qt's warning about the missing runtime
+    // folder used to come first on stderr.)
+    void stderrHoldsOurMessagesOnly_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("name");
+        QTest::addRow("dps rtf") << QStringList{} << "dps.rtf";
+        QTest::addRow("dps pdf") << QStringList{} << "dps.pdf";
+        QTest::addRow("letters pdf") << QStringList{"--document", "lettere"} << "lettere.pdf";
+        QTest::addRow("users html") << QStringList{"--document", "utenti"} << "utenti.html";
+    }
+    void stderrHoldsOurMessagesOnly()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QString, name);
+        ProgramFixture program;
+        program.writeFirstRunData();
+        const Run run = genera(
+            QStringList{"--db", program.file("db/esempio.fdb"), "--output", program.file(name)} + options,
+            true, withoutRuntimeDir());
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.stderrText, QString());
+        QVERIFY(QFileInfo(program.file(name)).size() > 1000);
+        // an error: its message and nothing else
+        const Run failed =
+            genera(QStringList{"--db", program.file("manca.fdb"), "--output", program.file(name)} + options,
+                   true, withoutRuntimeDir());
+        QCOMPARE(failed.exitCode, 1);
+        QCOMPARE(failed.stderrText,
+                 "tutelio-genera: Il database \"" + program.file("manca.fdb") + "\" non esiste.\n");
     }
 
     // SIGTERM, SIGINT or SIGHUP in the middle of writing end the tool at once, as they end any program, and

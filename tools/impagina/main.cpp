@@ -6,6 +6,7 @@
 #include "genera/GeneraRequest.h"
 #include "genera/OutputFile.h"
 
+#include "core/Error.h"
 #include "core/ItalianLocale.h"
 #include "data/TDMMain.h"
 #include "reports/StaffReports.h"
@@ -14,6 +15,8 @@
 #include "richtext/qt/RtfTextRenderer.h"
 
 #include <QGuiApplication>
+#include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -26,10 +29,15 @@ void printReport(const GeneraRequest& request)
     dm.Anagrafica.open();
     dm.Figure.open();
     dm.UseResponsabile = request.responsabile;
-    report::PreparedReport prepared = request.document == QLatin1String("lettere")
-                                          ? StaffReports::prepareLetters(dm)
-                                          : StaffReports::preparePasswordList(dm);
+    const bool letters = request.document == QLatin1String("lettere");
+    int persons = 0;
+    report::PreparedReport prepared =
+        letters ? StaffReports::prepareLetters(dm, &persons) : StaffReports::preparePasswordList(dm);
     dm.CloseDatabase();
+    // Nobody to appoint is a failure, as the window says: no file, and the window's words.
+    if (letters && persons == 0)
+        throw core::Error(
+            QString(StaffReports::noLettersText()).replace(QLatin1String("\r\n"), QLatin1String("\n")));
     switch (request.format()) {
     case GeneraRequest::Format::Pdf: {
         const richtext::RtfPagedLayout layout(std::move(prepared.rendering));
@@ -44,6 +52,34 @@ void printReport(const GeneraRequest& request)
         break;
     }
 }
+
+// Holds back what Qt says, below a critical message, while it lives. Starting the platform, Qt 6.4 looks for
+// a sandbox's marker in the session's runtime folder and warns on stderr when XDG_RUNTIME_DIR is not set, as
+// for a service or a script: a desktop session the tool neither has nor needs. The tool's stderr carries its
+// own messages only (and its exit code says how it went), so the start is quiet; a critical or fatal message
+// (no platform plugin at all) still says why the tool stops. Once the application object is made, Qt's
+// messages pass again: past the start they point at real faults.
+class QuietStart
+{
+public:
+    QuietStart() { s_previous = qInstallMessageHandler(&QuietStart::handle); }
+    ~QuietStart() { qInstallMessageHandler(s_previous); }
+    QuietStart(const QuietStart&) = delete;
+    QuietStart& operator=(const QuietStart&) = delete;
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        if (type != QtCriticalMsg && type != QtFatalMsg)
+            return;
+        if (s_previous)
+            s_previous(type, context, message);
+        else
+            std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+    }
+
+    static inline QtMessageHandler s_previous = nullptr;
+};
 
 void printDps(const GeneraRequest& request)
 {
@@ -68,9 +104,13 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    const auto start = [&] {
+        const QuietStart quiet;
+        return std::make_unique<QGuiApplication>(argc, argv);
+    };
+    const std::unique_ptr<QGuiApplication> app = start();
     core::ItalianLocale::install();
-    return GeneraRequest::run(app.arguments().mid(1), [](const GeneraRequest& request) {
+    return GeneraRequest::run(app->arguments().mid(1), [](const GeneraRequest& request) {
         if (request.isDps())
             printDps(request);
         else
