@@ -85,9 +85,8 @@ private slots:
                  QStringLiteral("lunedì 14 dicembre 2026"));
         // The drop-down calendar of a date edit names days and months in Italian.
         OptionalDateEdit edit;
-        edit.setCalendarPopup(true);
         edit.setDate(QDate(2026, 12, 14));
-        QCalendarWidget* calendar = edit.calendarWidget();
+        QCalendarWidget* calendar = edit.calendar();
         QCOMPARE(calendar->locale().language(), QLocale::Italian);
         QCOMPARE(calendar->firstDayOfWeek(), Qt::Monday);
         const QAbstractItemModel* days = calendar->findChild<QTableView*>()->model();
