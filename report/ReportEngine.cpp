@@ -186,7 +186,12 @@ public:
         m_body->setDocumentMargin(model.documentMargin());
         m_body->setUseDesignMetrics(model.useDesignMetrics());
         m_body->setDefaultTextOption(model.defaultTextOption());
-        m_body->setDefaultFont(model.defaultFont());
+        // Latin text without OpenType shaping (no ligatures, kerning from the font's kern table), as a
+        // word processor sets letters by default: shaping was half the time of laying out a hundred letters,
+        // laid out again with every page move. Scripts that need shaping still get it.
+        QFont font = model.defaultFont();
+        font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::PreferNoShaping));
+        m_body->setDefaultFont(font);
         m_body->setMetaInformation(QTextDocument::DocumentTitle, layout.title);
     }
 
