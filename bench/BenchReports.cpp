@@ -28,11 +28,7 @@ struct Staff
     {
         program.writeFirstRunData(QStringLiteral("True"));
         program.set("DBUpdate", "Version", "220905");
-        QDir(program.dir.path()).mkpath(QStringLiteral("dps"));
-        for (const char* file :
-             {"lettere.frf", "userlist.frf", "dps/responsabile_lettera.rtf", "dps/sicurezza_lettera.rtf",
-              "dps/amministratore_lettera.rtf", "dps/custode_lettera.rtf", "dps/incaricato_lettera.rtf"})
-            program.copyShipped(QString::fromLatin1(file));
+        program.copyReports();
         if (!dm.OpenDatabase(QStringLiteral("db/esempio.fdb")))
             return;
         dm.Figure.open();

@@ -33,10 +33,7 @@ private slots:
     void init()
     {
         p = std::make_unique<DocumentProgram>();
-        for (const char* file :
-             {"lettere.frf", "userlist.frf", "dps/responsabile_lettera.rtf", "dps/sicurezza_lettera.rtf",
-              "dps/amministratore_lettera.rtf", "dps/custode_lettera.rtf", "dps/incaricato_lettera.rtf"})
-            p->fixture.copyShipped(QString::fromLatin1(file));
+        p->fixture.copyReports();
     }
     void cleanup() { p.reset(); }
 

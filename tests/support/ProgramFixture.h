@@ -39,6 +39,16 @@ public:
         QFile::setPermissions(file(relative), QFile::ReadOwner | QFile::WriteOwner);
     }
 
+    // The report layouts and the five letters, as the staff's reports read them beside the program.
+    void copyReports()
+    {
+        QDir(dir.path()).mkpath(QStringLiteral("dps"));
+        for (const char* shippedFile :
+             {"lettere.frf", "userlist.frf", "dps/responsabile_lettera.rtf", "dps/sicurezza_lettera.rtf",
+              "dps/amministratore_lettera.rtf", "dps/custode_lettera.rtf", "dps/incaricato_lettera.rtf"})
+            copyShipped(QString::fromLatin1(shippedFile));
+    }
+
     QString file(const QString& relative) const { return dir.path() + QLatin1Char('/') + relative; }
 
     // The SQL of a database of the earlier schema (before the update script) with the shipped lookup data
