@@ -44,8 +44,10 @@ FileError::Cause FileError::cause(const QString& path, Access access, const QFil
     if (device && device->error() == QFileDevice::ResourceError)
         return Cause::DiskFull;
     // A new file needs a writable folder, and so does a save that writes aside and renames.
-    if ((file.exists() && !file.isWritable()) || !folder.isWritable())
+    if (file.exists() && !file.isWritable())
         return Cause::NoPermission;
+    if (!folder.isWritable())
+        return file.exists() ? Cause::FolderLocked : Cause::NoPermission;
     return Cause::Other;
 }
 
@@ -63,6 +65,12 @@ QString FileError::reason(const QString& path, Access access, const QFileDevice*
     case Cause::NoPermission:
         return reading ? QStringLiteral("non si hanno i permessi per leggerlo")
                        : QStringLiteral("non si hanno i permessi per scriverlo");
+    case Cause::FolderLocked:
+        return QStringLiteral(
+                   "la cartella \"%1\" non permette di creare file, e il file non viene riscritto "
+                   "direttamente perché un'interruzione lo lascerebbe troncato; salvarlo in un'altra "
+                   "cartella")
+            .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath()));
     case Cause::DiskFull:
         return QStringLiteral("il disco è pieno");
     case Cause::Other:

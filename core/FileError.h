@@ -27,6 +27,8 @@ public:
         MissingFolder, // the folder that should hold the file is not there (write)
         IsFolder,      // the path names a folder
         NoPermission,  // the file or its folder does not let this user in
+        FolderLocked,  // the file may be written but its folder may not (write): no copy can be made
+                       // beside it, and the file is never written over in place
         DiskFull,      // the device reported that no space is left (write)
         Other          // none of the above: the system's reason is all there is
     };

@@ -629,8 +629,8 @@ void TDMMain::RestoreDPS()
         return;
     const QString path = core::ProgramFolder::dataFile(QStringLiteral("dps/documento_programmatico.wpt"));
     // Written aside and renamed over the old file: a failed write leaves the user's template as it was.
+    // A folder that allows no file aside refuses the restore rather than writing over the template in place.
     QSaveFile file(path);
-    file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size() || !file.commit())
         throw core::FileError::cannotWrite(file);
 }

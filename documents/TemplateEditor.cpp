@@ -3,6 +3,7 @@
 #include "DocumentToolBar.h"
 #include "DocumentWindow.h"
 #include "FieldTextEdit.h"
+#include "WriteFile.h"
 
 #include "core/Error.h"
 #include "core/FileError.h"
@@ -20,7 +21,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTextBlock>
@@ -161,10 +161,7 @@ void TemplateEditor::save(const QString& path)
 {
     const QByteArray bytes =
         isModified() ? richtext::RtfTextWriter::write(*m_body, m_original) : m_originalBytes;
-    QSaveFile file(path);
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw core::FileError::cannotWrite(file);
+    writeFile(path, bytes);
 }
 
 void TemplateEditor::createToolBar()

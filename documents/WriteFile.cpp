@@ -6,8 +6,8 @@
 
 void writeFile(const QString& path, const QByteArray& bytes)
 {
+    // No direct-write fallback: that is the in-place write refused above.
     QSaveFile file(path);
-    file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw core::FileError::cannotWrite(file);
 }

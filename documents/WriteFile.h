@@ -3,7 +3,9 @@
 #include <QByteArray>
 #include <QString>
 
-// Writes `bytes` as the whole file `path` through a temporary file that replaces it only once everything
-// is written (directly where the folder does not allow that); a failure leaves the old file as it was.
+// Writes `bytes` as the whole file `path` through a temporary file beside it that replaces it only once
+// everything is written: a failure, a kill or a power cut leaves the old file or the new one, whole. Where
+// the folder allows no temporary file (a writable file in a read-only shared folder) the save is refused,
+// naming the folder: writing over the only copy in place would leave it cut by any interruption.
 // Throws core::Error with an Italian message naming the file.
 void writeFile(const QString& path, const QByteArray& bytes);

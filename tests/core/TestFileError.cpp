@@ -69,8 +69,8 @@ class TestFileError : public QObject
 
     QString path(const QString& relative) const { return m_dir->filePath(relative); }
 
-    // The fixture: a readable file, a folder, a file nobody may read or write, and a folder nobody may
-    // enter or write into (with a file inside).
+    // The fixture: a readable file, a folder, a file nobody may read or write, a folder nobody may enter
+    // or write into (with a file inside), and a file everyone may write in a folder only its owner may.
     void buildFixture()
     {
         const auto write = [](const QString& file) {
@@ -89,6 +89,15 @@ class TestFileError : public QObject
         QVERIFY(QDir().mkdir(path(QStringLiteral("sbarrata"))));
         write(path(QStringLiteral("sbarrata/dentro.rtf")));
         QVERIFY(QFile::setPermissions(path(QStringLiteral("sbarrata")), QFileDevice::ReadOwner));
+        QVERIFY(QDir().mkdir(path(QStringLiteral("condivisa"))));
+        write(path(QStringLiteral("condivisa/modello.rtf")));
+        QVERIFY(QFile::setPermissions(path(QStringLiteral("condivisa/modello.rtf")),
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ReadOther | QFileDevice::WriteOther));
+        // Its owner may not write into it either: the row also holds for a run that is not root.
+        QVERIFY(QFile::setPermissions(path(QStringLiteral("condivisa")),
+                                      QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                          QFileDevice::ReadOther | QFileDevice::ExeOther));
     }
 
 private slots:
@@ -102,8 +111,9 @@ private slots:
     void cleanup()
     {
         // Back to permissions that let the temporary folder be removed.
-        QFile::setPermissions(path(QStringLiteral("sbarrata")),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        for (const char* folder : {"sbarrata", "condivisa"})
+            QFile::setPermissions(path(QString::fromLatin1(folder)),
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         m_dir.reset();
     }
 
@@ -145,6 +155,12 @@ private slots:
         QTest::addRow("write into a folder that cannot be written")
             << "sbarrata/nuovo.rtf" << Access::Write << true << Cause::NoPermission
             << write + "non si hanno i permessi per scriverlo";
+        // Nothing can be written aside, and the only copy is not written over in place.
+        QTest::addRow("write a writable file in a folder that cannot be written")
+            << "condivisa/modello.rtf" << Access::Write << true << Cause::FolderLocked
+            << write + QStringLiteral("la cartella \"{folder}\" non permette di creare file, e il file non "
+                                      "viene riscritto direttamente perché un'interruzione lo lascerebbe "
+                                      "troncato; salvarlo in un'altra cartella");
     }
 
     void wording()
