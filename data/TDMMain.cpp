@@ -13,11 +13,107 @@
 #include "db/Query.h"
 #include "db/ScriptRunner.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QSaveFile>
+#include <QSet>
+#include <QTemporaryDir>
 #include <cmath>
 
 namespace {
+
+// The tables and columns that every database of the program has had, before the schema update and after
+// it: what tells one of ours from another Firebird database, before anything is written to it.
+struct OwnTable
+{
+    const char* name;
+    std::initializer_list<const char*> columns;
+};
+
+const std::initializer_list<OwnTable> kOwnTables = {
+    {"PROJECTS", {"ID", "NICK", "PASSWORD", "EMAIL", "NAME", "DATA_REG"}},
+    {"INCARICHI", {"ID", "INCARICO", "PASS"}},
+    {"NATURA_DATI", {"ID", "NATURA"}},
+    {"MISURE_ELETTRONICHE", {"ID", "ORDINE", "MISURA", "TIPO"}},
+    {"FIGURE",
+     {"ID", "PROJECT_ID", "RAGSOC", "LUOGO_NASCITA", "DATA_NASCITA", "INDIRIZZO", "LOCALITA", "CAP",
+      "PROVINCIA", "STATO", "INCARICO_ID"}},
+    {"ANAGRAFICA",
+     {"ID", "PROJECT_ID", "RAGSOC", "RAGSOC2", "INDIRIZZO", "LOCALITA", "CAP", "PROVINCIA", "ANNO_DPS",
+      "EMISSIONE", "PIVA", "CF", "TITOLARE_ID", "NOTE"}},
+    {"STRUTTURE", {"ID", "PROJECT_ID", "STRUTTURA", "DATI_TRATTATI", "COMPITI"}},
+    {"PERSONE",
+     {"ID", "PROJECT_ID", "STRUTTURA_ID", "FIGURA_ID", "STRUMENTI", "RESPONSABILITA", "RESP_AGGIUNTIVA"}},
+    {"TRATTAMENTO",
+     {"ID", "PROJECT_ID", "FINALITA", "INTERESSATI", "NATURA_ID", "UBICAZIONELOGICA", "UBICAZIONEFISICA",
+      "COPIESICUREZZA", "UBICAZIONECOPIE", "STRUTTURA_ID", "STRUMENTI", "CONCORRENTI_ID"}},
+    {"PC", {"ID", "PROJECT_ID", "CODICE", "TIPO", "OS", "SW", "CONNESSIONE"}},
+    {"CONNETTIVITA", {"ID", "PROJECT_ID", "CONNESSIONE", "APPARECCHIO", "PROVIDER"}},
+};
+
+// Reads the system tables of the database `connection` is attached to, in a transaction that writes
+// nothing and is rolled back. Throws core::Error naming the database as `shown` and the first table or column
+// of the program it lacks.
+void requireOwnTables(db::Connection& connection, const QString& shown)
+{
+    QSet<QString> present;
+    {
+        db::Transaction transaction(&connection, db::Transaction::ReadCommittedNowait);
+        transaction.start();
+        db::Query probe(&transaction);
+        probe.setSql(QStringLiteral("select trim(RDB$RELATION_NAME) || '.' || trim(RDB$FIELD_NAME) "
+                                    "from RDB$RELATION_FIELDS where coalesce(RDB$SYSTEM_FLAG, 0) = 0"));
+        probe.execute();
+        for (const db::Row& row : probe.rows())
+            present.insert(row.value(0).toString());
+        transaction.rollback();
+    }
+    QString lacking;
+    for (const OwnTable& table : kOwnTables) {
+        const QString name = QString::fromLatin1(table.name);
+        QStringList missing;
+        for (const char* column : table.columns)
+            if (!present.contains(name + QLatin1Char('.') + QLatin1String(column)))
+                missing << QString::fromLatin1(column);
+        if (missing.size() == int(table.columns.size())) {
+            lacking = QStringLiteral("non ha la tabella %1").arg(name);
+            break;
+        }
+        if (!missing.isEmpty()) {
+            lacking = QStringLiteral("la tabella %1 non ha la colonna %2").arg(name, missing.first());
+            break;
+        }
+    }
+    if (!lacking.isEmpty())
+        throw core::Error(QStringLiteral("Il database \"%1\" non è un database di Tutelio (%2): non è stato "
+                                         "aperto né modificato.")
+                              .arg(shown, lacking));
+}
+
+// A local file is looked at in a copy: even a connection that only reads writes to the file it attaches
+// (the engine counts attachments and transactions in it), and a file that is not ours stays as it was, to
+// the byte. Where no copy can be made the file itself is read, which changes none of its tables.
+void requireOwnFile(const QString& path)
+{
+    // A missing file, or one the engine cannot attach, is left to the open that follows, which says why.
+    if (!QFileInfo(path).isFile())
+        return;
+    const QString shown = QDir::toNativeSeparators(path);
+    QTemporaryDir aside;
+    const QString copy = aside.filePath(QStringLiteral("verifica.fdb"));
+    const bool copied = aside.isValid() && QFile::copy(path, copy);
+    db::Connection connection;
+    connection.setDatabaseName(copied ? copy : path);
+    connection.setCredentials(QString(), QString());
+    try {
+        connection.open();
+    } catch (const core::Error&) {
+        return;
+    }
+    requireOwnTables(connection, shown);
+}
 
 struct ColumnInfo
 {
@@ -310,9 +406,36 @@ bool TDMMain::pointAt(db::Connection& connection, const QString& relativePath)
     return false;
 }
 
+void TDMMain::RequireOwnDatabases(const QString& relativePath)
+{
+    db::DatabaseLocation location;
+    try {
+        location = db::DatabaseLocation::read(core::SettingsFile());
+    } catch (const core::Error&) {
+        return; // a malformed server setting is told by the open itself
+    }
+    if (location.isServer()) {
+        db::Connection connection;
+        try {
+            location.apply(connection);
+            connection.open();
+        } catch (const core::Error&) {
+            return; // an unreachable server or a refused password: the open says so
+        }
+        requireOwnTables(connection, location.connectionString());
+    } else {
+        requireOwnFile(core::ProgramFolder::file(QLatin1String(kMainDatabase)));
+    }
+    if (relativePath != QLatin1String(kMainDatabase))
+        requireOwnFile(core::ProgramFolder::file(relativePath));
+}
+
 bool TDMMain::OpenDatabase(const QString& relativePath)
 {
     m_lastError.clear();
+    // Before anything is closed or written: the main database (which the schema update changes) and the
+    // one to open must be the program's. A refused one is left as it was, and so is what was open.
+    RequireOwnDatabases(relativePath);
     if (PrivDB.isConnected())
         CloseDatabase();
     auto fail = [this](const std::exception& e) {

@@ -61,7 +61,14 @@ public:
     // False when connecting or opening fails (lastError() says why, in Italian); errors of the schema update
     // are not turned into false, except on a server, where failing to reach it is a reason not to open.
     // core::ProgramExit passes through when the first-run data are missing.
+    // A database that is not the program's (RequireOwnDatabases) throws core::Error before anything is
+    // closed.
     bool OpenDatabase(const QString& relativePath);
+    // Throws core::Error, in Italian, when the main database or the file `relativePath` lacks a table or a
+    // column that every database of the program has: another program's database is refused before the
+    // schema update or a first-run insert could change it. A database that cannot be reached is left to the
+    // open, which tells why.
+    static void RequireOwnDatabases(const QString& relativePath);
     // Whether the open database is the server's (set by OpenDatabase).
     bool isOnServer() const { return m_onServer; }
     // Brings the main database to the current schema: a local file once (the settings file keeps the

@@ -106,6 +106,39 @@ private slots:
         QCOMPARE(query.rows().first().first().toInt(), 1);
     }
 
+    // Another program's database named by [Database] Path is refused before the schema update runs on it.
+    // The server writes to the file of any database it attaches, so the database is compared by what it
+    // holds: its own tables and generators, and its rows.
+    void foreignDatabaseIsRefusedUnchanged()
+    {
+        ProgramFixture program;
+        program.writeFirstRunData();
+        TempDatabase foreign(
+            "create table CLIENTI (ID integer not null primary key, NOME varchar(40));\n"
+            "create sequence GEN_CLIENTI;\ninsert into CLIENTI values (1, 'Rossi');\ncommit;\n");
+        pointAtServer(program, m_server.place(foreign.path, "altrui.fdb"));
+        const QString contents =
+            "select (select list(trim(RDB$RELATION_NAME) || '.' || trim(RDB$FIELD_NAME)) from "
+            "RDB$RELATION_FIELDS where coalesce(RDB$SYSTEM_FLAG, 0) = 0), (select "
+            "list(trim(RDB$GENERATOR_NAME)) from RDB$GENERATORS where coalesce(RDB$SYSTEM_FLAG, "
+            "0) = 0), (select list(ID || ' ' || NOME) from CLIENTI) from RDB$DATABASE";
+        const QList<db::Row> before = committedRows(m_server.name("altrui.fdb"), contents);
+        TDMMain dm;
+        QString refusal;
+        try {
+            dm.OpenDatabase("db/privacydb.fdb");
+        } catch (const core::Error& e) {
+            refusal = e.message();
+        }
+        QCOMPARE(refusal,
+                 QString("Il database \"%1\" non è un database di Tutelio (non ha la tabella PROJECTS): "
+                         "non è stato aperto né modificato.")
+                     .arg(m_server.name("altrui.fdb")));
+        QCOMPARE(committedRows(m_server.name("altrui.fdb"), contents), before);
+        QCOMPARE(before.first().value(1).toString(), QString("GEN_CLIENTI"));
+        QVERIFY(!dm.PrivDB.isConnected());
+    }
+
     void reasonsNotToOpen_data()
     {
         QTest::addColumn<QString>("server");

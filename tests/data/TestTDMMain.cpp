@@ -22,6 +22,12 @@ void addStructure(TDMMain& dm, const char* name, const char* data, const char* t
     dm.Struttura.post();
 }
 
+QByteArray bytesOf(const QString& path)
+{
+    QFile in(path);
+    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+}
+
 QString lastMessage()
 {
     const auto& history = core::MessageBox::history();
@@ -254,6 +260,72 @@ private slots:
         QVERIFY(!dm.OpenDatabase("db/rotto.fdb"));
         QVERIFY(!dm.lastError().isEmpty());
         QVERIFY(!dm.OpenDatabase("db/manca.fdb"));
+    }
+
+    // Another program's Firebird database, or one that lacks a table or a column of ours, put where the main
+    // file or the sample data are expected: the open is refused before anything is written to it, and what
+    // was open stays open.
+    void foreignDatabaseIsRefusedUntouched_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("lacking");
+        const QString unrelated =
+            "create table CLIENTI (ID integer not null primary key, NOME varchar(40));\n"
+            "insert into CLIENTI values (1, 'Rossi');\ncommit;\n";
+        const QString ours = ProgramFixture::legacyScript();
+        QTest::addRow("unrelated, as the main file") << unrelated << "db/privacydb.fdb"
+                                                     << "non ha la tabella PROJECTS";
+        QTest::addRow("unrelated, as the sample data") << unrelated << "db/esempio.fdb"
+                                                       << "non ha la tabella PROJECTS";
+        QTest::addRow("a table short, as the main file") << ours + "drop table CONNETTIVITA;\ncommit;\n"
+                                                         << "db/privacydb.fdb"
+                                                         << "non ha la tabella CONNETTIVITA";
+        QTest::addRow("a column short, as the sample data")
+            << ours + "alter table FIGURE drop STATO;\ncommit;\n"
+            << "db/esempio.fdb"
+            << "la tabella FIGURE non ha la colonna STATO";
+    }
+
+    void foreignDatabaseIsRefusedUntouched()
+    {
+        QFETCH(QString, script);
+        QFETCH(QString, file);
+        QFETCH(QString, lacking);
+        ProgramFixture program;
+        // A first run before the schema update: both would write to the main file.
+        program.writeFirstRunData("False");
+        {
+            TempDatabase foreign(script);
+            QFile::remove(program.file(file));
+            QVERIFY(QFile::copy(foreign.path, program.file(file)));
+        }
+        const QByteArray before = bytesOf(program.file(file));
+        QVERIFY(!before.isEmpty());
+        const bool sample = file == "db/esempio.fdb";
+        TDMMain dm;
+        if (sample)
+            QVERIFY2(dm.OpenDatabase("db/privacydb.fdb"), qPrintable(dm.lastError()));
+        QString refusal;
+        try {
+            dm.OpenDatabase(file);
+        } catch (const core::Error& e) {
+            refusal = e.message();
+        }
+        QVERIFY(bytesOf(program.file(file)) == before);
+        QCOMPARE(refusal,
+                 QString("Il database \"%1\" non è un database di Tutelio (%2): non è stato aperto né "
+                         "modificato.")
+                     .arg(QDir::toNativeSeparators(program.file(file)), lacking));
+        if (sample) {
+            QCOMPARE(dm.PrivDB.databaseName(), program.file("db/privacydb.fdb"));
+            QVERIFY(dm.Anagrafica.isActive());
+            QCOMPARE(dm.Figure.recordCount(), 1);
+        } else {
+            QVERIFY(!dm.PrivDB.isConnected());
+            QCOMPARE(program.get("DBUpdate", "Version"), QString("<missing>"));
+            QCOMPARE(program.get("MainData", "Initialized"), QString("False"));
+        }
     }
 
     void switchingFilesReopensTheBaseDatasets()
