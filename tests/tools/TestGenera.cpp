@@ -228,6 +228,61 @@ private slots:
                  qPrintable(none.stderrText));
     }
 
+    // A refusal of the server reaches the user in Italian only, and over-long credentials in the settings are
+    // refused before the server is asked; the engine's own text goes to the system log. (The engine's
+    // English, "Your user name and password are not defined..." or "Internal error when using clumplet
+    // API", used to follow the Italian on stderr.)
+    void serverRefusalsInItalianOnly_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QStringList>("messages"); // any of them
+        // the server reports a wrong password in one of two ways
+        QTest::addRow("wrong password")
+            << "*"
+            << "sbagliata"
+            << QStringList{
+                   "Impossibile aprire il database %1.\nNome utente o password del database non validi.",
+                   "Impossibile aprire il database %1.\nAccesso al server del database non riuscito: "
+                   "controllare nome utente e password."};
+        QTest::addRow("user name too long")
+            << QString(300, 'u') << "*"
+            << QStringList{
+                   "Il nome utente del database è troppo lungo: al massimo 31 caratteri. Correggere la voce "
+                   "User della sezione [Database] del file delle impostazioni %2."};
+        QTest::addRow("password too long")
+            << "*" << QString(100000, 'p')
+            << QStringList{
+                   "La password del database è troppo lunga: al massimo 63 caratteri. Correggere la voce "
+                   "Password della sezione [Database] del file delle impostazioni %2."};
+    }
+    void serverRefusalsInItalianOnly()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(QStringList, messages);
+        FirebirdServer server;
+        if (!server.start())
+            QSKIP(qPrintable(server.whyNot()));
+        ProgramFixture program;
+        program.writeFirstRunData();
+        const QString path = server.place(program.file("db/esempio.fdb"), "esempio.fdb");
+        program.set("Database", "Server", server.address());
+        program.set("Database", "Path", path);
+        program.set("Database", "User", user == "*" ? server.user() : user);
+        program.set("Database", "Password", password == "*" ? server.password() : password);
+        const QString settings = program.file("tutelio.ini");
+        for (QString& message : messages)
+            message = "tutelio-genera: " +
+                      message.replace("%1", server.address() + ':' + path).replace("%2", settings) + '\n';
+        for (const QStringList& options : {QStringList{}, QStringList{"--document", "utenti"}}) {
+            const Run run =
+                genera(QStringList{"--settings", settings, "--output", program.file("out.rtf")} + options);
+            QCOMPARE(run.exitCode, 1);
+            QVERIFY2(messages.contains(run.stderrText), qPrintable(run.stderrText));
+        }
+    }
+
     // The DPS as RTF is written by a program that loads QtCore only: no display, platform plugin or font
     // is involved, so not even a platform that does not exist stops it. The paged formats need one.
     void rtfNeedsNoGraphics()
