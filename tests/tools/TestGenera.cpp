@@ -7,9 +7,11 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
 #include <csignal>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace richtext;
@@ -462,6 +464,44 @@ private slots:
         const QByteArray bytes = readFile(out);
         QVERIFY2(bytes.contains(expected), bytes.left(200).constData());
         QVERIFY(bytes.size() > 1000);
+    }
+
+    // The user list, every person's password in it, is written readable by its owner only, in every format
+    // and over an older file that others could read; the DPS and the letters as the umask says. (The list
+    // used to be written 0644.)
+    void passwordListOwnerOnly_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("mode");
+        for (const char* name : {"utenti.rtf", "utenti.html", "utenti.pdf"})
+            QTest::addRow("%s", name) << QStringList{"--document", "utenti"} << name << 0600;
+        QTest::addRow("letters") << QStringList{"--document", "lettere"} << "lettere.rtf" << 0644;
+        QTest::addRow("dps") << QStringList{} << "dps.rtf" << 0644;
+    }
+    void passwordListOwnerOnly()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QString, name);
+        QFETCH(int, mode);
+        ProgramFixture program;
+        program.writeFirstRunData();
+        const QString out = program.file(name);
+        const mode_t previous = ::umask(022); // inherited by the tool
+        const auto restore = qScopeGuard([&] { ::umask(previous); });
+        for (const bool overOlderFile : {false, true}) {
+            if (overOlderFile) {
+                QVERIFY(::chmod(QFile::encodeName(out).constData(), 0644) == 0);
+                QVERIFY(QFile::resize(out, 10));
+            }
+            const Run run =
+                genera(QStringList{"--db", program.file("db/esempio.fdb"), "--output", out} + options, true);
+            QVERIFY2(run.exitCode == 0, qPrintable(run.stderrText));
+            struct stat st;
+            QCOMPARE(::stat(QFile::encodeName(out).constData(), &st), 0);
+            QCOMPARE(int(st.st_mode & 0777), mode);
+            QVERIFY(st.st_size > 1000);
+        }
     }
 
     // Nobody to appoint (an empty database, or a staff of titolari only) is a failure, as the window says:

@@ -175,12 +175,15 @@ richtext::RtfDocument GeneraRequest::composeDps() const
     return dps;
 }
 
-void GeneraRequest::writeFile(const QString& path, const QByteArray& bytes)
+void GeneraRequest::writeFile(const QString& path, const QByteArray& bytes, core::FileRights::Readers readers)
 {
-    OutputFile::write(path, [&](QIODevice& out) {
-        if (out.write(bytes) != bytes.size())
-            throw core::Error(out.errorString());
-    });
+    OutputFile::write(
+        path,
+        [&](QIODevice& out) {
+            if (out.write(bytes) != bytes.size())
+                throw core::Error(out.errorString());
+        },
+        readers);
 }
 
 int GeneraRequest::run(const QStringList& args, const std::function<void(const GeneraRequest&)>& work)

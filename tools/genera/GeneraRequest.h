@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/FileRights.h"
 #include "richtext/RtfDocument.h"
 
 #include <QString>
@@ -56,7 +57,8 @@ public:
     richtext::RtfDocument composeDps() const;
 
     // Writes `bytes` to `path` in one piece (a failed write leaves the old file); throws core::Error.
-    static void writeFile(const QString& path, const QByteArray& bytes);
+    static void writeFile(const QString& path, const QByteArray& bytes,
+                          core::FileRights::Readers readers = core::FileRights::Readers::AsUmask);
 
     // One run of either executable: reads the command line and does `work` with the request. Returns the
     // exit code: 0 done, 1 an error (its Italian message on stderr; the engine's text, when there is one, in
