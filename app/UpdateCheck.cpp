@@ -145,9 +145,25 @@ const QString UpdateCheck::NoUpdateText =
 
 UpdateCheck::UpdateCheck(QWidget* owner) : m_owner(owner), m_downloader(std::make_unique<Downloader>(owner))
 {
+    m_downloader->setStallTimeout(stallTimeoutSeconds(setting("TimeoutSeconds", QString())) * 1000);
+}
+
+int UpdateCheck::stallTimeoutSeconds(const QString& text)
+{
+    if (text.isEmpty())
+        return DefaultStallTimeoutSeconds;
     bool ok = false;
-    const int seconds = setting("TimeoutSeconds", QString::number(DefaultStallTimeoutSeconds)).toInt(&ok);
-    m_downloader->setStallTimeout((ok && seconds > 0 ? seconds : DefaultStallTimeoutSeconds) * 1000);
+    const qlonglong given = text.trimmed().toLongLong(&ok);
+    // Below one second nothing could ever arrive; beyond the upper bound the milliseconds of the network
+    // layer's timer overflow (a negative interval, or none at all).
+    const int taken = !ok || given < MinStallTimeoutSeconds ? DefaultStallTimeoutSeconds
+                      : given > MaxStallTimeoutSeconds      ? MaxStallTimeoutSeconds
+                                                            : int(given);
+    if (!ok || taken != given)
+        qWarning("Controllo degli aggiornamenti: TimeoutSeconds=%s della sezione [Update] non è un numero di "
+                 "secondi da %d a %d; si attendono %d secondi.",
+                 qPrintable(text), MinStallTimeoutSeconds, MaxStallTimeoutSeconds, taken);
+    return taken;
 }
 
 UpdateCheck::~UpdateCheck()

@@ -44,7 +44,10 @@ public:
     static constexpr char DefaultDescriptorUrl[] = "https://www.norvallo.it/tutelio/update/dpssetup.inf";
     // The public half of the maker's update-signing key (key id DBE32EBE47771E7B).
     static constexpr char DefaultPublicKey[] = "RWR7HndHvi7j2yjnL6na/k9O9Nfep24+6d57aqBRExgfcRzNdLDB2TwI";
+    // [Update] TimeoutSeconds: how long a transfer may receive nothing before it fails.
     static constexpr int DefaultStallTimeoutSeconds = 30;
+    static constexpr int MinStallTimeoutSeconds = 1;
+    static constexpr int MaxStallTimeoutSeconds = 600;
     // A descriptor whose "count" is above this is refused: no update of ours has more files.
     static constexpr int MaxFiles = 16;
     // The folder of a check that started an installer is kept for it; the next check removes such folders
@@ -65,6 +68,11 @@ public:
     static Version ParseVersion(const QString& text);
     // Component by component, first to last.
     static bool isNewer(const Version& offered, const Version& current);
+
+    // The stall timeout for the text of [Update] TimeoutSeconds: a whole number of seconds within the bounds
+    // as it is; above them the upper bound; anything else (nothing, no number, zero or less) the default.
+    // A value not taken as written is logged with the value taken.
+    static int stallTimeoutSeconds(const QString& text);
 
     // The last "/"-separated tail of the URL that contains a "." (empty when none does).
     static QString UrlFileName(const QString& url);

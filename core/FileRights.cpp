@@ -1,6 +1,7 @@
 #include "FileRights.h"
 
 #include <QFile>
+#include <QFileDevice>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
@@ -24,6 +25,16 @@ bool FileRights::keepOwnerOnly(const QString& path)
         return false;
     }
     return true;
+}
+
+bool FileRights::keepOwnerOnly(QFileDevice& file)
+{
+    // On the open descriptor: the temporary file of a QSaveFile may have no name yet.
+    if (file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return true;
+    qWarning("Impossibile togliere ad altri utenti l'accesso a %s: %s", qPrintable(file.fileName()),
+             qPrintable(file.errorString()));
+    return false;
 }
 
 } // namespace core

@@ -33,6 +33,13 @@ public:
 
     void setDatabaseName(const QString& name) { m_databaseName = name; }
     const QString& databaseName() const { return m_databaseName; }
+    // The longest user name and password we hand over, in characters. A user name is an identifier of the
+    // server, at most 31 characters (a longer one is rejected without a reason). A password, even in
+    // four-byte UTF-8, fits the 255 bytes of a connection parameter (the engine refuses a longer one with an
+    // internal error); a huge one would also keep the server busy for seconds before it is refused.
+    static constexpr int MaxUserLength = 31;
+    static constexpr int MaxPasswordLength = 63;
+
     // Empty values leave the environment's (ISC_USER, ISC_PASSWORD) in effect. Taken at the next open().
     void setCredentials(const QString& user, const QString& password)
     {

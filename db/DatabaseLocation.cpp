@@ -47,7 +47,24 @@ QString DatabaseLocation::connectionString() const
 
 void DatabaseLocation::apply(Connection& connection) const
 {
-    connection.setDatabaseName(connectionString());
+    const QString name = connectionString();
+    // Refused before the server is asked: it rejects an over-long user name without saying why, and takes
+    // seconds to refuse a huge password (or goes down).
+    const auto tooLong = [&](const QString& sentence, int most, const char* key) {
+        return DbError(
+            QStringLiteral("%1: al massimo %2 caratteri. Correggere la voce %3 della sezione [Database] "
+                           "del file delle impostazioni %4.")
+                .arg(sentence)
+                .arg(most)
+                .arg(QLatin1String(key), m_settingsPath));
+    };
+    if (m_user.size() > Connection::MaxUserLength)
+        throw tooLong(QStringLiteral("Il nome utente del database è troppo lungo"), Connection::MaxUserLength,
+                      "User");
+    if (m_password.size() > Connection::MaxPasswordLength)
+        throw tooLong(QStringLiteral("La password del database è troppo lunga"),
+                      Connection::MaxPasswordLength, "Password");
+    connection.setDatabaseName(name);
     connection.setCredentials(m_user, m_password);
 }
 

@@ -36,7 +36,9 @@ public:
     // settings file when a server is set without a path or with a malformed name.
     QString connectionString() const;
 
-    // Points `connection` at the server database with the user and password of the settings.
+    // Points `connection` at the server database with the user and password of the settings. Throws DbError,
+    // in Italian, naming the settings file, as connectionString() does, and when the user or the password is
+    // longer than Connection::MaxUserLength or MaxPasswordLength characters.
     void apply(Connection& connection) const;
 
 private:

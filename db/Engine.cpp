@@ -152,6 +152,8 @@ const Translation kTranslations[] = {
     {{isc_network_error, isc_net_connect_err},
      "Impossibile collegarsi al server del database: controllare l'indirizzo e la rete."},
     {{isc_login}, "Nome utente o password del database non validi."},
+    // the server's refusal of a login that failed otherwise (its reason in the server's own log)
+    {{isc_login_error}, "Accesso al server del database non riuscito: controllare nome utente e password."},
     {{isc_io_open_err}, "Impossibile aprire il file del database."},
     {{isc_io_create_err},
      "Impossibile creare il file del database: esiste già o la cartella non è scrivibile."},

@@ -15,6 +15,7 @@
 #include "richtext/qt/RtfPagedLayout.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QBuffer>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPrintDialog>
@@ -248,16 +249,27 @@ void ReportPreview::save()
     }
 
     const WaitCursor wait;
+    // The user list shows every person's password.
+    const auto readers =
+        m_report.holdsPasswords ? core::FileRights::Readers::OwnerOnly : core::FileRights::Readers::AsUmask;
     if (extension == QLatin1String("pdf")) {
-        richtext::RtfExport::toPdf(*m_layout, path);
+        if (m_report.holdsPasswords) {
+            // made in memory (a list is a few pages) and written by writeFile, which sets the rights first
+            QBuffer pdf;
+            pdf.open(QIODevice::WriteOnly);
+            richtext::RtfExport::toPdf(*m_layout, pdf);
+            writeFile(path, pdf.data(), readers);
+        } else {
+            richtext::RtfExport::toPdf(*m_layout, path);
+        }
     } else if (extension == QLatin1String("html")) {
         if (!m_report.toHtml)
             throw core::Error(QStringLiteral("Questo report non può essere salvato come pagina web"));
-        writeFile(path, m_report.toHtml().toUtf8());
+        writeFile(path, m_report.toHtml().toUtf8(), readers);
     } else {
         if (!m_report.toRtf)
             throw core::Error(QStringLiteral("Questo report non può essere salvato come documento RTF"));
-        writeFile(path, m_report.toRtf());
+        writeFile(path, m_report.toRtf(), readers);
     }
     DocumentFiles::remember(path);
 }

@@ -4,10 +4,12 @@
 
 #include <QSaveFile>
 
-void writeFile(const QString& path, const QByteArray& bytes)
+void writeFile(const QString& path, const QByteArray& bytes, core::FileRights::Readers readers)
 {
     // No direct-write fallback: that is the in-place write refused above.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) ||
+        (readers == core::FileRights::Readers::OwnerOnly && !core::FileRights::keepOwnerOnly(file)) ||
+        file.write(bytes) != bytes.size() || !file.commit())
         throw core::FileError::cannotWrite(file);
 }

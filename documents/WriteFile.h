@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/FileRights.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -8,4 +10,7 @@
 // the folder allows no temporary file (a writable file in a read-only shared folder) the save is refused,
 // naming the folder: writing over the only copy in place would leave it cut by any interruption.
 // Throws core::Error with an Italian message naming the file.
-void writeFile(const QString& path, const QByteArray& bytes);
+// With OwnerOnly the file written is readable by its owner only, whatever rights the old one had; a file
+// whose rights cannot be set so is not written.
+void writeFile(const QString& path, const QByteArray& bytes,
+               core::FileRights::Readers readers = core::FileRights::Readers::AsUmask);

@@ -24,6 +24,8 @@ struct PreparedReport
     // RtfPagedLayout.
     std::function<QByteArray()> toRtf;
     std::function<QString()> toHtml;
+    // The report shows passwords: every file of it is written readable by its owner only.
+    bool holdsPasswords = false;
 };
 
 // Prepares a report: for every row of the master band's data source, the band's objects in order (rich

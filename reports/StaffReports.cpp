@@ -167,10 +167,12 @@ report::PreparedReport StaffReports::preparePasswordList(TDMMain& dm)
         return std::nullopt;
     };
     const report::ReportLayout layout = report::ReportLayout::read(passwordListLayout());
-    return report::ReportEngine::prepare(
+    report::PreparedReport prepared = report::ReportEngine::prepare(
         layout,
         [&](const QString& name) -> const report::ReportDataSource* {
             return name.compare(QLatin1String("frDBFigure"), Qt::CaseInsensitive) == 0 ? &withRoles : nullptr;
         },
         variables);
+    prepared.holdsPasswords = true;
+    return prepared;
 }

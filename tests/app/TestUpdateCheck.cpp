@@ -207,6 +207,47 @@ private slots:
         }
     }
 
+    // [Update] TimeoutSeconds: 1 to 600 seconds as written, above that 600, anything else the default; a
+    // value not taken as written is logged with the one taken. (2147483 or more used to overflow the network
+    // layer's millisecond timer into a negative interval, and 0 or -5 became 30 without a word.)
+    void stallTimeout_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<bool>("logged");
+        QTest::addRow("lower bound") << "1" << 1 << false;
+        QTest::addRow("within") << "45" << 45 << false;
+        QTest::addRow("upper bound") << "600" << 600 << false;
+        QTest::addRow("not set") << "" << 30 << false;
+        QTest::addRow("above the bound") << "601" << 600 << true;
+        QTest::addRow("timer overflow") << "2147483" << 600 << true;
+        QTest::addRow("beyond 64 bits") << "99999999999999999999" << 30 << true;
+        QTest::addRow("zero") << "0" << 30 << true;
+        QTest::addRow("negative") << "-5" << 30 << true;
+        QTest::addRow("no number") << "trenta" << 30 << true;
+    }
+    void stallTimeout()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, seconds);
+        QFETCH(bool, logged);
+        setSetting(QStringLiteral("TimeoutSeconds"), text);
+        const QRegularExpression line(
+            QStringLiteral("^Controllo degli aggiornamenti: TimeoutSeconds=%1 della sezione \\[Update\\] non è un "
+                           "numero di secondi da 1 a 600; si attendono %2 secondi\\.$")
+                .arg(QRegularExpression::escape(text))
+                .arg(seconds));
+        if (logged) {
+            // once as the check reads its settings, once for the direct call below
+            QTest::ignoreMessage(QtWarningMsg, line);
+            QTest::ignoreMessage(QtWarningMsg, line);
+        } else {
+            QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+        }
+        const UpdateCheck check(nullptr);
+        QCOMPARE(UpdateCheck::stallTimeoutSeconds(text), seconds);
+    }
+
     void isNewer_data()
     {
         QTest::addColumn<QString>("offered");

@@ -143,34 +143,51 @@ private slots:
     {
         QTest::addColumn<QString>("server");
         QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("reason");
         const QString nobody = QStringLiteral("127.0.0.1/%1").arg(FirebirdServer::freePort());
-        QTest::addRow("unreachable") << nobody << "seed.fdb" << "*"
+        QTest::addRow("unreachable") << nobody << "seed.fdb" << "*" << "*"
                                      << "Impossibile aprire il database %1:%2.\nImpossibile collegarsi al server "
                                         "del database: controllare l'indirizzo e la rete.";
-        QTest::addRow("wrong password") << "*" << "seed.fdb" << "sbagliata"
+        QTest::addRow("wrong password") << "*" << "seed.fdb" << "*" << "sbagliata"
                                         << "Impossibile aprire il database %1:%2.\nNome utente o password del "
                                            "database non validi.";
-        QTest::addRow("missing database") << "*" << "nessuno.fdb" << "*"
+        QTest::addRow("missing database") << "*" << "nessuno.fdb" << "*" << "*"
                                           << "Impossibile aprire il database %1:%2.\nIl file del database non "
                                              "esiste.";
-        QTest::addRow("no path") << "*" << "" << "*"
+        QTest::addRow("no path") << "*" << "" << "*" << "*"
                                  << "Manca il percorso del database sul server %1: indicarlo nella voce Path della "
                                     "sezione [Database] del file delle impostazioni %3.";
-        QTest::addRow("not a server name") << "x:/etc/passwd" << "seed.fdb" << "*"
+        QTest::addRow("not a server name") << "x:/etc/passwd" << "seed.fdb" << "*" << "*"
                                            << "Il nome del server del database \"%1\" non è valido: correggere la "
                                               "voce Server della sezione [Database] del file delle impostazioni %3.";
+        // Refused before the server is asked. (A user name too long for the server was rejected without a
+        // reason, and a password of 100,000 characters took seconds and brought the test server down.)
+        QTest::addRow("user name too long")
+            << "*" << "seed.fdb" << QString(32, 'u') << "*"
+            << "Il nome utente del database è troppo lungo: al massimo 31 caratteri. Correggere la voce User "
+               "della sezione [Database] del file delle impostazioni %3.";
+        QTest::addRow("password too long")
+            << "*" << "seed.fdb" << "*" << QString(100000, 'p')
+            << "La password del database è troppo lunga: al massimo 63 caratteri. Correggere la voce Password "
+               "della sezione [Database] del file delle impostazioni %3.";
+        QTest::addRow("longest user name and password")
+            << "*" << "seed.fdb" << QString(31, 'u') << QString(63, 'p')
+            << "Impossibile aprire il database %1:%2.\nNome utente o password del database non validi.";
     }
 
     void reasonsNotToOpen()
     {
         QFETCH(QString, server);
         QFETCH(QString, path);
+        QFETCH(QString, user);
         QFETCH(QString, password);
         QFETCH(QString, reason);
         if (server == "*")
             server = m_server.address();
+        if (user == "*")
+            user = m_server.user();
         if (password == "*")
             password = m_server.password();
         if (!path.isEmpty())
@@ -180,7 +197,7 @@ private slots:
         program.writeFirstRunData("True");
         program.set("Database", "Server", server);
         program.set("Database", "Path", path);
-        program.set("Database", "User", m_server.user());
+        program.set("Database", "User", user);
         program.set("Database", "Password", password);
         TDMMain dm;
         QVERIFY(!dm.OpenDatabase("db/privacydb.fdb"));

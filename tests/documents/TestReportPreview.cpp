@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -26,6 +27,7 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <memory>
+#include <sys/stat.h>
 
 using core::FileDialog;
 using core::MessageBox;
@@ -80,9 +82,11 @@ class TestReportPreview : public QObject
     std::unique_ptr<QTemporaryDir> m_dir;
     QTemporaryDir m_programFolder; // its settings file remembers the folder saved into
 
-    ReportPreview& shown()
+    ReportPreview& shown(bool holdsPasswords = false)
     {
-        m_window = std::make_unique<ReportPreview>(prepared());
+        report::PreparedReport report = prepared();
+        report.holdsPasswords = holdsPasswords;
+        m_window = std::make_unique<ReportPreview>(std::move(report));
         m_window->show();
         if (!QTest::qWaitForWindowActive(m_window.get()))
             qFatal("the preview did not become active");
@@ -355,6 +359,47 @@ private slots:
             QVERIFY2(pdfPageText(folder + written, 4).contains("Pagina 4 di 5"),
                      qPrintable(pdfPageText(folder + written, 4)));
         }
+    }
+
+    // A report that shows passwords (the user list) is saved readable by its owner only, in every format and
+    // also over an older file that others could read; any other report as the umask says. (The list used to
+    // be written 0644, every person's password readable by every user of the machine.)
+    void savedPasswordsOwnerOnly_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("holdsPasswords");
+        QTest::addColumn<bool>("overOlderFile");
+        QTest::addColumn<int>("mode");
+        for (const char* name : {"elenco.rtf", "elenco.html", "elenco.pdf"}) {
+            QTest::addRow("passwords, %s", name) << name << true << false << 0600;
+            QTest::addRow("passwords over a readable file, %s", name) << name << true << true << 0600;
+            QTest::addRow("no passwords, %s", name) << name << false << false << 0644;
+        }
+    }
+    void savedPasswordsOwnerOnly()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, holdsPasswords);
+        QFETCH(bool, overOlderFile);
+        QFETCH(int, mode);
+        const mode_t previous = ::umask(022);
+        const auto restore = qScopeGuard([&] { ::umask(previous); });
+        const QString path = m_dir->filePath(name);
+        if (overOlderFile) {
+            QFile older(path);
+            QVERIFY(older.open(QIODevice::WriteOnly));
+            older.write("vecchio elenco");
+            older.close();
+            QVERIFY(::chmod(QFile::encodeName(path).constData(), 0644) == 0);
+        }
+        shown(holdsPasswords);
+        FileDialog::setNextAnswer(path, QStringLiteral("Documento RTF (*.rtf)"));
+        QTest::keySequence(&view(), QKeySequence::Save);
+        QVERIFY(MessageBox::history().isEmpty());
+        struct stat st;
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 0777), mode);
+        QVERIFY(readFile(path).size() > 50);
     }
 
     // Print asks the print dialog with the job name of the program and prints the pages picked there.

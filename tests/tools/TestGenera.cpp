@@ -7,9 +7,11 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
 #include <csignal>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace richtext;
@@ -228,6 +230,61 @@ private slots:
                  qPrintable(none.stderrText));
     }
 
+    // A refusal of the server reaches the user in Italian only, and over-long credentials in the settings are
+    // refused before the server is asked; the engine's own text goes to the system log. (The engine's
+    // English, "Your user name and password are not defined..." or "Internal error when using clumplet
+    // API", used to follow the Italian on stderr.)
+    void serverRefusalsInItalianOnly_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QStringList>("messages"); // any of them
+        // the server reports a wrong password in one of two ways
+        QTest::addRow("wrong password")
+            << "*"
+            << "sbagliata"
+            << QStringList{
+                   "Impossibile aprire il database %1.\nNome utente o password del database non validi.",
+                   "Impossibile aprire il database %1.\nAccesso al server del database non riuscito: "
+                   "controllare nome utente e password."};
+        QTest::addRow("user name too long")
+            << QString(300, 'u') << "*"
+            << QStringList{
+                   "Il nome utente del database è troppo lungo: al massimo 31 caratteri. Correggere la voce "
+                   "User della sezione [Database] del file delle impostazioni %2."};
+        QTest::addRow("password too long")
+            << "*" << QString(100000, 'p')
+            << QStringList{
+                   "La password del database è troppo lunga: al massimo 63 caratteri. Correggere la voce "
+                   "Password della sezione [Database] del file delle impostazioni %2."};
+    }
+    void serverRefusalsInItalianOnly()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(QStringList, messages);
+        FirebirdServer server;
+        if (!server.start())
+            QSKIP(qPrintable(server.whyNot()));
+        ProgramFixture program;
+        program.writeFirstRunData();
+        const QString path = server.place(program.file("db/esempio.fdb"), "esempio.fdb");
+        program.set("Database", "Server", server.address());
+        program.set("Database", "Path", path);
+        program.set("Database", "User", user == "*" ? server.user() : user);
+        program.set("Database", "Password", password == "*" ? server.password() : password);
+        const QString settings = program.file("tutelio.ini");
+        for (QString& message : messages)
+            message = "tutelio-genera: " +
+                      message.replace("%1", server.address() + ':' + path).replace("%2", settings) + '\n';
+        for (const QStringList& options : {QStringList{}, QStringList{"--document", "utenti"}}) {
+            const Run run =
+                genera(QStringList{"--settings", settings, "--output", program.file("out.rtf")} + options);
+            QCOMPARE(run.exitCode, 1);
+            QVERIFY2(messages.contains(run.stderrText), qPrintable(run.stderrText));
+        }
+    }
+
     // The DPS as RTF is written by a program that loads QtCore only: no display, platform plugin or font
     // is involved, so not even a platform that does not exist stops it. The paged formats need one.
     void rtfNeedsNoGraphics()
@@ -407,6 +464,44 @@ private slots:
         const QByteArray bytes = readFile(out);
         QVERIFY2(bytes.contains(expected), bytes.left(200).constData());
         QVERIFY(bytes.size() > 1000);
+    }
+
+    // The user list, every person's password in it, is written readable by its owner only, in every format
+    // and over an older file that others could read; the DPS and the letters as the umask says. (The list
+    // used to be written 0644.)
+    void passwordListOwnerOnly_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("mode");
+        for (const char* name : {"utenti.rtf", "utenti.html", "utenti.pdf"})
+            QTest::addRow("%s", name) << QStringList{"--document", "utenti"} << name << 0600;
+        QTest::addRow("letters") << QStringList{"--document", "lettere"} << "lettere.rtf" << 0644;
+        QTest::addRow("dps") << QStringList{} << "dps.rtf" << 0644;
+    }
+    void passwordListOwnerOnly()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QString, name);
+        QFETCH(int, mode);
+        ProgramFixture program;
+        program.writeFirstRunData();
+        const QString out = program.file(name);
+        const mode_t previous = ::umask(022); // inherited by the tool
+        const auto restore = qScopeGuard([&] { ::umask(previous); });
+        for (const bool overOlderFile : {false, true}) {
+            if (overOlderFile) {
+                QVERIFY(::chmod(QFile::encodeName(out).constData(), 0644) == 0);
+                QVERIFY(QFile::resize(out, 10));
+            }
+            const Run run =
+                genera(QStringList{"--db", program.file("db/esempio.fdb"), "--output", out} + options, true);
+            QVERIFY2(run.exitCode == 0, qPrintable(run.stderrText));
+            struct stat st;
+            QCOMPARE(::stat(QFile::encodeName(out).constData(), &st), 0);
+            QCOMPARE(int(st.st_mode & 0777), mode);
+            QVERIFY(st.st_size > 1000);
+        }
     }
 
     // Nobody to appoint (an empty database, or a staff of titolari only) is a failure, as the window says:

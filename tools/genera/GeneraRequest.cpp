@@ -15,6 +15,22 @@
 #include <QSaveFile>
 #include <QSet>
 #include <QTextStream>
+#include <syslog.h>
+
+namespace {
+
+// The engine's own text (English) and the failed statement are for whoever looks into a failure, not for the
+// user's terminal: they go to the system log, as a service's do, after the Italian message they explain.
+void logDetail(const QString& message, const QString& detail)
+{
+    ::openlog("tutelio-genera", LOG_PID, LOG_USER);
+    for (const QString& line :
+         (message + QLatin1Char('\n') + detail).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        ::syslog(LOG_ERR, "%s", line.toUtf8().constData());
+    ::closelog();
+}
+
+} // namespace
 
 const char* GeneraRequest::usage()
 {
@@ -159,12 +175,15 @@ richtext::RtfDocument GeneraRequest::composeDps() const
     return dps;
 }
 
-void GeneraRequest::writeFile(const QString& path, const QByteArray& bytes)
+void GeneraRequest::writeFile(const QString& path, const QByteArray& bytes, core::FileRights::Readers readers)
 {
-    OutputFile::write(path, [&](QIODevice& out) {
-        if (out.write(bytes) != bytes.size())
-            throw core::Error(out.errorString());
-    });
+    OutputFile::write(
+        path,
+        [&](QIODevice& out) {
+            if (out.write(bytes) != bytes.size())
+                throw core::Error(out.errorString());
+        },
+        readers);
 }
 
 int GeneraRequest::run(const QStringList& args, const std::function<void(const GeneraRequest&)>& work)
@@ -189,7 +208,7 @@ int GeneraRequest::run(const QStringList& args, const std::function<void(const G
     } catch (const core::Error& e) {
         err << "tutelio-genera: " << e.message() << "\n";
         if (!e.detail().isEmpty())
-            err << e.detail() << "\n";
+            logDetail(e.message(), e.detail());
         return 1;
     } catch (const std::exception& e) {
         err << "tutelio-genera: " << QString::fromLocal8Bit(e.what()) << "\n";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/FileRights.h"
 #include "richtext/RtfDocument.h"
 
 #include <QString>
@@ -56,12 +57,13 @@ public:
     richtext::RtfDocument composeDps() const;
 
     // Writes `bytes` to `path` in one piece (a failed write leaves the old file); throws core::Error.
-    static void writeFile(const QString& path, const QByteArray& bytes);
+    static void writeFile(const QString& path, const QByteArray& bytes,
+                          core::FileRights::Readers readers = core::FileRights::Readers::AsUmask);
 
     // One run of either executable: reads the command line and does `work` with the request. Returns the
-    // exit code: 0 done, 1 an error (its message, and the engine's text when there is one, on stderr), 2 a
-    // wrong command line (the problem and the usage on stderr). --help or --version anywhere on the command
-    // line prints the help or the version on stdout instead, with exit code 0. Every message speaks as tutelio-genera:
-    // the user started that.
+    // exit code: 0 done, 1 an error (its Italian message on stderr; the engine's text, when there is one, in
+    // the system log), 2 a wrong command line (the problem and the usage on stderr). --help or --version
+    // anywhere on the command line prints the help or the version on stdout instead, with exit code 0. Every
+    // message speaks as tutelio-genera: the user started that.
     static int run(const QStringList& args, const std::function<void(const GeneraRequest&)>& work);
 };

@@ -75,7 +75,8 @@ void OutputFile::installSignalHandlers()
         ::sigaction(number, &action, nullptr);
 }
 
-void OutputFile::write(const QString& path, const std::function<void(QIODevice&)>& fill)
+void OutputFile::write(const QString& path, const std::function<void(QIODevice&)>& fill,
+                       core::FileRights::Readers readers)
 {
     g_state.store(Opening);
     // On every way out, and after the save file below is gone (with an uncommitted temporary file): a
@@ -96,6 +97,8 @@ void OutputFile::write(const QString& path, const std::function<void(QIODevice&)
         if (!g_state.compare_exchange_strong(expected, Writing))
             return; // a signal came while opening: nothing is written
     }
+    if (readers == core::FileRights::Readers::OwnerOnly && !core::FileRights::keepOwnerOnly(file))
+        throw core::FileError::cannotWrite(file);
     try {
         fill(file);
     } catch (const core::Error& e) {

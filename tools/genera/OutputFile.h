@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/FileRights.h"
+
 #include <QString>
 #include <functional>
 
@@ -20,6 +22,8 @@ public:
     static void installSignalHandlers();
 
     // Lets `fill` write the new contents and puts them in place. Throws core::Error naming the file when it
-    // cannot be written; a core::Error of `fill` says why.
-    static void write(const QString& path, const std::function<void(QIODevice&)>& fill);
+    // cannot be written; a core::Error of `fill` says why. With OwnerOnly the file is made owner-only before
+    // `fill` writes a byte, whatever rights the target had (and refused when that fails).
+    static void write(const QString& path, const std::function<void(QIODevice&)>& fill,
+                      core::FileRights::Readers readers = core::FileRights::Readers::AsUmask);
 };

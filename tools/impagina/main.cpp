@@ -38,17 +38,21 @@ void printReport(const GeneraRequest& request)
     if (letters && persons == 0)
         throw core::Error(
             QString(StaffReports::noLettersText()).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    // The user list shows every person's password.
+    const auto readers =
+        prepared.holdsPasswords ? core::FileRights::Readers::OwnerOnly : core::FileRights::Readers::AsUmask;
     switch (request.format()) {
     case GeneraRequest::Format::Pdf: {
         const richtext::RtfPagedLayout layout(std::move(prepared.rendering));
-        OutputFile::write(request.output, [&](QIODevice& out) { richtext::RtfExport::toPdf(layout, out); });
+        OutputFile::write(
+            request.output, [&](QIODevice& out) { richtext::RtfExport::toPdf(layout, out); }, readers);
         break;
     }
     case GeneraRequest::Format::Html:
-        GeneraRequest::writeFile(request.output, prepared.toHtml().toUtf8());
+        GeneraRequest::writeFile(request.output, prepared.toHtml().toUtf8(), readers);
         break;
     default:
-        GeneraRequest::writeFile(request.output, prepared.toRtf());
+        GeneraRequest::writeFile(request.output, prepared.toRtf(), readers);
         break;
     }
 }
