@@ -390,6 +390,22 @@ private slots:
         QCOMPARE(tables[0].rows[1].cells[0].format.fontName, QStringLiteral("Liberation Sans"));
     }
 
+    // Data the program does not have: the message names the layout's file (its title may be anything,
+    // or nothing).
+    void unknownDataSourceNamesTheFile()
+    {
+        const ReportLayout l =
+            ReportLayout::parse("<report><band data=\"Altro\"><text name=\"T\">x</text></band></report>",
+                                QStringLiteral("modelli/lettere.frf"));
+        try {
+            ReportEngine::prepare(l, [](const QString&) { return nullptr; }, variables, {});
+            QFAIL("a layout over unknown data was prepared");
+        } catch (const core::Error& e) {
+            QCOMPARE(e.message(), QStringLiteral("Il modello di stampa \"modelli/lettere.frf\" usa i dati "
+                                                 "\"Altro\", che non sono disponibili."));
+        }
+    }
+
     // Printed, each page says its number and the count, the header its company; the RTF copy keeps the
     // page, the header and the text.
     void pagesAndRtf()
