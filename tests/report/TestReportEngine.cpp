@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFontInfo>
 #include <QImage>
+#include <QPainter>
 #include <QPdfWriter>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -403,6 +404,33 @@ private slots:
         } catch (const core::Error& e) {
             QCOMPARE(e.message(), QStringLiteral("Il modello di stampa \"modelli/lettere.frf\" usa i dati "
                                                  "\"Altro\", che non sono disponibili."));
+        }
+    }
+
+    // A header of a thousand page numbers and counts, one paragraph of two thousand fields: on every page
+    // each says that page and the count, in their order. (How the time grows with the fields is measured
+    // in bench/BenchRichTextQt.)
+    void headerOfManyPageFields()
+    {
+        QByteArray header;
+        QString expected[3];
+        for (int i = 0; i < 1000; ++i) {
+            header += "[PAGE]/[PAGES] ";
+            for (int page = 0; page < 3; ++page)
+                expected[page] += QStringLiteral("%1/3 ").arg(page + 1);
+        }
+        const ReportLayout l =
+            layout("<band data=\"FrIncaricati\" pagebreak=\"row\"><richtext name=\"L\"/></band>",
+                   "<header>" + header + "</header>");
+        PreparedReport report = prepare(
+            l, people(), [](const ReportLayout::Object&, int) { return rtf("\\pard Lettera.\\par"); });
+        const richtext::RtfPagedLayout pages(std::move(report.rendering));
+        QCOMPARE(pages.pageCount(), 3);
+        QImage image(pages.pageSize().toSize(), QImage::Format_RGB32);
+        for (int page : {2, 0, 1}) {
+            QPainter painter(&image);
+            pages.paintPage(painter, page, 1.0);
+            QCOMPARE(pages.header()->toPlainText().trimmed(), expected[page].trimmed());
         }
     }
 
