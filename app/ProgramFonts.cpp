@@ -1,7 +1,8 @@
 #include "ProgramFonts.h"
 
+#include "core/WholeFile.h"
+
 #include <QDir>
-#include <QFile>
 #include <QFontDatabase>
 #include <QtEndian>
 
@@ -12,10 +13,11 @@ int ProgramFonts::installTahoma(const QStringList& folders)
     // The regular face alone. Wine's bold face has outlines hardly heavier than the regular ones: the
     // pages' required labels, which are bold, would not stand out. Qt emboldens the regular face instead.
     for (const QString& folder : folders) {
-        QFile file(QDir(folder).filePath(QStringLiteral("tahoma.ttf")));
-        if (!file.open(QIODevice::ReadOnly))
+        std::optional<QByteArray> font =
+            core::WholeFile::read(QDir(folder).filePath(QStringLiteral("tahoma.ttf")), nullptr);
+        if (!font)
             continue;
-        const int id = QFontDatabase::addApplicationFontFromData(asWindowsLaysItOut(file.readAll()));
+        const int id = QFontDatabase::addApplicationFontFromData(asWindowsLaysItOut(std::move(*font)));
         if (id >= 0)
             return id;
     }

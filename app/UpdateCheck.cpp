@@ -8,6 +8,7 @@
 #include "core/MessageBox.h"
 #include "core/ProgramFolder.h"
 #include "core/SettingsFile.h"
+#include "core/WholeFile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -134,8 +135,7 @@ QString filesRefusedText(const QStringList& names)
 
 QByteArray readSignature(const QString& path)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.read(MaxSignatureBytes) : QByteArray();
+    return core::WholeFile::read(path, nullptr, MaxSignatureBytes).value_or(QByteArray());
 }
 
 } // namespace
@@ -387,14 +387,13 @@ bool UpdateCheck::verifyDescriptor(const QString& url, const QString& localName,
                                      .arg(m_downloader->failure().url, m_downloader->failure().detail));
     }
 
-    QFile file(m_descriptor);
-    if (!file.open(QIODevice::ReadOnly))
+    QString reason;
+    const std::optional<QByteArray> read = core::WholeFile::read(m_descriptor, &reason, MaxDescriptorBytes);
+    if (!read)
         return fail(QStringLiteral("Impossibile leggere il descrittore dell'aggiornamento %1: %2.")
-                        .arg(quoted(m_descriptor),
-                             core::FileError::reason(m_descriptor, core::FileError::Access::Read, &file)),
-                    file.errorString());
-    const QByteArray text = file.readAll();
-    file.close();
+                        .arg(quoted(m_descriptor), reason),
+                    reason);
+    const QByteArray& text = *read;
 
     // Its values are read from the file again after this check: the folder is the user's alone, so what
     // is read then is what was verified here.

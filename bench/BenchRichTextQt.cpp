@@ -1,6 +1,7 @@
 // The sample DPS through the bridge to Qt: rendering into text documents with the page layout (what the
 // document window waits for before it shows the first page), painting one page, and the PDF export; and a
-// document of one long table, exported at two lengths to see how the time grows with the rows.
+// document of one long table, exported at two lengths to see how the time grows with the rows; a header of
+// thousands of page fields at two counts, likewise.
 #include "RatioReporter.h"
 #include "compose/DpsComposer.h"
 #include "data/TDMMain.h"
@@ -124,6 +125,28 @@ void BM_PdfExportTable(benchmark::State& state)
 }
 BENCHMARK(BM_PdfExportTable)->ArgName("rows")->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// A header of one paragraph holding `fields` page-count fields, as a report layout whose header repeats
+// [PAGES] thousands of times makes it: rendered, laid out and its first page painted, at 2,000 and 20,000
+// fields; the ratio of the two follows the table (the runs of one paragraph once cost the square of their
+// number).
+void BM_HeaderOfManyPageFields(benchmark::State& state)
+{
+    QByteArray header;
+    for (int i = 0; i < state.range(0); ++i)
+        header += "{\\field{\\*\\fldinst NUMPAGES}{\\fldrslt 1}} ";
+    const richtext::RtfDocument document = richtext::RtfDocument::fromRtf(
+        "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}}\\paperw11906"
+        "\\paperh16838{\\header\\pard\\qc\\fs18 " +
+        header + "\\par}\\pard\\plain Testo.\\par}");
+    QImage page(595, 842, QImage::Format_RGB32);
+    for (auto _ : state) {
+        const richtext::RtfPagedLayout layout(richtext::RtfTextRenderer::render(document));
+        QPainter painter(&page);
+        layout.paintPage(painter, 0, 1.0);
+    }
+}
+BENCHMARK(BM_HeaderOfManyPageFields)->ArgName("fields")->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -132,7 +155,9 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter({{"BM_PdfExportTable/rows:10000", "BM_PdfExportTable/rows:1000", 10, 11}});
+    RatioReporter reporter(
+        {{"BM_PdfExportTable/rows:10000", "BM_PdfExportTable/rows:1000", 10, 11},
+         {"BM_HeaderOfManyPageFields/fields:20000", "BM_HeaderOfManyPageFields/fields:2000", 10, 11}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

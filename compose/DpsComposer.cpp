@@ -1,10 +1,10 @@
 #include "DpsComposer.h"
 
 #include "core/Error.h"
-#include "core/FileError.h"
 #include "core/ProgramFolder.h"
 #include "core/Resources.h"
 #include "core/SettingsFile.h"
+#include "core/WholeFile.h"
 #include "data/TDMMain.h"
 #include "db/DatasetCloser.h"
 #include "richtext/RtfDocument.h"
@@ -59,12 +59,7 @@ bool DpsComposer::LoadDPSResource(const QString& name, richtext::RtfDocument& do
 
 void DpsComposer::LoadDPSFile(const QString& path, richtext::RtfDocument& document)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw core::FileError::cannotRead(file);
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw core::FileError::cannotRead(file);
+    const QByteArray bytes = core::WholeFile::readOrThrow(path);
     // The model's own save format is RTF, so whatever the editor saved and what a restore wrote read alike.
     const richtext::RtfParseResult result = document.load(bytes);
     if (!result)

@@ -5,6 +5,7 @@
 #include "FileRights.h"
 #include "ProgramFolder.h"
 #include "Text1252.h"
+#include "WholeFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -183,11 +184,10 @@ void setKey(QList<Line>& lines, const QString& section, const QString& key, cons
 }
 
 // `device` is the file that failed; reading the current file is part of writing it.
-[[noreturn]] void unableToWrite(const QString& path, const QFileDevice& device, FileError::Access access)
+[[noreturn]] void unableToWrite(const QString& path, const QString& reason)
 {
     throw Error(QStringLiteral("Impossibile scrivere il file delle impostazioni \"%1\": %2")
-                    .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()),
-                         FileError::reason(path, access, &device)));
+                    .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()), reason));
 }
 
 } // namespace
@@ -211,11 +211,12 @@ SettingsFile::Pairs SettingsFile::readSection(const QString& section) const
 {
     Pairs pairs;
     FileRights::keepOwnerOnly(m_path);
-    QFile file(m_path);
-    // An unreadable file reads as a missing one, as the private-profile functions treat it.
-    if (!file.open(QIODevice::ReadOnly))
+    // An unreadable file reads as a missing one, as the private-profile functions treat it; so does a
+    // path to something that is not a file, or a file past the cap (writing to it is refused).
+    const std::optional<QByteArray> bytes = WholeFile::read(m_path, nullptr);
+    if (!bytes)
         return pairs;
-    const QList<Line> lines = splitLines(file.readAll());
+    const QList<Line> lines = splitLines(*bytes);
     const qsizetype header = findSection(lines, section);
     if (header < 0)
         return pairs;
@@ -249,10 +250,11 @@ void SettingsFile::writeStrings(const QString& section, const Pairs& pairs)
     if (exists) {
         // QSaveFile carries the permissions over: tightened first, the new file never has wider ones.
         FileRights::keepOwnerOnly(m_path);
-        QFile current(m_path);
-        if (!current.open(QIODevice::ReadOnly))
-            unableToWrite(m_path, current, FileError::Access::Read);
-        lines = splitLines(current.readAll());
+        QString reason;
+        const std::optional<QByteArray> current = WholeFile::read(m_path, &reason);
+        if (!current)
+            unableToWrite(m_path, reason);
+        lines = splitLines(*current);
     }
 
     // Every line is encoded before the disk is touched, so text that cannot be held changes nothing.
@@ -266,13 +268,13 @@ void SettingsFile::writeStrings(const QString& section, const Pairs& pairs)
     // QSaveFile refuses a read-only file itself, although the rename it ends with would replace it.
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly))
-        unableToWrite(m_path, file, FileError::Access::Write);
+        unableToWrite(m_path, FileError::reason(m_path, FileError::Access::Write, &file));
     // The permissions go on the temporary file, so the password is never readable by others, not even
     // for a moment. An existing file's permissions are carried over by QSaveFile itself.
     if (!exists && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        unableToWrite(m_path, file, FileError::Access::Write);
+        unableToWrite(m_path, FileError::reason(m_path, FileError::Access::Write, &file));
     if (file.write(bytes) != bytes.size() || !file.commit())
-        unableToWrite(m_path, file, FileError::Access::Write);
+        unableToWrite(m_path, FileError::reason(m_path, FileError::Access::Write, &file));
 }
 
 } // namespace core

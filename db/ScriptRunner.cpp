@@ -3,10 +3,10 @@
 #include "DbError.h"
 #include "Query.h"
 #include "Transaction.h"
-#include "core/FileError.h"
 #include "core/Text1252.h"
+#include "core/WholeFile.h"
 
-#include <QFile>
+#include <QDir>
 #include <QRegularExpression>
 
 namespace db {
@@ -135,10 +135,12 @@ void ScriptRunner::run(const QString& script, const QString& sourceName)
 
 void ScriptRunner::runFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw DbError(core::FileError::cannotRead(file).message());
-    run(core::Text1252::decode(file.readAll()), path);
+    QString reason;
+    const std::optional<QByteArray> bytes = core::WholeFile::read(path, &reason);
+    if (!bytes)
+        throw DbError(QStringLiteral("Impossibile leggere il file \"%1\": %2")
+                          .arg(QDir::toNativeSeparators(path), reason));
+    run(core::Text1252::decode(*bytes), path);
 }
 
 } // namespace db

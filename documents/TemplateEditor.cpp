@@ -8,6 +8,7 @@
 #include "core/Error.h"
 #include "core/FileError.h"
 #include "core/MessageBox.h"
+#include "core/WholeFile.h"
 #include "richtext/qt/RtfTextRenderer.h"
 #include "richtext/qt/RtfTextWriter.h"
 
@@ -15,7 +16,6 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QFile>
 #include <QFontComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -75,12 +75,7 @@ TemplateEditor::~TemplateEditor()
 
 void TemplateEditor::load(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw core::FileError::cannotRead(file);
-    m_originalBytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw core::FileError::cannotRead(file);
+    m_originalBytes = core::WholeFile::readOrThrow(path);
     m_original = richtext::RtfDocument::fromRtf(m_originalBytes);
     richtext::RtfRendering rendering = richtext::RtfTextRenderer::render(m_original);
     m_body = std::move(rendering.body);

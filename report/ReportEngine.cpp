@@ -2,8 +2,8 @@
 
 #include "ReportPlaceholders.h"
 #include "core/Error.h"
-#include "core/FileError.h"
 #include "core/ProgramFolder.h"
+#include "core/WholeFile.h"
 #include "richtext/RtfDocument.h"
 #include "richtext/RtfTextCodec.h"
 #include "richtext/qt/RtfTextFormat.h"
@@ -13,7 +13,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QDate>
 #include <QDateTime>
-#include <QFile>
+#include <QDir>
 #include <QHash>
 #include <QImage>
 #include <QRegularExpression>
@@ -392,12 +392,12 @@ private:
             label = core::ProgramFolder::file(object.file);
             auto cached = m_files.find(label);
             if (cached == m_files.end()) {
-                QFile file(label);
-                if (!file.open(QIODevice::ReadOnly))
+                QString reason;
+                std::optional<QByteArray> bytes = core::WholeFile::read(label, &reason);
+                if (!bytes)
                     throw core::Error(QStringLiteral("Impossibile leggere il testo da stampare \"%1\": %2.")
-                                          .arg(label, core::FileError::reason(
-                                                          label, core::FileError::Access::Read, &file)));
-                cached = m_files.insert(label, file.readAll());
+                                          .arg(label, reason));
+                cached = m_files.insert(label, std::move(*bytes));
             }
             rtf = *cached;
         }
@@ -494,10 +494,12 @@ ReportEngine::prepare(const ReportLayout& layout,
                       const Variables& variables, const RichText& richText)
 {
     const ReportDataSource* data = dataSources ? dataSources(layout.band.dataSource) : nullptr;
+    // named by its file: the title is the layout's own and may be empty or the same in several files
     if (!data)
         throw core::Error(
             QStringLiteral("Il modello di stampa \"%1\" usa i dati \"%2\", che non sono disponibili.")
-                .arg(layout.title, layout.band.dataSource));
+                .arg(QDir::toNativeSeparators(layout.fileName.isEmpty() ? layout.title : layout.fileName),
+                     layout.band.dataSource));
 
     const ReportPlaceholders::Lookup pageLookup = [&](const QString& name) -> QString {
         if (variables)

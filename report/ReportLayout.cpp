@@ -1,9 +1,8 @@
 #include "ReportLayout.h"
 
 #include "core/Error.h"
-#include "core/FileError.h"
+#include "core/WholeFile.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
@@ -15,7 +14,8 @@ namespace report {
 
 namespace {
 
-// A layout is a few kilobytes; anything far larger is not one, and is refused before it is read.
+// A layout is a few kilobytes; anything far larger is not one, and is refused before it is read (below
+// the cap of every file read whole).
 constexpr qint64 kMaxLayoutBytes = 1 << 20;
 // Paper and lengths up to about one and a half metres; RTF keeps lengths in 16-bit-safe twips ranges.
 constexpr int kMaxTwips = 31680 * 3;
@@ -343,22 +343,20 @@ private:
 
 ReportLayout ReportLayout::read(const QString& path)
 {
-    QFile file(path);
     QString reason;
-    if (!file.open(QIODevice::ReadOnly))
-        reason = core::FileError::reason(path, core::FileError::Access::Read, &file);
-    else if (file.size() > kMaxLayoutBytes)
-        reason = QStringLiteral("il file è troppo grande per essere un modello");
-    if (!reason.isEmpty())
+    const std::optional<QByteArray> xml = core::WholeFile::read(path, &reason, kMaxLayoutBytes);
+    if (!xml)
         throw core::Error(
             QStringLiteral("Impossibile leggere il modello di stampa \"%1\": %2.").arg(path, reason));
-    return parse(file.readAll(), path);
+    return parse(*xml, path);
 }
 
 ReportLayout ReportLayout::parse(const QByteArray& xml, const QString& fileName)
 {
     Reader reader(xml, fileName);
-    return reader.read();
+    ReportLayout layout = reader.read();
+    layout.fileName = fileName;
+    return layout;
 }
 
 } // namespace report

@@ -54,6 +54,8 @@ public:
     };
 
     QString title;
+    // The file the layout was read from (the name given to parse()), for messages about it.
+    QString fileName;
     int paperWidth = 11906, paperHeight = 16838; // twips (A4)
     int marginLeft = 1134, marginRight = 1134, marginTop = 1134, marginBottom = 1134;
     // Distance of the header's top from the paper's top edge and of the footer's bottom from the bottom edge.

@@ -1,13 +1,12 @@
 #include "StaffReports.h"
 
 #include "core/Error.h"
-#include "core/FileError.h"
 #include "core/ProgramFolder.h"
+#include "core/WholeFile.h"
 #include "data/TDMMain.h"
 #include "db/DatasetCloser.h"
 
 #include <QDate>
-#include <QFile>
 #include <QLocale>
 
 namespace {
@@ -111,12 +110,12 @@ report::PreparedReport StaffReports::prepareLetters(TDMMain& dm, int* persons)
     const report::ReportEngine::RichText letter = [&](const report::ReportLayout::Object&, int row) {
         const QString path =
             core::ProgramFolder::file(letterFile(rows.value(row, QStringLiteral("PASS")).toInt()));
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
+        QString reason;
+        std::optional<QByteArray> bytes = core::WholeFile::read(path, &reason);
+        if (!bytes)
             throw core::Error(
-                QStringLiteral("Impossibile leggere la lettera di incarico \"%1\": %2")
-                    .arg(path, core::FileError::reason(path, core::FileError::Access::Read, &file)));
-        return file.readAll();
+                QStringLiteral("Impossibile leggere la lettera di incarico \"%1\": %2").arg(path, reason));
+        return std::move(*bytes);
     };
     const report::ReportLayout layout = report::ReportLayout::read(lettersLayout());
     return report::ReportEngine::prepare(

@@ -131,11 +131,13 @@ bool replaceResults(QTextDocument& document, const std::vector<PageField>& field
 {
     bool changed = false;
     QTextCursor cursor(&document);
+    // The results are compared in the text as it was: the fields go from the end, so a replacement never
+    // moves one still to come. A cursor placed outside an edit finds its line by walking the paragraph's
+    // lines, which for thousands of fields in one paragraph costs the square of their number.
+    const QString before = document.toRawText();
     for (const PageField& field : fields) {
         const QString text = result(field);
-        cursor.setPosition(field.position);
-        cursor.setPosition(field.position + field.length, QTextCursor::KeepAnchor);
-        if (cursor.selectedText() == text)
+        if (QStringView(before).mid(field.position, field.length) == text)
             continue;
         if (!changed) {
             // the results follow the layout, not the user: they go with the user's last edit, so undoing it
@@ -146,6 +148,8 @@ bool replaceResults(QTextDocument& document, const std::vector<PageField>& field
                 cursor.beginEditBlock();
             changed = true;
         }
+        cursor.setPosition(field.position);
+        cursor.setPosition(field.position + field.length, QTextCursor::KeepAnchor);
         QTextCursor first(&document);
         first.setPosition(field.position + 1);
         cursor.insertText(text, first.charFormat());

@@ -508,12 +508,17 @@ void RtfQtBuilder::writeParagraph(QTextCursor& cursor, Paragraph& p, bool reuse)
     } else {
         cursor.insertBlock(p.block, p.mark);
     }
+    // One edit for the paragraph's runs: outside an edit, every insertion lays out the whole paragraph
+    // again to find the cursor's x, which makes a paragraph of many runs (thousands of fields in a
+    // report's header) cost the square of their number.
+    cursor.beginEditBlock();
     for (const Item& item : p.items) {
         if (item.isImage)
             cursor.insertImage(item.image);
         else
             cursor.insertText(item.text, item.format);
     }
+    cursor.endEditBlock();
     attachList(cursor, p);
 }
 

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+#include <sys/stat.h>
 
 using core::SettingsFile;
 
@@ -61,6 +62,13 @@ class TestSettingsFile : public QObject
         QFile out(file);
         QVERIFY(out.open(QIODevice::WriteOnly));
         QCOMPARE(out.write(bytes), bytes.size());
+    }
+
+    // zero.ini, a link to /dev/zero, and pipe.ini, a pipe nobody writes to.
+    void makeNonFiles()
+    {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path(QStringLiteral("zero.ini"))));
+        QCOMPARE(::mkfifo(QFile::encodeName(path(QStringLiteral("pipe.ini"))).constData(), 0600), 0);
     }
 
     static QByteArray readBytes(const QString& file)
@@ -206,9 +214,20 @@ private slots:
         QVERIFY(file.readSection(QStringLiteral("WinMain")).isEmpty());
     }
 
+    // Read as the private-profile functions read an unreadable file: as a missing one.
+    void missingFileReadsAsDefault_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addRow("missing") << "absent.ini";
+        QTest::addRow("link to /dev/zero") << "zero.ini";
+        QTest::addRow("pipe") << "pipe.ini";
+    }
+
     void missingFileReadsAsDefault()
     {
-        const SettingsFile file(path(QStringLiteral("absent.ini")));
+        QFETCH(QString, name);
+        makeNonFiles();
+        const SettingsFile file(path(name));
         QCOMPARE(file.readString("MainData", "Initialized", "False"), QString("False"));
         QVERIFY(file.readSection("MainData").isEmpty());
     }
@@ -372,6 +391,9 @@ private slots:
             << "ro/tutelio.ini" << true << "non si hanno i permessi per scriverlo";
         // The folder stays writable: a save by rename would get past the read-only file.
         QTest::addRow("read-only file") << "tutelio.ini" << true << "non si hanno i permessi per scriverlo";
+        // Never read: one without end, the other until someone writes to it.
+        QTest::addRow("link to /dev/zero") << "zero.ini" << false << "è un dispositivo, non un file";
+        QTest::addRow("pipe") << "pipe.ini" << false << "è una pipe, non un file";
     }
 
     void unableToWrite()
@@ -383,6 +405,7 @@ private slots:
         writeBytes(path(QStringLiteral("plain")), "x");
         QVERIFY(QDir().mkdir(path(QStringLiteral("folder"))));
         QVERIFY(QDir().mkdir(path(QStringLiteral("ro"))));
+        makeNonFiles();
         writeBytes(path(), before);
         QVERIFY(QFile::setPermissions(path(), QFileDevice::ReadOwner));
         QVERIFY(QFile::setPermissions(path(QStringLiteral("ro")),

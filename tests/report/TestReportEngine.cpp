@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFontInfo>
 #include <QImage>
+#include <QPainter>
 #include <QPdfWriter>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -388,6 +389,49 @@ private slots:
         QCOMPARE(tables[0].rows[1].cells[1].text, QStringLiteral("Anna Neri"));
         QCOMPARE(tables[0].rows[1].cells[1].format.fontName, QStringLiteral("DejaVu Sans Mono"));
         QCOMPARE(tables[0].rows[1].cells[0].format.fontName, QStringLiteral("Liberation Sans"));
+    }
+
+    // Data the program does not have: the message names the layout's file (its title may be anything,
+    // or nothing).
+    void unknownDataSourceNamesTheFile()
+    {
+        const ReportLayout l =
+            ReportLayout::parse("<report><band data=\"Altro\"><text name=\"T\">x</text></band></report>",
+                                QStringLiteral("modelli/lettere.frf"));
+        try {
+            ReportEngine::prepare(l, [](const QString&) { return nullptr; }, variables, {});
+            QFAIL("a layout over unknown data was prepared");
+        } catch (const core::Error& e) {
+            QCOMPARE(e.message(), QStringLiteral("Il modello di stampa \"modelli/lettere.frf\" usa i dati "
+                                                 "\"Altro\", che non sono disponibili."));
+        }
+    }
+
+    // A header of a thousand page numbers and counts, one paragraph of two thousand fields: on every page
+    // each says that page and the count, in their order. (How the time grows with the fields is measured
+    // in bench/BenchRichTextQt.)
+    void headerOfManyPageFields()
+    {
+        QByteArray header;
+        QString expected[3];
+        for (int i = 0; i < 1000; ++i) {
+            header += "[PAGE]/[PAGES] ";
+            for (int page = 0; page < 3; ++page)
+                expected[page] += QStringLiteral("%1/3 ").arg(page + 1);
+        }
+        const ReportLayout l =
+            layout("<band data=\"FrIncaricati\" pagebreak=\"row\"><richtext name=\"L\"/></band>",
+                   "<header>" + header + "</header>");
+        PreparedReport report = prepare(
+            l, people(), [](const ReportLayout::Object&, int) { return rtf("\\pard Lettera.\\par"); });
+        const richtext::RtfPagedLayout pages(std::move(report.rendering));
+        QCOMPARE(pages.pageCount(), 3);
+        QImage image(pages.pageSize().toSize(), QImage::Format_RGB32);
+        for (int page : {2, 0, 1}) {
+            QPainter painter(&image);
+            pages.paintPage(painter, page, 1.0);
+            QCOMPARE(pages.header()->toPlainText().trimmed(), expected[page].trimmed());
+        }
     }
 
     // Printed, each page says its number and the count, the header its company; the RTF copy keeps the

@@ -3,8 +3,10 @@
 #include "core/Error.h"
 #include "report/ReportLayout.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 
 using report::ReportLayout;
 
@@ -174,18 +176,44 @@ private slots:
         }
     }
 
-    void missingFile()
+    // A layout that cannot be read is named with the reason; one that is not a file is not read at all,
+    // neither without end (a link to /dev/zero) nor waiting for a writer (a pipe).
+    void unreadableFile_data()
     {
+        QTest::addColumn<QString>("replacement"); // "" for no file, "pipe", "big", or a link's target
+        QTest::addColumn<QString>("reason");
+        QTest::addRow("missing") << ""
+                                 << "il file non esiste";
+        QTest::addRow("link to /dev/zero") << "/dev/zero"
+                                           << "è un dispositivo, non un file";
+        QTest::addRow("pipe") << "pipe"
+                              << "è una pipe, non un file";
+        QTest::addRow("larger than a layout") << "big"
+                                              << "il file è più grande di 1 MB";
+    }
+
+    void unreadableFile()
+    {
+        QFETCH(QString, replacement);
+        QFETCH(QString, reason);
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("manca.frf"));
+        const QString path = dir.filePath(QStringLiteral("lettere.frf"));
+        if (replacement == QLatin1String("pipe")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (replacement == QLatin1String("big")) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.resize((1 << 20) + 1));
+        } else if (!replacement.isEmpty()) {
+            QVERIFY(QFile::link(replacement, path));
+        }
         try {
             ReportLayout::read(path);
-            QFAIL("a missing file was read");
+            QFAIL("the layout was read");
         } catch (const core::Error& e) {
-            QVERIFY2(
-                e.message().startsWith(QStringLiteral("Impossibile leggere il modello di stampa \"") + path),
-                qPrintable(e.message()));
-            QVERIFY(e.message().contains(QStringLiteral("non esiste")));
+            QCOMPARE(
+                e.message(),
+                QStringLiteral("Impossibile leggere il modello di stampa \"%1\": %2.").arg(path, reason));
         }
     }
 

@@ -19,6 +19,7 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QTextTable>
+#include <sys/stat.h>
 
 namespace {
 
@@ -310,22 +311,50 @@ private slots:
         QVERIFY(pagesSeen.size() > 1); // the block did reach the next page
     }
 
-    void missingFilesNamed_data()
+    // A layout or letter that is missing or not a file (a link to /dev/zero, a pipe nobody writes to) is
+    // named with the reason; the latter two are not read at all, neither without end nor blocking.
+    void unreadableFilesNamed_data()
     {
-        QTest::addColumn<QString>("missing");
-        QTest::addRow("layout") << "lettere.frf";
-        QTest::addRow("letter") << "dps/custode_lettera.rtf";
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("replacement"); // "" to remove the file, "pipe", or a link's target
+        QTest::addColumn<QString>("reason");
+        QTest::addRow("layout missing") << "lettere.frf"
+                                        << ""
+                                        << "il file non esiste";
+        QTest::addRow("letter missing") << "dps/custode_lettera.rtf"
+                                        << ""
+                                        << "il file non esiste";
+        QTest::addRow("layout linked to /dev/zero") << "lettere.frf"
+                                                    << "/dev/zero"
+                                                    << "è un dispositivo, non un file";
+        QTest::addRow("letter linked to /dev/zero") << "dps/custode_lettera.rtf"
+                                                    << "/dev/zero"
+                                                    << "è un dispositivo, non un file";
+        QTest::addRow("layout a pipe") << "lettere.frf"
+                                       << "pipe"
+                                       << "è una pipe, non un file";
+        QTest::addRow("letter a pipe") << "dps/custode_lettera.rtf"
+                                       << "pipe"
+                                       << "è una pipe, non un file";
     }
-    void missingFilesNamed()
+    void unreadableFilesNamed()
     {
-        QFETCH(QString, missing);
+        QFETCH(QString, file);
+        QFETCH(QString, replacement);
+        QFETCH(QString, reason);
         addPerson(QStringLiteral("Rossi Anna"), 5);
-        QVERIFY(QFile::remove(fixture->file(missing)));
+        const QString path = fixture->file(file);
+        QVERIFY(QFile::remove(path));
+        if (replacement == QLatin1String("pipe"))
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else if (!replacement.isEmpty())
+            QVERIFY(QFile::link(replacement, path));
         try {
             StaffReports::prepareLetters(*dm);
-            QFAIL("a missing file must be an error");
+            QFAIL("an unreadable file must be an error");
         } catch (const core::Error& e) {
-            QVERIFY2(e.message().contains(fixture->file(missing)), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(QStringLiteral("\"%1\": %2").arg(path, reason)),
+                     qPrintable(e.message()));
         }
     }
 

@@ -131,7 +131,8 @@ private slots:
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("expected");
         QTest::addRow("help") << QStringList{"--help"} << "  --document TIPO      dps (predefinito)";
-        QTest::addRow("help among wrong options") << QStringList{"--db", "--help", "--pdf"} << "Codici di uscita";
+        QTest::addRow("help among wrong options")
+            << QStringList{"--db", "--help", "--pdf"} << "Codici di uscita";
         QTest::addRow("version") << QStringList{"--version"} << "tutelio-genera " TUTELIO_FILE_VERSION "\n";
     }
 
@@ -217,8 +218,8 @@ private slots:
         QVERIFY(RtfDocument::fromRtf(readFile(program.file("dps.rtf")))
                     .plainText()
                     .contains("Sartorelli Ferrandi Ricambi S.r.l."));
-        const Run letters =
-            genera({"--settings", settings, "--document", "lettere", "--output", program.file("lettere.html")});
+        const Run letters = genera(
+            {"--settings", settings, "--document", "lettere", "--output", program.file("lettere.html")});
         QVERIFY2(letters.exitCode == 0, qPrintable(letters.stderrText));
         QVERIFY(readFile(program.file("lettere.html")).contains("Sartorelli Ferrandi Ricambi S.r.l."));
 
@@ -317,6 +318,15 @@ private slots:
             << "out.rtf"
             << "manca.rtf"
             << "Impossibile leggere il file \"%1/manca.rtf\": il file non esiste";
+        // not read at all: without end, or waiting for a writer
+        QTest::addRow("template linked to /dev/zero")
+            << "out.rtf"
+            << "zero.rtf"
+            << "Impossibile leggere il file \"%1/zero.rtf\": è un dispositivo, non un file";
+        QTest::addRow("template a pipe")
+            << "out.rtf"
+            << "pipe.rtf"
+            << "Impossibile leggere il file \"%1/pipe.rtf\": è una pipe, non un file";
         QTest::addRow("rtf over a folder")
             << "db"
             << ""
@@ -334,6 +344,8 @@ private slots:
         QFETCH(QString, expected);
         ProgramFixture program;
         program.writeFirstRunData();
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), program.file("zero.rtf")));
+        QCOMPARE(::mkfifo(QFile::encodeName(program.file("pipe.rtf")).constData(), 0600), 0);
         QStringList args{"--db", program.file("db/esempio.fdb"), "--output", program.file(output)};
         if (!templateFile.isEmpty())
             args << "--template" << program.file(templateFile);
