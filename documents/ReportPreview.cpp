@@ -253,15 +253,11 @@ void ReportPreview::save()
     const auto readers =
         m_report.holdsPasswords ? core::FileRights::Readers::OwnerOnly : core::FileRights::Readers::AsUmask;
     if (extension == QLatin1String("pdf")) {
-        if (m_report.holdsPasswords) {
-            // made in memory (a list is a few pages) and written by writeFile, which sets the rights first
-            QBuffer pdf;
-            pdf.open(QIODevice::WriteOnly);
-            richtext::RtfExport::toPdf(*m_layout, pdf);
-            writeFile(path, pdf.data(), readers);
-        } else {
-            richtext::RtfExport::toPdf(*m_layout, path);
-        }
+        // Made in memory (a report is some pages) and written as every format is, rights first.
+        QBuffer pdf;
+        pdf.open(QIODevice::WriteOnly);
+        richtext::RtfExport::toPdf(*m_layout, pdf);
+        writeFile(path, pdf.data(), readers);
     } else if (extension == QLatin1String("html")) {
         if (!m_report.toHtml)
             throw core::Error(QStringLiteral("Questo report non può essere salvato come pagina web"));
