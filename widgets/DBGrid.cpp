@@ -201,16 +201,16 @@ void DBGrid::titlesChanged()
 void DBGrid::resizeEvent(QResizeEvent* event)
 {
     QTableView::resizeEvent(event);
-    // A grid that scrolls sideways follows its width too: wider than its columns, it spreads them.
-    applyWidths();
+    // The columns have followed the viewport already (viewportEvent()); the rows follow the columns.
     fitRows();
 }
 
 bool DBGrid::viewportEvent(QEvent* event)
 {
     const bool handled = QTableView::viewportEvent(event);
-    // The vertical scroll bar coming or going changes the viewport alone: the columns follow, or the
-    // spread ones would end under the bar with a sideways scroll bar for a few pixels.
+    // Every change of the viewport's width, the grid's own or a vertical scroll bar coming or going: the
+    // columns follow (a fitted grid fits again, a grid wider than its columns spreads them), or the spread
+    // ones would end under the bar with a sideways scroll bar for a few pixels.
     if (event->type() == QEvent::Resize && !m_fitting && !m_spreading) {
         QScopedValueRollback guard(m_spreading, true);
         applyWidths();
