@@ -131,17 +131,22 @@ QString sqlName(const char* column)
 }
 
 // Reads every column of `table` (filtered and ordered as given), inserts every column (taking back the ID the
-// trigger assigns), updates every column but ID of the row "ID = :OLD_ID" and deletes that row.
+// trigger assigns), updates every column but ID of the row "ID = :OLD_ID" while it still holds what was read,
+// and deletes that row.
 void configureTable(db::Dataset& dataset, const QString& table, std::initializer_list<ColumnInfo> columns,
                     const QString& where, const QString& orderBy = QString())
 {
-    QStringList names, params, assignments;
+    QStringList names, params, assignments, unchanged;
     for (const ColumnInfo& c : columns) {
         const QString name = sqlName(c.name);
         names << name;
         params << QLatin1Char(':') + QString::fromLatin1(c.name);
-        if (QLatin1String(c.name) != QLatin1String("ID"))
+        if (QLatin1String(c.name) != QLatin1String("ID")) {
             assignments << name + QStringLiteral(" = :") + QString::fromLatin1(c.name);
+            unchanged << name + QStringLiteral(" is not distinct from :OLD_") + QString::fromLatin1(c.name);
+        } else {
+            unchanged.prepend(QStringLiteral("ID = :OLD_ID"));
+        }
         if (c.caption)
             dataset.setFieldCaption(QString::fromLatin1(c.name), QString::fromUtf8(c.caption));
         dataset.setFieldRequired(QString::fromLatin1(c.name), c.required);
@@ -157,10 +162,14 @@ void configureTable(db::Dataset& dataset, const QString& table, std::initializer
     dataset.setInsertSql(
         QStringLiteral("insert into %1 (%2) values (%3) returning ID")
             .arg(table, names.join(QStringLiteral(", ")), params.join(QStringLiteral(", "))));
-    dataset.setUpdateSql(QStringLiteral("update %1 set %2 where ID = :OLD_ID")
-                             .arg(table, assignments.join(QStringLiteral(", "))));
+    // The update touches the row only as it was read: a row another user changed since is left alone (no
+    // row updated) and the dataset reads it again to tell the user. No lock is taken before the write, so
+    // a refused post keeps nothing locked until the next commit.
+    dataset.setUpdateSql(QStringLiteral("update %1 set %2 where %3")
+                             .arg(table, assignments.join(QStringLiteral(", ")),
+                                  unchanged.join(QStringLiteral(" and "))));
     dataset.setDeleteSql(QStringLiteral("delete from %1 where ID = :OLD_ID").arg(table));
-    dataset.setRefreshSql(QStringLiteral("select %1 from %2 where ID = :OLD_ID with lock")
+    dataset.setRefreshSql(QStringLiteral("select %1 from %2 where ID = :OLD_ID")
                               .arg(names.join(QStringLiteral(", ")), table));
 }
 

@@ -561,10 +561,10 @@ void Dataset::bind(Query& query, const Row& values, const Row& original) const
 }
 
 // Two users on one database: the edit was made on the row as read, and another user may have changed it
-// since. Their committed change is never overwritten unseen: the post is refused, and the row as it is
-// now becomes the row the edit started from, so that cancelling shows the other user's values and posting
-// again deliberately writes over them.
-void Dataset::checkUnchangedElsewhere()
+// since. The update matched no row; the row as it is now says why. Their committed change is never
+// overwritten unseen: the post is refused, and the row as it is now becomes the row the edit started from,
+// so that cancelling shows the other user's values and posting again deliberately writes over them.
+void Dataset::explainUntouchedRow()
 {
     Query query(m_transaction);
     query.setSql(m_refreshSql);
@@ -575,23 +575,17 @@ void Dataset::checkUnchangedElsewhere()
                                      "modifica non può essere salvata.\nAnnullare la modifica."));
     const Row& current = query.rows().constFirst();
     const QList<Column>& columns = query.columns();
-    bool changed = false;
     for (qsizetype i = 0; i < columns.size() && i < current.size(); ++i) {
         const int column = fieldIndex(columns.at(i).name);
-        if (column < 0 || column >= m_original.size())
-            continue;
-        const QVariant& before = m_original.at(column);
-        const QVariant& now = current.at(i);
-        if (before.isNull() != now.isNull() || (!now.isNull() && before != now)) {
-            changed = true;
-            m_original[column] = now;
-        }
+        if (column >= 0 && column < m_original.size())
+            m_original[column] = current.at(i);
     }
-    if (changed)
-        throw DbError(QStringLiteral(
-            "Un altro utente ha modificato questi dati dopo che sono stati letti: le modifiche non sono state "
-            "salvate.\nPer sovrascrivere i dati dell'altro utente con le proprie modifiche, confermarle di "
-            "nuovo; per vedere i dati dell'altro utente, annullare la modifica."));
+    // Even when the values read now equal those read before (changed and changed back in between), the
+    // row the update looked for was not there: refusing is right, and posting again succeeds.
+    throw DbError(QStringLiteral(
+        "Un altro utente ha modificato questi dati dopo che sono stati letti: le modifiche non sono state "
+        "salvate.\nPer sovrascrivere i dati dell'altro utente con le proprie modifiche, confermarle di "
+        "nuovo; per vedere i dati dell'altro utente, annullare la modifica."));
 }
 
 void Dataset::post()
@@ -607,11 +601,11 @@ void Dataset::post()
         runWrite(m_insertSql, row, row);
         takeReturnedValues();
     } else {
-        if (!m_refreshSql.isEmpty())
-            checkUnchangedElsewhere();
         runWrite(m_updateSql, row, m_original);
-        // An update that finds no row means another transaction deleted it or changed its key: the edit
-        // would be lost without a word, so it is refused and the row stays in edit.
+        // An update that finds no row means another transaction deleted or changed it: the edit would be
+        // lost without a word, so it is refused and the row stays in edit.
+        if (m_write->affectedRows() == 0 && !m_refreshSql.isEmpty())
+            explainUntouchedRow();
         if (m_write->affectedRows() == 0)
             throw DbError(
                 QStringLiteral("Il record non esiste più nel database: è stato eliminato o modificato "

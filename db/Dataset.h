@@ -92,9 +92,11 @@ public:
     const QString& insertSql() const { return m_insertSql; }
     void setUpdateSql(const QString& sql) { m_updateSql = sql; }
     void setDeleteSql(const QString& sql) { m_deleteSql = sql; }
-    // The row as the database holds it now, locked ("select ... where ID = :OLD_ID with lock"): read before
-    // an update, so that a row another user changed or deleted since it was read is not overwritten
-    // without a word. Without it an update writes over whatever is there.
+    // The row as the database holds it now ("select ... where ID = :OLD_ID"), read when an update touched
+    // no row, to tell the user whether another user deleted it or changed it since it was read. It pairs
+    // with an update that touches the row only while every column the refresh reads still holds its
+    // ":OLD_" value; such an update checks and writes in one statement, taking no lock beforehand. Without
+    // it an update that touches no row is refused with a general message.
     void setRefreshSql(const QString& sql) { m_refreshSql = sql; }
 
     void setParameter(const QString& name, const QVariant& value);
@@ -173,7 +175,7 @@ private:
     void takeReturnedValues();
     void bind(Query& query, const Row& values, const Row& original) const;
     void runWrite(const QString& sql, const Row& values, const Row& original);
-    void checkUnchangedElsewhere();
+    [[noreturn]] void explainUntouchedRow();
     void checkRequired() const;
     void checkActive(const char* operation) const;
     void checkBrowseMode();

@@ -209,7 +209,7 @@ private slots:
 
     // Two users on one database: a page entered after the other's commit shows it; an edit of a row the other
     // changed meanwhile is refused, shows the other's values when cancelled and overwrites them when
-    // confirmed again; an edit of a row the other deleted is refused.
+    // confirmed again; an edit of a row the other deleted is refused. A refusal keeps no lock on the row.
     void twoUsers()
     {
         ProgramFixture program;
@@ -259,6 +259,13 @@ private slots:
         anna.Struttura.cancel();
         QCOMPARE(anna.Struttura.fieldByName("STRUTTURA").asString(), QString("Amministrazione"));
         QCOMPARE(anna.Struttura.fieldByName("COMPITI").asString(), QString("Archivio (Bruno)"));
+        // the refusal held no lock on the row: Bruno writes it again at once, before Anna commits anything
+        bruno.Struttura.edit();
+        bruno.Struttura.fieldByName("COMPITI").setAsString("Protocollo (Bruno)");
+        bruno.Struttura.post();
+        anna.Struttura.refresh();
+        QVERIFY(moveToStructure(anna, "Amministrazione"));
+        QCOMPARE(anna.Struttura.fieldByName("COMPITI").asString(), QString("Protocollo (Bruno)"));
 
         // Bruno deletes what Anna is editing
         QVERIFY(moveToStructure(anna, "Magazzino"));
