@@ -856,7 +856,10 @@ void RtfPagedLayout::paintPage(QPainter& painter, int index, qreal scale,
         painter.translate(body.left(), y);
         QAbstractTextDocumentLayout::PaintContext sideContext;
         sideContext.palette.setColor(QPalette::Text, Qt::black);
-        sideContext.clip = QRectF(0, 0, body.width(), height);
+        // Only what lies on the paper is drawn: a header or footer taller than the page (a layout repeating a
+        // field thousands of times) would otherwise shape and draw every line of it on every page painted.
+        sideContext.clip = QRectF(0, 0, body.width(), height)
+                               .intersected(QRectF(0, -y, body.width(), page.paperSize().height()));
         document->documentLayout()->draw(&painter, sideContext);
         painter.restore();
     };
