@@ -53,6 +53,14 @@ private:
 
 } // namespace
 
+QString WholeFile::notARegularFile(const QString& path)
+{
+    struct stat info = {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return {};
+    return notAFile(info.st_mode);
+}
+
 std::optional<QByteArray> WholeFile::read(const QString& path, QString* reason, qint64 maxBytes)
 {
     const auto fail = [reason](const QString& why) -> std::optional<QByteArray> {

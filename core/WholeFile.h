@@ -26,6 +26,10 @@ public:
     // As read(), throwing "Impossibile leggere il file "PATH": REASON".
     static QByteArray readOrThrow(const QString& path, qint64 maxBytes = kMaxBytes);
 
+    // Why `path`, which exists, is not a regular file ("è una pipe, non un file"), following links; empty
+    // for a regular file or a path that does not exist.
+    static QString notARegularFile(const QString& path);
+
     // "64 MB": a cap as the messages say it.
     static QString sizeText(qint64 bytes);
 };

@@ -304,51 +304,57 @@ private slots:
     }
 
     // A file that cannot be read or written is named with the reason in Italian, whatever the system's
-    // language: the template reader, the RTF writer and the PDF export alike.
+    // language: the template reader, the database, the settings named, the RTF writer and the PDF export.
     void fileErrors_data()
     {
         QTest::addColumn<QString>("output");
-        QTest::addColumn<QString>("templateFile"); // "" for the embedded template
-        QTest::addColumn<QString>("expected");     // %1: the program folder
+        QTest::addColumn<QStringList>("options"); // beside --output (and the sample's --db); %1: the folder
+        QTest::addColumn<QString>("expected");
         QTest::addRow("template is a folder")
-            << "out.rtf"
-            << "db"
+            << "out.rtf" << QStringList{"--template", "%1/db"}
             << "Impossibile leggere il file \"%1/db\": è una cartella, non un file";
         QTest::addRow("template missing")
-            << "out.rtf"
-            << "manca.rtf"
+            << "out.rtf" << QStringList{"--template", "%1/manca.rtf"}
             << "Impossibile leggere il file \"%1/manca.rtf\": il file non esiste";
         // not read at all: without end, or waiting for a writer
         QTest::addRow("template linked to /dev/zero")
-            << "out.rtf"
-            << "zero.rtf"
+            << "out.rtf" << QStringList{"--template", "%1/zero.rtf"}
             << "Impossibile leggere il file \"%1/zero.rtf\": è un dispositivo, non un file";
         QTest::addRow("template a pipe")
-            << "out.rtf"
-            << "pipe.rtf"
+            << "out.rtf" << QStringList{"--template", "%1/pipe.rtf"}
             << "Impossibile leggere il file \"%1/pipe.rtf\": è una pipe, non un file";
+        QTest::addRow("database a folder")
+            << "out.rtf" << QStringList{"--db", "%1/db"} << "Il database \"%1/db\" è una cartella, non un file.";
+        QTest::addRow("database a pipe")
+            << "out.rtf" << QStringList{"--db", "%1/pipe.rtf"}
+            << "Il database \"%1/pipe.rtf\" è una pipe, non un file.";
+        QTest::addRow("settings missing")
+            << "out.rtf" << QStringList{"--settings", "%1/manca.ini"}
+            << "Impossibile leggere il file \"%1/manca.ini\": il file non esiste";
+        QTest::addRow("settings linked to /dev/zero")
+            << "out.rtf" << QStringList{"--settings", "%1/zero.rtf"}
+            << "Impossibile leggere il file \"%1/zero.rtf\": è un dispositivo, non un file";
         QTest::addRow("rtf over a folder")
-            << "db"
-            << ""
-            << "Impossibile scrivere il file \"%1/db\": è una cartella, non un file";
+            << "db" << QStringList{} << "Impossibile scrivere il file \"%1/db\": è una cartella, non un file";
         QTest::addRow("pdf into a missing folder")
-            << "manca/out.pdf"
-            << ""
+            << "manca/out.pdf" << QStringList{}
             << "Impossibile scrivere il file \"%1/manca/out.pdf\": la cartella \"%1/manca\" non esiste";
     }
 
     void fileErrors()
     {
         QFETCH(QString, output);
-        QFETCH(QString, templateFile);
+        QFETCH(QStringList, options);
         QFETCH(QString, expected);
         ProgramFixture program;
         program.writeFirstRunData();
         QVERIFY(QFile::link(QStringLiteral("/dev/zero"), program.file("zero.rtf")));
         QCOMPARE(::mkfifo(QFile::encodeName(program.file("pipe.rtf")).constData(), 0600), 0);
-        QStringList args{"--db", program.file("db/esempio.fdb"), "--output", program.file(output)};
-        if (!templateFile.isEmpty())
-            args << "--template" << program.file(templateFile);
+        QStringList args{"--output", program.file(output)};
+        for (const QString& option : options)
+            args << QString(option).replace("%1", program.dir.path());
+        if (!options.contains("--db"))
+            args << "--db" << program.file("db/esempio.fdb");
         // The system's reasons would be English here.
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("LANG"), QStringLiteral("C"));

@@ -7,6 +7,7 @@
 #include "core/ProgramFolder.h"
 #include "core/SettingsFile.h"
 #include "core/Version.h"
+#include "core/WholeFile.h"
 #include "data/TDMMain.h"
 #include "db/DatabaseLocation.h"
 
@@ -144,6 +145,8 @@ void GeneraRequest::openDatabase(db::Connection& connection) const
         location.apply(connection);
     } else if (db::Connection::isLocalFile(db)) {
         const QString path = QFileInfo(db).absoluteFilePath();
+        if (const QString reason = core::WholeFile::notARegularFile(path); !reason.isEmpty())
+            throw core::Error(QStringLiteral("Il database \"%1\" %2.").arg(path, reason));
         if (!QFileInfo(path).isFile())
             throw core::Error(QStringLiteral("Il database \"%1\" non esiste.").arg(path));
         connection.setDatabaseName(path);
@@ -204,6 +207,10 @@ int GeneraRequest::run(const QStringList& args, const std::function<void(const G
         return 2;
     }
     try {
+        // Settings named on the command line must be there to be read: without them the DPS would be
+        // written with no author and no word about it. The program's own settings may be missing.
+        if (!request->settings.isEmpty())
+            core::WholeFile::readOrThrow(request->settings);
         work(*request);
     } catch (const core::Error& e) {
         err << "tutelio-genera: " << e.message() << "\n";
