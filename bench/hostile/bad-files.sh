@@ -33,7 +33,7 @@ spoil() {
         unreadable) cp "$file.orig" "$file"; chmod 000 "$file" ;;
     esac
     # what root made here is the ordinary user's to read and write, but for the unreadable case
-    [ "$how" = unreadable ] || [ ! -e "$file" ] || chmod a+rw "$file" 2> /dev/null
+    [ "$how" = unreadable ] || [ -L "$file" ] || [ ! -e "$file" ] || chmod a+rw "$file" 2> /dev/null
 }
 restore() { rm -rf "$1"; mv "$1.orig" "$1"; }
 
