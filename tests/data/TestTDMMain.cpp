@@ -5,6 +5,7 @@
 #include "db/Query.h"
 #include "db/ScriptRunner.h"
 #include "support/ProgramFixture.h"
+#include "support/TableRows.h"
 #include "support/TempDatabase.h"
 
 #include <QTest>
@@ -34,6 +35,29 @@ QString lastMessage()
     return history.isEmpty() ? QString() : history.last().text;
 }
 
+// Puts a database made from `script` where the program looks for `relative`.
+void placeDatabase(ProgramFixture& program, const QString& relative, const QString& script)
+{
+    TempDatabase made(script);
+    QFile::remove(program.file(relative));
+    if (!QFile::copy(made.path, program.file(relative)))
+        qFatal("cannot place %s", qPrintable(relative));
+}
+
+// A file of the first schema with one person, who has no credentials yet.
+QString legacyWithAPerson()
+{
+    return ProgramFixture::legacyScript() +
+           "insert into FIGURE (PROJECT_ID, RAGSOC, LUOGO_NASCITA, DATA_NASCITA, INCARICO_ID) "
+           "values (1, 'Rossi Anna', 'Padova', '1975-04-02', 56);\ncommit;\n";
+}
+
+const QStringList kNewTrattamento = {
+    "BASE_GIURIDICA", "BASE_PARTICOLARI",      "BASE_NOTE", "CATEGORIE_DATI", "DESTINATARI", "TRASFERIMENTI",
+    "GARANZIE",       "TERMINI_CANCELLAZIONE", "CREATO",    "MODIFICATO"};
+const QStringList kNewAnagrafica = {"EMAIL",          "PEC",        "TELEFONO", "DPO_NOME", "DPO_CONTATTI",
+                                    "RAPPRESENTANTE", "CONTITOLARI"};
+
 } // namespace
 
 class TestTDMMain : public QObject
@@ -48,8 +72,8 @@ private slots:
         program.writeFirstRunData();
         TDMMain dm;
         QVERIFY(dm.OpenDatabase("db/privacydb.fdb"));
-        // The update script ran (harmlessly) on the current schema.
-        QCOMPARE(program.get("DBUpdate", "Version"), QString("220905"));
+        // Both update scripts ran (harmlessly) on the current schema.
+        QCOMPARE(program.get("DBUpdate", "Version"), QString("261217"));
         QCOMPARE(program.get("MainData", "Initialized"), QString("True"));
 
         const auto rows = committedRows(program.file("db/privacydb.fdb"),
@@ -90,7 +114,7 @@ private slots:
         ProgramFixture program;
         program.writeFirstRunData();
         program.set("MainData", "TitData_Date", stored);
-        program.set("DBUpdate", "Version", "220905");
+        program.set("DBUpdate", "Version", "261217");
         TDMMain dm;
         QVERIFY(dm.OpenDatabase("db/privacydb.fdb"));
         dm.Figure.first();
@@ -117,7 +141,7 @@ private slots:
             QFile::remove(program.file("tutelio.ini"));
             program.set("MainData", "TitUID_Text", "mbellin");
         }
-        program.set("DBUpdate", "Version", "220905");
+        program.set("DBUpdate", "Version", "261217");
         TDMMain dm;
         QVERIFY(dm.OpenDatabase("db/esempio.fdb"));
         QCOMPARE(dm.DefaultTitolareId, 101); // the sample company's titolare
@@ -130,7 +154,7 @@ private slots:
     {
         ProgramFixture program;
         program.writeFirstRunData();
-        program.set("DBUpdate", "Version", "220905");
+        program.set("DBUpdate", "Version", "261217");
         TDMMain dm;
         QVERIFY(dm.OpenDatabase("db/esempio.fdb"));
         QCOMPARE(program.get("MainData", "Initialized"), QString("False"));
@@ -143,7 +167,7 @@ private slots:
     void emptyMainDataEndsTheProgram()
     {
         ProgramFixture program;
-        program.set("DBUpdate", "Version", "220905");
+        program.set("DBUpdate", "Version", "261217");
         TDMMain dm;
         QVERIFY_THROWS_EXCEPTION(core::ProgramExit, dm.OpenDatabase("db/privacydb.fdb"));
         QCOMPARE(lastMessage(),
@@ -156,7 +180,7 @@ private slots:
         ProgramFixture program;
         program.writeFirstRunData();
         program.set("MainData", "TitUID_Text", "");
-        program.set("DBUpdate", "Version", "220905");
+        program.set("DBUpdate", "Version", "261217");
         {
             TDMMain dm;
             QVERIFY(dm.OpenDatabase("db/privacydb.fdb")); // the open goes on
@@ -186,7 +210,7 @@ private slots:
     {
         ProgramFixture program;
         program.writeFirstRunData("True");
-        program.set("DBUpdate", "Version", "220905");
+        program.set("DBUpdate", "Version", "261217");
         QFile::remove(program.file("db/update_220905.sql"));
         TDMMain dm;
         QVERIFY(dm.OpenDatabase("db/privacydb.fdb"));
@@ -238,7 +262,7 @@ private slots:
         }
         TDMMain dm;
         QVERIFY(dm.OpenDatabase("db/privacydb.fdb"));
-        QCOMPARE(program.get("DBUpdate", "Version"), QString("220905"));
+        QCOMPARE(program.get("DBUpdate", "Version"), QString("261217"));
         dm.Figure.first();
         QVERIFY(dm.Figure.hasField("USERID"));
         QVERIFY(dm.Figure.fieldByName("USERID").isNull());
@@ -247,11 +271,270 @@ private slots:
         dm.tabella13.open();
     }
 
+    // A file of an older schema, as the main file or as the sample data, is brought to the current schema
+    // at open: every row keeps every value, the new columns are there and empty, the breach table and the
+    // triggers work.
+    void olderFilesAreUpdatedKeepingEveryRow_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("version"); // in the settings before the open; empty: none
+        QTest::addColumn<QString>("reached");
+        const QString older = ProgramFixture::script220905(true);
+        QTest::addRow("220905 as the main file") << older << "db/privacydb.fdb"
+                                                 << "220905"
+                                                 << "261217";
+        QTest::addRow("220905 as the main file, no version") << older << "db/privacydb.fdb"
+                                                             << ""
+                                                             << "261217";
+        QTest::addRow("the first schema as the main file") << legacyWithAPerson() << "db/privacydb.fdb"
+                                                           << "0"
+                                                           << "261217";
+        // The main file says nothing of the sample's: its own system tables are asked.
+        QTest::addRow("220905 as the sample data") << older << "db/esempio.fdb"
+                                                   << "261217"
+                                                   << "261217";
+    }
+
+    void olderFilesAreUpdatedKeepingEveryRow()
+    {
+        QFETCH(QString, script);
+        QFETCH(QString, file);
+        QFETCH(QString, version);
+        QFETCH(QString, reached);
+        ProgramFixture program;
+        program.writeFirstRunData("True");
+        if (!version.isEmpty())
+            program.set("DBUpdate", "Version", version);
+        placeDatabase(program, file, script);
+        const QString path = program.file(file);
+        const TableColumns columns = columnsOf(path);
+        QVERIFY(!columns.contains("VIOLAZIONI"));
+        QVERIFY(!columns.value("TRATTAMENTO").contains("CREATO"));
+        const TableRows rows = rowsOf(path, columns);
+        QVERIFY(rows.value("MISURE_ELETTRONICHE").size() >= 42);
+
+        TDMMain dm;
+        QVERIFY2(dm.OpenDatabase(file), qPrintable(dm.lastError()));
+        QCOMPARE(program.get("DBUpdate", "Version"), reached);
+        dm.CloseDatabase();
+        QCOMPARE(rowsOf(path, columns), rows);
+        const TableColumns updated = columnsOf(path);
+        QCOMPARE(updated.value("TRATTAMENTO").mid(columns.value("TRATTAMENTO").size()), kNewTrattamento);
+        QCOMPARE(updated.value("ANAGRAFICA").mid(columns.value("ANAGRAFICA").size()), kNewAnagrafica);
+        QCOMPARE(updated.value("VIOLAZIONI").size(), 20);
+        const TableRows added =
+            rowsOf(path, {{"TRATTAMENTO", kNewTrattamento}, {"ANAGRAFICA", kNewAnagrafica}});
+        for (const QString& table : {QString("TRATTAMENTO"), QString("ANAGRAFICA")}) {
+            QCOMPARE(added.value(table).size(), rows.value(table).size());
+            for (const db::Row& row : added.value(table))
+                for (const QVariant& value : row)
+                    QVERIFY2(value.isNull(), qPrintable(table));
+        }
+
+        // Through the data module: a breach is stored, and an operation stored before the update gets the
+        // moment of its change while the moment of its creation stays unknown.
+        QVERIFY(dm.OpenDatabase(file));
+        dm.Violazioni.open();
+        QVERIFY(dm.Violazioni.isEmpty());
+        dm.Violazioni.append();
+        dm.Violazioni.fieldByName("DATA_SCOPERTA").setValue(QDateTime(QDate(2026, 12, 1), QTime(8, 0)));
+        dm.Violazioni.post();
+        QVERIFY(dm.Violazioni.fieldByName("ID").asInteger() >= 2000);
+        dm.Trattamento.open();
+        if (dm.Trattamento.isEmpty())
+            return; // the first schema's file holds no processing operation
+        const int id = dm.Trattamento.fieldByName("ID").asInteger();
+        dm.Trattamento.edit();
+        dm.Trattamento.fieldByName("BASE_GIURIDICA").setAsString("b");
+        dm.Trattamento.post();
+        const db::Row dates =
+            committedRows(path, QString("select CREATO, MODIFICATO from TRATTAMENTO where ID = %1").arg(id))
+                .at(0);
+        QVERIFY(dates.at(0).isNull());
+        QVERIFY(dates.at(1).toDateTime().isValid());
+    }
+
+    // Each update script runs once, in order, for the local main file: the settings keep the last one
+    // that ran to its end, and a script that is not due is not read at all (its file may be missing).
+    void updateStepsFollowTheVersion_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QStringList>("missing"); // scripts removed from the program folder
+        QTest::addColumn<bool>("opens");
+        QTest::addColumn<QString>("reached");
+        const QString first = "db/update_220905.sql";
+        const QString second = "db/update_261217.sql";
+        QTest::addRow("220905 runs only the second") << "220905" << QStringList{first} << true << "261217";
+        QTest::addRow("261217 runs none") << "261217" << QStringList{first, second} << true << "261217";
+        QTest::addRow("a later program's version runs none")
+            << "270101" << QStringList{first, second} << true << "270101";
+        // Any value but "0" once meant that the first script had run.
+        QTest::addRow("a word counts as 220905") << "vero" << QStringList{first} << true << "261217";
+        QTest::addRow("0 keeps the first step when the second fails")
+            << "0" << QStringList{second} << false << "220905";
+        QTest::addRow("220905 stays when the second fails")
+            << "220905" << QStringList{second} << false << "220905";
+    }
+
+    void updateStepsFollowTheVersion()
+    {
+        QFETCH(QString, version);
+        QFETCH(QStringList, missing);
+        QFETCH(bool, opens);
+        QFETCH(QString, reached);
+        ProgramFixture program;
+        program.writeFirstRunData("True");
+        program.set("DBUpdate", "Version", version);
+        for (const QString& script : missing)
+            QVERIFY(QFile::remove(program.file(script)));
+        TDMMain dm;
+        if (opens) {
+            QVERIFY2(dm.OpenDatabase("db/privacydb.fdb"), qPrintable(dm.lastError()));
+        } else {
+            try {
+                dm.OpenDatabase("db/privacydb.fdb");
+                QFAIL("the update must fail");
+            } catch (const core::Error& e) {
+                QVERIFY2(e.message().contains("update_261217.sql"), qPrintable(e.message()));
+            }
+        }
+        QCOMPARE(program.get("DBUpdate", "Version"), reached);
+        QVERIFY(!dm.IBDB.isConnected());
+    }
+
+    // The check against other programs' databases takes a file of every schema of ours, as the main file
+    // and as the sample data.
+    void ownDatabasesOfEverySchemaAreAccepted_data()
+    {
+        QTest::addColumn<QString>("script"); // empty: the shipped file of the current schema
+        QTest::addRow("first schema") << legacyWithAPerson();
+        QTest::addRow("220905") << ProgramFixture::script220905(false);
+        QTest::addRow("current") << QString();
+    }
+
+    void ownDatabasesOfEverySchemaAreAccepted()
+    {
+        QFETCH(QString, script);
+        ProgramFixture program;
+        program.writeFirstRunData("True");
+        for (const char* file : {"db/privacydb.fdb", "db/esempio.fdb"}) {
+            if (!script.isEmpty())
+                placeDatabase(program, file, script);
+            try {
+                TDMMain::RequireOwnDatabases("db/esempio.fdb");
+            } catch (const core::Error& e) {
+                QFAIL(qPrintable(e.message()));
+            }
+        }
+    }
+
+    // tutelio-genera's way: a file opened as it is, not updated. What the update would add reads as empty
+    // in a file of the older schema, and as stored in a file of the current one.
+    void olderFileIsReadAsItIs_data()
+    {
+        QTest::addColumn<bool>("older");
+        QTest::addRow("220905") << true;
+        QTest::addRow("current") << false;
+    }
+
+    void olderFileIsReadAsItIs()
+    {
+        QFETCH(bool, older);
+        ProgramFixture program;
+        if (older)
+            placeDatabase(program, "db/esempio.fdb", ProgramFixture::script220905(true));
+        const QString path = program.file("db/esempio.fdb");
+        const TableColumns before = columnsOf(path);
+        {
+            TDMMain dm;
+            dm.PrivDB.setDatabaseName(path);
+            dm.PrivDB.open();
+            dm.ReadOlderSchema();
+            dm.Projects.open();
+            dm.Anagrafica.open();
+            QCOMPARE(dm.Anagrafica.fieldByName("RAGSOC").asString(),
+                     QString("Sartorelli Ferrandi Ricambi S.r.l."));
+            QCOMPARE(dm.Anagrafica.fieldByName("PEC").asString(),
+                     older ? QString() : QString("sartorelliferrandi@pec.example"));
+            for (const QString& column : kNewAnagrafica)
+                QCOMPARE(dm.Anagrafica.fieldByName(column).isNull(), older);
+
+            dm.Trattamento.open();
+            QCOMPARE(dm.Trattamento.recordCount(), 6);
+            QCOMPARE(
+                dm.Trattamento.fieldByName("FINALITA").asString(),
+                QString("Gestione del personale: retribuzioni, presenze, assenze per malattia e adempimenti "
+                        "previdenziali"));
+            QCOMPARE(dm.Trattamento.fieldByName("BASE_GIURIDICA").asString(),
+                     older ? QString() : QString("b"));
+            QCOMPARE(dm.Trattamento.fieldByName("BASE_PARTICOLARI").asString(),
+                     older ? QString() : QString("b"));
+            QCOMPARE(dm.Trattamento.fieldByName("TERMINI_CANCELLAZIONE").isNull(), older);
+            dm.TrattamentoDate.open();
+            QCOMPARE(dm.TrattamentoDate.recordCount(), 6);
+            QCOMPARE(dm.TrattamentoDate.fieldByName("CREATO").asDateTime(),
+                     older ? QDateTime() : QDateTime(QDate(2026, 3, 2), QTime(9, 40)));
+
+            dm.Violazioni.open();
+            QCOMPARE(dm.Violazioni.recordCount(), older ? 0 : 1);
+            QCOMPARE(dm.Violazioni.fieldCount(), 20);
+            if (!older) {
+                QCOMPARE(dm.Violazioni.fieldByName("DATA_SCOPERTA").asDateTime(),
+                         QDateTime(QDate(2026, 10, 9), QTime(17, 35)));
+                QCOMPARE(dm.Violazioni.fieldByName("NUM_INTERESSATI").asInteger(), 14);
+            }
+            dm.CloseDatabase();
+        }
+        QCOMPARE(columnsOf(path), before);
+    }
+
+    // The system administrators are the persons of role code 4, each with the assignments of his or her
+    // structures, also when there is none.
+    void systemAdministratorsWithTheirFunctions()
+    {
+        ProgramFixture program;
+        program.writeFirstRunData("True");
+        program.set("DBUpdate", "Version", "261217");
+        {
+            OpenDatabase db(program.file("db/esempio.fdb"));
+            db::Query add(&db.transaction);
+            for (const char* sql :
+                 {"insert into FIGURE (ID, PROJECT_ID, USERID, \"PASSWORD\", RAGSOC, LUOGO_NASCITA, "
+                  "DATA_NASCITA, "
+                  "INCARICO_ID) values (120, 1, 'abianchi', 'x', 'Sig. Bianchi Aldo', 'Treviso', "
+                  "'1990-01-01', 53)",
+                  "insert into PERSONE (ID, PROJECT_ID, STRUTTURA_ID, FIGURA_ID, STRUMENTI, RESPONSABILITA) "
+                  "values (320, 1, 201, 105, 'PC-01', 'Amministratore della postazione della direzione')"}) {
+                add.setSql(sql);
+                add.execute();
+            }
+            db.transaction.commit();
+        }
+        TDMMain dm;
+        QVERIFY(dm.OpenDatabase("db/esempio.fdb"));
+        const QList<TDMMain::AmministratoreSistema> admins = dm.GetAmministratoriSistema();
+        QVERIFY(!dm.AmministratoriSistema.isActive());
+        QCOMPARE(admins.size(), 2);
+        QCOMPARE(admins.at(0).ragsoc, QString("Sig. Bianchi Aldo"));
+        QVERIFY(admins.at(0).funzioni.isEmpty());
+        QCOMPARE(admins.at(1).id, 105);
+        QCOMPARE(admins.at(1).ragsoc, QString("Sig. Dal Col Matteo"));
+        QVERIFY(!admins.at(1).incarico.isEmpty());
+        QCOMPARE(admins.at(1).funzioni.size(), 2);
+        QCOMPARE(admins.at(1).funzioni.at(0).struttura, QString("Direzione generale"));
+        QCOMPARE(admins.at(1).funzioni.at(0).strumenti, QString("PC-01"));
+        QCOMPARE(admins.at(1).funzioni.at(1).struttura, QString("Sistemi informativi"));
+        QCOMPARE(admins.at(1).funzioni.at(1).responsabilita, QString("Amministratore della rete"));
+        QCOMPARE(admins.at(1).funzioni.at(1).respAggiuntiva,
+                 QString("Responsabile delle copie di sicurezza e delle prove di ripristino"));
+    }
+
     void unopenableFileReturnsFalse()
     {
         ProgramFixture program;
         program.writeFirstRunData("True");
-        program.set("DBUpdate", "Version", "220905");
+        program.set("DBUpdate", "Version", "261217");
         QFile garbage(program.file("db/rotto.fdb"));
         QVERIFY(garbage.open(QIODevice::WriteOnly));
         garbage.write(QByteArray(16384, 'x'));
@@ -332,7 +615,7 @@ private slots:
     {
         ProgramFixture program;
         program.writeFirstRunData("True");
-        program.set("DBUpdate", "Version", "220905");
+        program.set("DBUpdate", "Version", "261217");
         TDMMain dm;
         QVERIFY(dm.OpenDatabase("db/privacydb.fdb"));
         QVERIFY(dm.Anagrafica.isEmpty());
@@ -363,7 +646,7 @@ private slots:
     {
         ProgramFixture program;
         program.writeFirstRunData("True");
-        program.set("DBUpdate", "Version", "220905");
+        program.set("DBUpdate", "Version", "261217");
         TDMMain dm;
         QVERIFY(dm.OpenDatabase("db/privacydb.fdb"));
         QCOMPARE(dm.DefaultTitolareId, 0);
@@ -390,7 +673,7 @@ private slots:
     {
         ProgramFixture program;
         program.writeFirstRunData("True");
-        program.set("DBUpdate", "Version", "220905");
+        program.set("DBUpdate", "Version", "261217");
         TDMMain dm;
         QVERIFY(dm.OpenDatabase("db/esempio.fdb"));
         const QString file = program.file("db/esempio.fdb");
@@ -424,7 +707,7 @@ private slots:
     {
         ProgramFixture program;
         program.writeFirstRunData("True");
-        program.set("DBUpdate", "Version", "220905");
+        program.set("DBUpdate", "Version", "261217");
         TDMMain dm;
         QVERIFY(dm.OpenDatabase("db/esempio.fdb"));
         const QString file = program.file("db/esempio.fdb");
@@ -450,11 +733,120 @@ private slots:
                  0);
     }
 
+    // The database keeps a processing operation's dates: an insert sets both, a change moves MODIFICATO,
+    // a post that changed nothing leaves it. The dataset that posts never reads them, so posting the same
+    // row again is not taken for another user's change of it.
+    void processingDatesAreKeptByTheDatabase()
+    {
+        ProgramFixture program;
+        program.writeFirstRunData("True");
+        program.set("DBUpdate", "Version", "261217");
+        TDMMain dm;
+        QVERIFY(dm.OpenDatabase("db/esempio.fdb"));
+        const QString file = program.file("db/esempio.fdb");
+        auto dates = [&](int id) {
+            const auto rows = committedRows(
+                file, QString("select CREATO, MODIFICATO from TRATTAMENTO where ID = %1").arg(id));
+            return std::pair{rows.at(0).at(0).toDateTime(), rows.at(0).at(1).toDateTime()};
+        };
+        dm.Trattamento.open();
+        QVERIFY(!dm.Trattamento.hasField("CREATO"));
+        QVERIFY(!dm.Trattamento.hasField("MODIFICATO"));
+        dm.Trattamento.append();
+        QCOMPARE(dm.Trattamento.fieldByName("PROJECT_ID").asInteger(), 1);
+        QCOMPARE(dm.Trattamento.fieldByName("TRASFERIMENTI").asString(), QString("Nessuno"));
+        dm.Trattamento.fieldByName("FINALITA").setAsString("Videosorveglianza del magazzino");
+        dm.Trattamento.fieldByName("INTERESSATI").setAsString("Dipendenti, visitatori e vettori");
+        dm.Trattamento.fieldByName("NATURA_ID").setAsInteger(2);
+        dm.Trattamento.fieldByName("STRUTTURA_ID").setAsInteger(205);
+        dm.Trattamento.fieldByName("CONCORRENTI_ID").setAsInteger(204);
+        dm.Trattamento.fieldByName("STRUMENTI").setAsString("Videoregistratore di rete");
+        dm.Trattamento.fieldByName("BASE_GIURIDICA").setAsString("f");
+        dm.Trattamento.post();
+        const int id = dm.Trattamento.fieldByName("ID").asInteger();
+        const auto [created, modified] = dates(id); // committed by the after-post rule
+        QVERIFY(created.isValid());
+        QCOMPARE(modified, created);
+        QVERIFY(qAbs(created.secsTo(QDateTime::currentDateTime())) < 600);
+
+        // Posted again and again without reopening: each post finds the row as the dataset read it.
+        dm.Trattamento.edit();
+        dm.Trattamento.post(); // nothing changed
+        QCOMPARE(dates(id).second, modified);
+        QTRY_VERIFY(QDateTime::currentDateTime() > modified.addMSecs(1)); // a change is told by its moment
+        dm.Trattamento.edit();
+        dm.Trattamento.fieldByName("TERMINI_CANCELLAZIONE").setAsString("Dieci giorni dalla ripresa");
+        dm.Trattamento.post();
+        const auto [keptCreated, changed] = dates(id);
+        QCOMPARE(keptCreated, created);
+        QVERIFY(changed > modified);
+        dm.Trattamento.edit();
+        dm.Trattamento.fieldByName("DESTINATARI").setAsString("Forze dell'ordine, su richiesta");
+        dm.Trattamento.post();
+        QCOMPARE(committedRows(file, QString("select DESTINATARI, TERMINI_CANCELLAZIONE from TRATTAMENTO "
+                                             "where ID = %1")
+                                         .arg(id))
+                     .at(0),
+                 (db::Row{"Forze dell'ordine, su richiesta", "Dieci giorni dalla ripresa"}));
+
+        // The dates read on their own, with the rows of the project.
+        dm.TrattamentoDate.open();
+        QCOMPARE(dm.TrattamentoDate.recordCount(), 7);
+        dm.TrattamentoDate.last();
+        QCOMPARE(dm.TrattamentoDate.fieldByName("ID").asInteger(), id);
+        QCOMPARE(dm.TrattamentoDate.fieldByName("CREATO").asDateTime(), created);
+        QCOMPARE(dm.TrattamentoDate.fieldByName("MODIFICATO").asDateTime(), dates(id).second);
+    }
+
+    // A breach belongs to the project, starts as "no" in every yes/no column, needs the moment of its
+    // discovery, and is committed at once like the rows of the pages.
+    void breachesArePostedAndCommitted()
+    {
+        ProgramFixture program;
+        program.writeFirstRunData("True");
+        program.set("DBUpdate", "Version", "261217");
+        TDMMain dm;
+        QVERIFY(dm.OpenDatabase("db/privacydb.fdb"));
+        const QString file = program.file("db/privacydb.fdb");
+        dm.Violazioni.open();
+        QVERIFY(dm.Violazioni.isEmpty());
+        dm.Violazioni.append();
+        QCOMPARE(dm.Violazioni.fieldByName("PROJECT_ID").asInteger(), 1);
+        for (const char* flag : {"RISERVATEZZA", "INTEGRITA", "DISPONIBILITA", "NOTIFICATA", "COMUNICATA"})
+            QCOMPARE(dm.Violazioni.fieldByName(flag).value(), QVariant(0));
+        dm.Violazioni.fieldByName("DESCRIZIONE").setAsString("Chiavetta USB smarrita");
+        try {
+            dm.Violazioni.post();
+            QFAIL("a breach needs the moment of its discovery");
+        } catch (const core::Error& e) {
+            QCOMPARE(e.message(), QString("Il campo \"Data e ora della scoperta\" deve essere compilato."));
+        }
+        const QDateTime discovered(QDate(2026, 11, 3), QTime(9, 30));
+        dm.Violazioni.fieldByName("DATA_SCOPERTA").setValue(discovered);
+        dm.Violazioni.fieldByName("RISERVATEZZA").setAsInteger(1);
+        dm.Violazioni.post();
+        const int id = dm.Violazioni.fieldByName("ID").asInteger();
+        QVERIFY(id >= 2000);
+        QCOMPARE(committedRows(
+                     file, "select ID, PROJECT_ID, DATA_SCOPERTA, RISERVATEZZA, INTEGRITA from VIOLAZIONI")
+                     .value(0),
+                 (db::Row{id, 1, discovered, 1, 0}));
+
+        dm.Violazioni.edit();
+        dm.Violazioni.fieldByName("NOTIFICATA").setAsInteger(1);
+        dm.Violazioni.fieldByName("DATA_NOTIFICA").setValue(discovered.addDays(4));
+        dm.Violazioni.post();
+        QCOMPARE(committedRows(file, "select NOTIFICATA, DATA_NOTIFICA from VIOLAZIONI").value(0),
+                 (db::Row{1, discovered.addDays(4)}));
+        dm.Violazioni.remove();
+        QCOMPARE(committedRows(file, "select count(*) from VIOLAZIONI").at(0).at(0).toInt(), 0);
+    }
+
     void updateOfAVanishedRowIsRefused()
     {
         ProgramFixture program;
         program.writeFirstRunData("True");
-        program.set("DBUpdate", "Version", "220905");
+        program.set("DBUpdate", "Version", "261217");
         TDMMain dm;
         QVERIFY(dm.OpenDatabase("db/esempio.fdb"));
         addStructure(dm, "Magazzino", "Bolle", "Spedizioni");
@@ -474,7 +866,7 @@ private slots:
     {
         ProgramFixture program;
         program.writeFirstRunData("True");
-        program.set("DBUpdate", "Version", "220905");
+        program.set("DBUpdate", "Version", "261217");
         TDMMain dm;
         QVERIFY(dm.OpenDatabase("db/esempio.fdb"));
         for (dm.Figure.first(); dm.Figure.fieldByName("ID").asInteger() != 101; dm.Figure.next())
@@ -503,7 +895,7 @@ private slots:
     {
         ProgramFixture program;
         program.writeFirstRunData("True");
-        program.set("DBUpdate", "Version", "220905");
+        program.set("DBUpdate", "Version", "261217");
         TDMMain dm;
         QVERIFY(dm.OpenDatabase("db/esempio.fdb"));
         dm.Anagrafica.edit();
@@ -525,7 +917,7 @@ private slots:
     {
         ProgramFixture program;
         program.writeFirstRunData("True");
-        program.set("DBUpdate", "Version", "220905");
+        program.set("DBUpdate", "Version", "261217");
         TDMMain dm;
         QVERIFY(dm.OpenDatabase("db/esempio.fdb"));
         dm.Anagrafica.close();
@@ -539,7 +931,7 @@ private slots:
     {
         ProgramFixture program;
         program.writeFirstRunData("True");
-        program.set("DBUpdate", "Version", "220905");
+        program.set("DBUpdate", "Version", "261217");
         TDMMain dm;
         QVERIFY(dm.OpenDatabase("db/privacydb.fdb"));
         QString kind = "NUOVOTIPO";
@@ -569,7 +961,7 @@ private slots:
     {
         ProgramFixture program;
         program.writeFirstRunData("True");
-        program.set("DBUpdate", "Version", "220905");
+        program.set("DBUpdate", "Version", "261217");
         TDMMain dm;
         QVERIFY(dm.OpenDatabase("db/privacydb.fdb"));
         dm.Incarichi.append();
@@ -589,7 +981,7 @@ private slots:
     {
         ProgramFixture program;
         program.writeFirstRunData("True");
-        program.set("DBUpdate", "Version", "220905");
+        program.set("DBUpdate", "Version", "261217");
         TDMMain dm;
         QVERIFY(dm.OpenDatabase("db/esempio.fdb"));
         QCOMPARE(dm.GetRoleHolders(1), QString("Dott. Sartorelli Guido"));
@@ -650,7 +1042,7 @@ private slots:
         QFETCH(QString, message);
         ProgramFixture program;
         program.writeFirstRunData("True");
-        program.set("DBUpdate", "Version", "220905");
+        program.set("DBUpdate", "Version", "261217");
         TDMMain dm;
         QVERIFY(dm.OpenDatabase("db/esempio.fdb"));
         const bool person = dataset == "Figure";
@@ -688,7 +1080,7 @@ private slots:
     {
         ProgramFixture program;
         program.writeFirstRunData("True");
-        program.set("DBUpdate", "Version", "220905");
+        program.set("DBUpdate", "Version", "261217");
         const auto everyoneReads = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
                                    QFileDevice::WriteGroup | QFileDevice::ReadOther;
         for (const char* file : {"db/privacydb.fdb", "db/esempio.fdb"})
@@ -709,7 +1101,7 @@ private slots:
     {
         ProgramFixture program;
         program.writeFirstRunData("True");
-        program.set("DBUpdate", "Version", "220905");
+        program.set("DBUpdate", "Version", "261217");
         TDMMain dm;
         QVERIFY(dm.OpenDatabase("db/esempio.fdb"));
         OpenDatabase other(program.file("db/esempio.fdb"));

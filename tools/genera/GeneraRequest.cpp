@@ -41,24 +41,31 @@ const char* GeneraRequest::usage()
 
 QString GeneraRequest::help()
 {
-    return QString::fromUtf8(usage()) + QStringLiteral(
-        "\n"
-        "Scrive il DPS di un database di Tutelio, oppure le lettere di incarico o l'elenco degli utenti e\n"
-        "delle password, senza aprire il programma. Il database viene letto così com'è e non viene modificato.\n"
-        "\n"
-        "  --db FILE.fdb        il database da leggere: un file, oppure server:percorso; senza questa\n"
-        "                       opzione, il database sul server indicato nella sezione [Database] del\n"
-        "                       file delle impostazioni\n"
-        "  --output FILE        il file da scrivere, nel formato indicato dall'estensione: .rtf, .pdf o .odt\n"
-        "                       per il DPS; .rtf, .pdf o .html per le lettere e l'elenco degli utenti\n"
-        "  --document TIPO      dps (predefinito), lettere oppure utenti\n"
-        "  --responsabile       le lettere sono conferite dal responsabile anziché dal titolare\n"
-        "  --template FILE      il modello del DPS da usare al posto di quello del programma\n"
-        "  --settings FILE.ini  il file delle impostazioni da cui leggere il redattore del DPS\n"
-        "  --help               mostra questo aiuto\n"
-        "  --version            mostra la versione\n"
-        "\n"
-        "Codici di uscita: 0 riuscito; 1 errore, descritto su stderr; 2 riga di comando errata.\n");
+    return QString::fromUtf8(usage()) +
+           QStringLiteral(
+               "\n"
+               "Scrive il DPS di un database di Tutelio, oppure le lettere di incarico o l'elenco degli "
+               "utenti e\n"
+               "delle password, senza aprire il programma. Il database viene letto così com'è e non viene "
+               "modificato.\n"
+               "\n"
+               "  --db FILE.fdb        il database da leggere: un file, oppure server:percorso; senza "
+               "questa\n"
+               "                       opzione, il database sul server indicato nella sezione [Database] "
+               "del\n"
+               "                       file delle impostazioni\n"
+               "  --output FILE        il file da scrivere, nel formato indicato dall'estensione: .rtf, .pdf "
+               "o .odt\n"
+               "                       per il DPS; .rtf, .pdf o .html per le lettere e l'elenco degli "
+               "utenti\n"
+               "  --document TIPO      dps (predefinito), lettere oppure utenti\n"
+               "  --responsabile       le lettere sono conferite dal responsabile anziché dal titolare\n"
+               "  --template FILE      il modello del DPS da usare al posto di quello del programma\n"
+               "  --settings FILE.ini  il file delle impostazioni da cui leggere il redattore del DPS\n"
+               "  --help               mostra questo aiuto\n"
+               "  --version            mostra la versione\n"
+               "\n"
+               "Codici di uscita: 0 riuscito; 1 errore, descritto su stderr; 2 riga di comando errata.\n");
 }
 
 std::optional<GeneraRequest> GeneraRequest::parse(const QStringList& args, QString& problem)
@@ -139,9 +146,10 @@ void GeneraRequest::openDatabase(db::Connection& connection) const
         const core::SettingsFile file(settingsPath());
         const db::DatabaseLocation location = db::DatabaseLocation::read(file);
         if (!location.isServer())
-            throw core::Error(QStringLiteral("Manca --db, e il file delle impostazioni %1 non indica un server di "
-                                             "database nella sezione [Database].")
-                                  .arg(file.path()));
+            throw core::Error(
+                QStringLiteral("Manca --db, e il file delle impostazioni %1 non indica un server di "
+                               "database nella sezione [Database].")
+                    .arg(file.path()));
         location.apply(connection);
     } else if (db::Connection::isLocalFile(db)) {
         const QString path = QFileInfo(db).absoluteFilePath();
@@ -157,6 +165,12 @@ void GeneraRequest::openDatabase(db::Connection& connection) const
     connection.open();
 }
 
+void GeneraRequest::openDatabase(TDMMain& dm) const
+{
+    openDatabase(dm.PrivDB);
+    dm.ReadOlderSchema();
+}
+
 richtext::RtfDocument GeneraRequest::composeDps() const
 {
     richtext::RtfDocument dps;
@@ -166,7 +180,7 @@ richtext::RtfDocument GeneraRequest::composeDps() const
         throw core::Error(QStringLiteral("Il modello del DPS incorporato nel programma manca."));
 
     TDMMain dm;
-    openDatabase(dm.PrivDB);
+    openDatabase(dm);
     dm.Projects.open();
     dm.Anagrafica.open();
 

@@ -24,7 +24,7 @@ namespace {
 void printReport(const GeneraRequest& request)
 {
     TDMMain dm;
-    request.openDatabase(dm.PrivDB);
+    request.openDatabase(dm);
     dm.Projects.open();
     dm.Anagrafica.open();
     dm.Figure.open();
