@@ -230,7 +230,8 @@ std::vector<qsizetype> columnWidths(const QStringList* header, const QList<QStri
     std::vector<qsizetype> widths(size_t(std::max<qsizetype>(count, 1)), 0);
     auto measure = [&](const QStringList& cells, double weight) {
         for (qsizetype i = 0; i < cells.size(); ++i)
-            widths[size_t(i)] = std::max(widths[size_t(i)], qsizetype(longestLine(cells.at(i)) * weight + 0.5));
+            widths[size_t(i)] =
+                std::max(widths[size_t(i)], qsizetype(longestLine(cells.at(i)) * weight + 0.5));
     };
     if (header)
         measure(*header, 1.1); // bold
@@ -281,7 +282,8 @@ void writeCellStyle(QXmlStreamWriter& xml, const QString& name, bool bold, const
     if (bold || !fontSize.isEmpty()) {
         xml.writeEmptyElement(QStringLiteral("style:text-properties"));
         if (bold) {
-            for (const char* weight : {"fo:font-weight", "style:font-weight-asian", "style:font-weight-complex"})
+            for (const char* weight :
+                 {"fo:font-weight", "style:font-weight-asian", "style:font-weight-complex"})
                 xml.writeAttribute(QLatin1String(weight), QStringLiteral("bold"));
         }
         if (!fontSize.isEmpty())
@@ -295,7 +297,8 @@ QByteArray contentXml(const std::vector<Sheet>& sheets)
     std::map<qsizetype, QString> columnWidths; // characters -> width
     for (const Sheet& sheet : sheets)
         for (const qsizetype width : sheet.widths)
-            columnWidths.emplace(width, QString::number(0.3 + 0.2 * double(width), 'f', 2) + QLatin1String("cm"));
+            columnWidths.emplace(width,
+                                 QString::number(0.3 + 0.2 * double(width), 'f', 2) + QLatin1String("cm"));
 
     QByteArray out;
     QXmlStreamWriter xml(&out);
@@ -441,7 +444,8 @@ QByteArray OdsWriter::write(const TableDocument& document)
     const QString xmlType = QStringLiteral("text/xml");
     package.add(QStringLiteral("content.xml"), contentXml(sheets), xmlType);
     package.add(QStringLiteral("styles.xml"), stylesXml(), xmlType);
-    package.add(QStringLiteral("meta.xml"), OdfPackage::meta(document.title, QStringLiteral("it-IT")), xmlType);
+    package.add(QStringLiteral("meta.xml"), OdfPackage::meta(document.title, QStringLiteral("it-IT")),
+                xmlType);
     return package.finish();
 }
 

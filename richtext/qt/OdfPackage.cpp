@@ -108,7 +108,8 @@ QByteArray OdfPackage::finish()
     QByteArray out;
     zip_stat_t stat;
     zip_stat_init(&stat);
-    if (zip_source_stat(m_source, &stat) < 0 || !(stat.valid & ZIP_STAT_SIZE) || zip_source_open(m_source) < 0)
+    if (zip_source_stat(m_source, &stat) < 0 || !(stat.valid & ZIP_STAT_SIZE) ||
+        zip_source_open(m_source) < 0)
         throw failure(QString::fromUtf8(zip_error_strerror(zip_source_error(m_source))));
     out.resize(qsizetype(stat.size));
     const zip_int64_t read = zip_source_read(m_source, out.data(), stat.size);

@@ -61,7 +61,7 @@ QList<Sheet> readSheets(const QByteArray& content, QString* error)
     bool inHeader = false;
     Cell* cell = nullptr;
     int repeat = 1;
-    bool afterWhiteSpace = true;  // at the start of a paragraph too
+    bool afterWhiteSpace = true;   // at the start of a paragraph too
     bool collapsibleAtEnd = false; // the cell's text ends with a space from character data
     while (!xml.atEnd()) {
         xml.readNext();
@@ -71,9 +71,11 @@ QList<Sheet> readSheets(const QByteArray& content, QString* error)
             if (name == u"table:table") {
                 sheets.append(Sheet{attributes.value(QLatin1String("table:name")).toString(), {}, 0, {}});
             } else if (name == u"table:table-column") {
-                const int columns = qMax(1, attributes.value(QLatin1String("table:number-columns-repeated")).toInt());
+                const int columns =
+                    qMax(1, attributes.value(QLatin1String("table:number-columns-repeated")).toInt());
                 for (int i = 0; i < columns; ++i)
-                    sheets.back().columnStyles.append(attributes.value(QLatin1String("table:style-name")).toString());
+                    sheets.back().columnStyles.append(
+                        attributes.value(QLatin1String("table:style-name")).toString());
             } else if (name == u"table:table-header-rows") {
                 inHeader = true;
             } else if (name == u"table:table-row") {
@@ -155,8 +157,9 @@ struct Spreadsheet
     // A column's width in centimetres.
     double columnWidth(const Sheet& sheet, int column) const
     {
-        QString width = property(sheet.columnStyles.value(column), QStringLiteral("style:table-column-properties"),
-                                 QStringLiteral("style:column-width"));
+        QString width =
+            property(sheet.columnStyles.value(column), QStringLiteral("style:table-column-properties"),
+                     QStringLiteral("style:column-width"));
         if (!width.endsWith(QLatin1String("cm")))
             return -1;
         return width.chopped(2).toDouble();
@@ -181,11 +184,12 @@ TableDocument registerDocument()
     document.title = QStringLiteral("Registro delle attività di trattamento");
     document.heading = {QStringLiteral("Titolare: Rossi & Figli S.r.l., via Roma 1, Milano"),
                         QStringLiteral("Responsabile della protezione dei dati: da compilare")};
-    document.sheets.append(TableSheet{
-        QStringLiteral("Trattamenti"),
-        {QStringLiteral("Trattamento"), QStringLiteral("Finalità"), QStringLiteral("Destinatari")},
-        {{QStringLiteral("Paghe"), QStringLiteral("Retribuzioni e contributi"), QStringLiteral("INPS\nINAIL")},
-         {QStringLiteral("Clienti"), QStringLiteral("=Fatturazione"), QString()}}});
+    document.sheets.append(
+        TableSheet{QStringLiteral("Trattamenti"),
+                   {QStringLiteral("Trattamento"), QStringLiteral("Finalità"), QStringLiteral("Destinatari")},
+                   {{QStringLiteral("Paghe"), QStringLiteral("Retribuzioni e contributi"),
+                     QStringLiteral("INPS\nINAIL")},
+                    {QStringLiteral("Clienti"), QStringLiteral("=Fatturazione"), QString()}}});
     document.sheets.append(TableSheet{QStringLiteral("Amministratori di sistema"),
                                       {QStringLiteral("Nome"), QStringLiteral("Funzioni")},
                                       {{QStringLiteral("Mario Bianchi"), QStringLiteral("Server; backup")}}});
@@ -214,8 +218,8 @@ private slots:
         for (const Element* e : package.manifest.all(QStringLiteral("manifest:file-entry")))
             listed.insert(e->attribute(QStringLiteral("manifest:full-path")));
         QCOMPARE(listed, (QSet<QString>{"/", "content.xml", "styles.xml", "meta.xml"}));
-        QCOMPARE(package.manifest.first(QStringLiteral("manifest:file-entry"))->attribute(
-                     QStringLiteral("manifest:media-type")),
+        QCOMPARE(package.manifest.first(QStringLiteral("manifest:file-entry"))
+                     ->attribute(QStringLiteral("manifest:media-type")),
                  QStringLiteral("application/vnd.oasis.opendocument.spreadsheet"));
 
         QCOMPARE(package.meta.first(QStringLiteral("dc:title"))->text,
@@ -254,8 +258,8 @@ private slots:
         QCOMPARE(ods.sheets.at(0).name, QStringLiteral("Intestazione"));
         QCOMPARE(ods.sheets.at(0).texts(),
                  (QList<QStringList>{{document.title}, {document.heading.at(0)}, {document.heading.at(1)}}));
-        QCOMPARE(ods.property(ods.sheets.at(0).rows.at(0).at(0).style, QStringLiteral("style:text-properties"),
-                              QStringLiteral("fo:font-weight")),
+        QCOMPARE(ods.property(ods.sheets.at(0).rows.at(0).at(0).style,
+                              QStringLiteral("style:text-properties"), QStringLiteral("fo:font-weight")),
                  QStringLiteral("bold"));
         QCOMPARE(ods.sheets.at(0).headerRows, 0);
 
@@ -296,7 +300,8 @@ private slots:
             QTest::addRow("%s", name) << text << text << paragraphs;
         };
         same("formula", QStringLiteral("=SOMMA(A1:A9)"));
-        same("formula with a function of another program", QStringLiteral("=HYPERLINK(\"http://x.invalid\")"));
+        same("formula with a function of another program",
+             QStringLiteral("=HYPERLINK(\"http://x.invalid\")"));
         same("plus", QStringLiteral("+39 02 123456"));
         same("negative number", QStringLiteral("-5"));
         same("at", QStringLiteral("@A1"));
@@ -317,10 +322,13 @@ private slots:
         QTest::addRow("CR LF") << QStringLiteral("uno\r\ndue") << QStringLiteral("uno\ndue") << 2;
         QTest::addRow("lone CR") << QStringLiteral("uno\rdue") << QStringLiteral("uno\ndue") << 2;
         QTest::addRow("line separator") << QStringLiteral("uno\u2028due") << QStringLiteral("uno\ndue") << 2;
-        QTest::addRow("control characters left out")
-            << QStringLiteral("a\x01" "b\x1f" "c\x0b" "d\x7f") << QStringLiteral("abcd\x7f") << 1;
-        QTest::addRow("NUL left out") << QString(QStringLiteral("a") + QChar(0) + QStringLiteral("b"))
-                                      << QStringLiteral("ab") << 1;
+        QTest::addRow("control characters left out") << QStringLiteral("a\x01"
+                                                                       "b\x1f"
+                                                                       "c\x0b"
+                                                                       "d\x7f")
+                                                     << QStringLiteral("abcd\x7f") << 1;
+        QTest::addRow("NUL left out")
+            << QString(QStringLiteral("a") + QChar(0) + QStringLiteral("b")) << QStringLiteral("ab") << 1;
         QTest::addRow("non-characters left out")
             << QString(QStringLiteral("a") + QChar(0xFFFE) + QChar(0xFFFF) + QStringLiteral("b"))
             << QStringLiteral("ab") << 1;
@@ -337,8 +345,8 @@ private slots:
         QFETCH(int, paragraphs);
         TableDocument document;
         document.heading = {text};
-        document.sheets.append(TableSheet{QStringLiteral("Foglio"), {text, QStringLiteral("B")},
-                                          {{QStringLiteral("A"), text}}});
+        document.sheets.append(
+            TableSheet{QStringLiteral("Foglio"), {text, QStringLiteral("B")}, {{QStringLiteral("A"), text}}});
         const Spreadsheet ods = write(document);
         QVERIFY2(ods.error.isEmpty(), qPrintable(ods.error));
         QCOMPARE(ods.sheets.size(), 2);
@@ -365,26 +373,28 @@ private slots:
         QTest::addRow("cut, then the space at the end goes")
             << QString() << QStringList{"Amministratori di sistema e loro funzioni"}
             << QStringList{"Amministratori di sistema e lor"};
-        QTest::addRow("forbidden characters") << QString() << QStringList{"a[b]c*d?e:f/g\\h"}
-                                              << QStringList{"a(b)c-d-e-f-g-h"};
-        QTest::addRow("apostrophes at the ends") << QString() << QStringList{"'citato'", "l'elenco"}
-                                                 << QStringList{"citato", "l'elenco"};
+        QTest::addRow("forbidden characters")
+            << QString() << QStringList{"a[b]c*d?e:f/g\\h"} << QStringList{"a(b)c-d-e-f-g-h"};
+        QTest::addRow("apostrophes at the ends")
+            << QString() << QStringList{"'citato'", "l'elenco"} << QStringList{"citato", "l'elenco"};
         QTest::addRow("line breaks, tabs and controls")
             << QString() << QStringList{"  Registro\ndelle\tviolazioni\x01 "}
             << QStringList{"Registro delle violazioni"};
-        QTest::addRow("unique without regard to case")
-            << QString() << QStringList{"Dati", "dati", "DATI"} << QStringList{"Dati", "dati (2)", "DATI (3)"};
-        QTest::addRow("unique after cleaning") << QString() << QStringList{"a/b", "a:b", "a-b"}
-                                               << QStringList{"a-b", "a-b (2)", "a-b (3)"};
+        QTest::addRow("unique without regard to case") << QString() << QStringList{"Dati", "dati", "DATI"}
+                                                       << QStringList{"Dati", "dati (2)", "DATI (3)"};
+        QTest::addRow("unique after cleaning")
+            << QString() << QStringList{"a/b", "a:b", "a-b"} << QStringList{"a-b", "a-b (2)", "a-b (3)"};
         QTest::addRow("unique and still 31 characters")
-            << QString() << QStringList{"Registro delle attività di trattamento", "Registro delle attività di trattamento 2"}
+            << QString()
+            << QStringList{"Registro delle attività di trattamento",
+                           "Registro delle attività di trattamento 2"}
             << QStringList{"Registro delle attività di trat", "Registro delle attività di (2)"};
-        QTest::addRow("nameless: by position") << QString() << QStringList{"", "Dati", "[]"}
-                                               << QStringList{"Foglio 1", "Dati", "()"};
+        QTest::addRow("nameless: by position")
+            << QString() << QStringList{"", "Dati", "[]"} << QStringList{"Foglio 1", "Dati", "()"};
         QTest::addRow("nameless after the heading") << QStringLiteral("Titolo") << QStringList{"", "?"}
                                                     << QStringList{"Intestazione", "Foglio 2", "-"};
-        QTest::addRow("only forbidden and apostrophes") << QString() << QStringList{"''", " ' "}
-                                                        << QStringList{"Foglio 1", "Foglio 2"};
+        QTest::addRow("only forbidden and apostrophes")
+            << QString() << QStringList{"''", " ' "} << QStringList{"Foglio 1", "Foglio 2"};
         QTest::addRow("a table named like the heading keeps its name")
             << QStringLiteral("Titolo") << QStringList{"intestazione"}
             << QStringList{"Intestazione (2)", "intestazione"};
@@ -432,7 +442,9 @@ private slots:
             << TableDocument{QString(), {}, {TableSheet{QStringLiteral("Vuoto"), {"A", "B"}, {}}}}
             << QStringList{"Vuoto"} << QList<QStringList>{{"A", "B"}};
         QTest::addRow("rows of other widths: filled, nothing cut")
-            << TableDocument{QString(), {}, {TableSheet{QStringLiteral("Righe"), {"A", "B"}, {{"1"}, {"1", "2", "3"}}}}}
+            << TableDocument{QString(),
+                             {},
+                             {TableSheet{QStringLiteral("Righe"), {"A", "B"}, {{"1"}, {"1", "2", "3"}}}}}
             << QStringList{"Righe"} << QList<QStringList>{{"A", "B", ""}, {"1", "", ""}, {"1", "2", "3"}};
     }
 
@@ -459,12 +471,13 @@ private slots:
     void columnsFitTheirText()
     {
         const QString line40(40, u'x');
-        TableSheet table{QStringLiteral("Larghezze"),
-                         {QStringLiteral("N"), QStringLiteral("Descrizione"), QStringLiteral("Note"),
-                          QStringLiteral("Altro"), QStringLiteral("Categorie di interessati")},
-                         {{QStringLiteral("1"), line40, QString(500, u'y'), QString(5000, u'z'), QStringLiteral("a")},
-                          {QStringLiteral("2"), QStringLiteral("breve\n") + line40 + QStringLiteral("\nbreve"),
-                           QString(), QString(), QString()}}};
+        TableSheet table{
+            QStringLiteral("Larghezze"),
+            {QStringLiteral("N"), QStringLiteral("Descrizione"), QStringLiteral("Note"),
+             QStringLiteral("Altro"), QStringLiteral("Categorie di interessati")},
+            {{QStringLiteral("1"), line40, QString(500, u'y'), QString(5000, u'z'), QStringLiteral("a")},
+             {QStringLiteral("2"), QStringLiteral("breve\n") + line40 + QStringLiteral("\nbreve"), QString(),
+              QString(), QString()}}};
         const Spreadsheet ods = write(TableDocument{QString(), {}, {table}});
         QVERIFY2(ods.error.isEmpty(), qPrintable(ods.error));
         const Sheet& sheet = ods.sheets.at(0);
@@ -472,10 +485,10 @@ private slots:
         for (int column = 0; column < 5; ++column)
             widths.append(ods.columnWidth(sheet, column));
         qInfo() << "column widths (cm):" << widths;
-        QVERIFY(widths.at(0) >= 1.0);             // a readable minimum
+        QVERIFY(widths.at(0) >= 1.0);                   // a readable minimum
         QVERIFY(widths.at(1) > 6 && widths.at(1) < 12); // 40 characters of about 0.2 cm
         QVERIFY(widths.at(2) > widths.at(1));
-        QVERIFY(widths.at(2) < 14);               // capped: the text wraps
+        QVERIFY(widths.at(2) < 14); // capped: the text wraps
         QCOMPARE(widths.at(3), widths.at(2));
         QVERIFY(widths.at(4) > widths.at(0) * 2); // the header counts
         QCOMPARE(ods.property(QStringLiteral("ce1"), QStringLiteral("style:table-cell-properties"),
@@ -493,8 +506,8 @@ private slots:
         if (!CsvReference::available())
             QSKIP("python3 is not installed");
         TableDocument document = registerDocument();
-        document.sheets[0].rows.append({QStringLiteral("+39 02 123456"), QStringLiteral("-5"),
-                                        QStringLiteral("@A1;  due  spazi")});
+        document.sheets[0].rows.append(
+            {QStringLiteral("+39 02 123456"), QStringLiteral("-5"), QStringLiteral("@A1;  due  spazi")});
         QTemporaryDir work;
         QFile file(work.filePath(QStringLiteral("registro.ods")));
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -512,9 +525,11 @@ private slots:
                                "csv:Text - txt - csv (StarCalc):59,34,76,1,,0,false,true,true,false,false,-1",
                                "--outdir", work.filePath(QStringLiteral("csv")), file.fileName()});
         QVERIFY(convert.waitForFinished(240000));
-        const QString output = QString::fromUtf8(convert.readAllStandardError() + convert.readAllStandardOutput());
+        const QString output =
+            QString::fromUtf8(convert.readAllStandardError() + convert.readAllStandardOutput());
 
-        QList<QList<QStringList>> expected{{{document.title}, {document.heading.at(0)}, {document.heading.at(1)}}};
+        QList<QList<QStringList>> expected{
+            {{document.title}, {document.heading.at(0)}, {document.heading.at(1)}}};
         QStringList names{QStringLiteral("Intestazione")};
         for (const TableSheet& table : document.sheets) {
             expected.append(QList<QStringList>{table.columns} + table.rows);
