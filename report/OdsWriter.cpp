@@ -2,7 +2,6 @@
 
 #include "richtext/qt/OdfPackage.h"
 
-#include <QHash>
 #include <QSet>
 #include <QXmlStreamWriter>
 #include <algorithm>

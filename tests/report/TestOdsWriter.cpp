@@ -2,12 +2,10 @@
 // cell with an XML reader (text:s, text:tab and paragraphs turned back into text), styles and meta by their
 // elements. Where LibreOffice is installed, it converts the spreadsheet to CSV, sheet by sheet, and the rows
 // must be the document's.
-#include "core/Error.h"
 #include "report/OdsWriter.h"
 #include "support/CsvReference.h"
 #include "support/OdfPackageReader.h"
 
-#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
