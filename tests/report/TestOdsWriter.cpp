@@ -35,6 +35,7 @@ struct Sheet
     QStringList columnStyles;
     int headerRows = 0;
     QList<QList<Cell>> rows;
+    QStringList rowStyles;
 
     QList<QStringList> texts() const
     {
@@ -67,7 +68,7 @@ QList<Sheet> readSheets(const QByteArray& content, QString* error)
         const QXmlStreamAttributes attributes = xml.attributes();
         if (xml.isStartElement()) {
             if (name == u"table:table") {
-                sheets.append(Sheet{attributes.value(QLatin1String("table:name")).toString(), {}, 0, {}});
+                sheets.append(Sheet{attributes.value(QLatin1String("table:name")).toString(), {}, 0, {}, {}});
             } else if (name == u"table:table-column") {
                 const int columns =
                     qMax(1, attributes.value(QLatin1String("table:number-columns-repeated")).toInt());
@@ -78,6 +79,8 @@ QList<Sheet> readSheets(const QByteArray& content, QString* error)
                 inHeader = true;
             } else if (name == u"table:table-row") {
                 sheets.back().rows.append(QList<Cell>());
+                sheets.back().rowStyles.append(
+                    attributes.value(QLatin1String("table:style-name")).toString());
                 if (inHeader)
                     ++sheets.back().headerRows;
             } else if (name == u"table:table-cell") {
@@ -151,6 +154,19 @@ struct Spreadsheet
             return p ? p->attribute(attribute) : QString();
         }
         return QString();
+    }
+    // A row's height in centimetres, 0 for the default.
+    double rowHeight(const Sheet& sheet, int row) const
+    {
+        const QString style = sheet.rowStyles.value(row);
+        if (style.isEmpty())
+            return 0;
+        if (property(style, QStringLiteral("style:table-row-properties"),
+                     QStringLiteral("style:use-optimal-row-height")) != QLatin1String("true"))
+            return -1; // a program that measures rows must still fit them to their text
+        const QString height =
+            property(style, QStringLiteral("style:table-row-properties"), QStringLiteral("style:row-height"));
+        return height.endsWith(QLatin1String("cm")) ? height.chopped(2).toDouble() : -1;
     }
     // A column's width in centimetres.
     double columnWidth(const Sheet& sheet, int column) const
@@ -468,13 +484,13 @@ private slots:
     // sliver, a long description does not run across ten screens (it wraps).
     void columnsFitTheirText()
     {
-        const QString line40(40, u'x');
+        const QString line30(30, u'x');
         TableSheet table{
             QStringLiteral("Larghezze"),
             {QStringLiteral("N"), QStringLiteral("Descrizione"), QStringLiteral("Note"),
              QStringLiteral("Altro"), QStringLiteral("Categorie di interessati")},
-            {{QStringLiteral("1"), line40, QString(500, u'y'), QString(5000, u'z'), QStringLiteral("a")},
-             {QStringLiteral("2"), QStringLiteral("breve\n") + line40 + QStringLiteral("\nbreve"), QString(),
+            {{QStringLiteral("1"), line30, QString(500, u'y'), QString(5000, u'z'), QStringLiteral("a")},
+             {QStringLiteral("2"), QStringLiteral("breve\n") + line30 + QStringLiteral("\nbreve"), QString(),
               QString(), QString()}}};
         const Spreadsheet ods = write(TableDocument{QString(), {}, {table}});
         QVERIFY2(ods.error.isEmpty(), qPrintable(ods.error));
@@ -483,8 +499,8 @@ private slots:
         for (int column = 0; column < 5; ++column)
             widths.append(ods.columnWidth(sheet, column));
         qInfo() << "column widths (cm):" << widths;
-        QVERIFY(widths.at(0) >= 1.0);                   // a readable minimum
-        QVERIFY(widths.at(1) > 6 && widths.at(1) < 12); // 40 characters of about 0.2 cm
+        QVERIFY(widths.at(0) >= 1.0);                    // a readable minimum
+        QVERIFY(widths.at(1) > 4.5 && widths.at(1) < 8); // 30 characters of about 0.17 cm
         QVERIFY(widths.at(2) > widths.at(1));
         QVERIFY(widths.at(2) < 14); // capped: the text wraps
         QCOMPARE(widths.at(3), widths.at(2));
@@ -492,6 +508,33 @@ private slots:
         QCOMPARE(ods.property(QStringLiteral("ce1"), QStringLiteral("style:table-cell-properties"),
                               QStringLiteral("fo:wrap-option")),
                  QStringLiteral("wrap"));
+    }
+
+    // A program that does not measure rows when it opens a file shows a row as tall as the file says: a row
+    // is given the lines its tallest cell takes, line breaks and wrapping in its column counted.
+    void rowsAreAsTallAsTheirLines()
+    {
+        const QString words = QStringLiteral("parola ").repeated(15); // 105 characters: three lines of 40
+        TableSheet table{QStringLiteral("Righe"),
+                         {QStringLiteral("Nome"), QStringLiteral("Descrizione")},
+                         {{QStringLiteral("uno"), QStringLiteral("una riga")},
+                          {QStringLiteral("due\ntre"), QStringLiteral("x")},
+                          {QStringLiteral("a\r\nb\r\nc"), QString()},
+                          {QStringLiteral("y"), words},
+                          {QStringLiteral("z"), QStringLiteral("\n").repeated(500)}}};
+        const Spreadsheet ods = write(TableDocument{QStringLiteral("Titolo"), {}, {table}});
+        QVERIFY2(ods.error.isEmpty(), qPrintable(ods.error));
+        const Sheet& sheet = ods.sheets.at(1);
+        QCOMPARE(ods.rowHeight(sheet, 0), 0.0); // the header
+        QCOMPARE(ods.rowHeight(sheet, 1), 0.0);
+        const double line = ods.rowHeight(sheet, 2) / 2;
+        QVERIFY2(line > 0.4 && line < 0.6, qPrintable(QString::number(line)));
+        QCOMPARE(ods.rowHeight(sheet, 3), 3 * line); // CR LF is one break
+        QCOMPARE(ods.rowHeight(sheet, 4), 3 * line);
+        QVERIFY(ods.rowHeight(sheet, 5) > 20 * line); // bounded, but tall
+        QVERIFY(ods.rowHeight(sheet, 5) <= 100 * line);
+        const Sheet& heading = ods.sheets.at(0);
+        QVERIFY(ods.rowHeight(heading, 0) > line); // the title, in a larger font
     }
 
     // Another program's reading: LibreOffice converts every sheet to CSV, and the rows are the document's,
