@@ -65,33 +65,51 @@ QString cellHtml(const QString& text)
     return out;
 }
 
-// The right edges of the columns of `sheet` over the text width: each column as wide as its texts ask,
-// within bounds, so that a column of dates stays narrow and one of measures takes the room.
+// The right edges of the columns of `sheet` over the text width. Every column first gets room for the
+// longest word of its title and of its cells (up to a limit: a word is never cut inside a title, and a
+// date fits on one line), then the rest of the width goes to the columns by the average length of their
+// texts, so that a column of dates stays narrow and one of measures takes the room.
 QList<int> columnEdges(const report::TableSheet& sheet)
 {
+    // rough widths of a character of 8 pt Arial, bold in the titles, in twips
+    constexpr int kTitleChar = 100, kCellChar = 85, kLongestCellWord = 16;
     const qsizetype columns = sheet.columns.size();
-    QList<double> weights;
+    const qsizetype sample = std::min<qsizetype>(sheet.rows.size(), 200);
+    const auto longestWord = [](const QString& text) {
+        qsizetype longest = 0, current = 0;
+        for (const QChar ch : text) {
+            current = ch.isSpace() ? 0 : current + 1;
+            longest = std::max(longest, current);
+        }
+        return longest;
+    };
+    QList<double> minimum, weights;
     for (qsizetype c = 0; c < columns; ++c) {
-        // the longest word of the title must fit on a line
-        qsizetype word = 0;
-        for (const QString& w : sheet.columns[c].split(QLatin1Char(' ')))
-            word = std::max(word, w.size());
-        // the rows' average length, a sample of them being enough
+        qsizetype cellWord = 0;
         double total = 0;
-        const qsizetype sample = std::min<qsizetype>(sheet.rows.size(), 200);
-        for (qsizetype r = 0; r < sample; ++r)
-            total += double(sheet.rows[r].value(c).size());
-        const double average = sample > 0 ? total / double(sample) : 0;
-        weights.append(std::clamp(std::max(double(word), std::sqrt(average) * 4), 8.0, 60.0));
+        for (qsizetype r = 0; r < sample; ++r) {
+            const QString cell = sheet.rows[r].value(c);
+            cellWord = std::max(cellWord, std::min<qsizetype>(longestWord(cell), kLongestCellWord));
+            total += double(cell.size());
+        }
+        minimum.append(double(std::max(longestWord(sheet.columns[c]) * kTitleChar, cellWord * kCellChar)) +
+                       2 * kCellGap + 60);
+        weights.append(sample > 0 ? total / double(sample) : 0);
     }
-    double sum = 0;
-    for (double w : weights)
-        sum += w;
+    double least = 0, weight = 0;
+    for (qsizetype c = 0; c < columns; ++c) {
+        least += minimum[c];
+        weight += weights[c];
+    }
+    const double spare = kTextWidth - least;
     QList<int> edges;
     double reached = 0;
     for (qsizetype c = 0; c < columns; ++c) {
-        reached += weights[c];
-        edges.append(c + 1 == columns ? kTextWidth : int(std::lround(reached / sum * kTextWidth)));
+        if (spare <= 0) // more columns than room: each its share of the minimum
+            reached += minimum[c] * kTextWidth / least;
+        else
+            reached += minimum[c] + (weight > 0 ? spare * weights[c] / weight : spare / double(columns));
+        edges.append(c + 1 == columns ? kTextWidth : int(std::lround(reached)));
     }
     return edges;
 }
