@@ -61,6 +61,17 @@ QString lines(const QList<std::pair<QString, QString>>& items)
     return out.join(QLatin1Char('\n'));
 }
 
+// One assignment of the task page as a line of functions: "Struttura: ...; Strumenti: ...; ...".
+QString functionLine(const QString& structure, const QString& tools, const QString& responsibility,
+                     const QString& more)
+{
+    return lines({{QStringLiteral("Struttura"), structure.trimmed()},
+                  {QStringLiteral("Strumenti"), tools.trimmed()},
+                  {QStringLiteral("Responsabilità"), responsibility.trimmed()},
+                  {QStringLiteral("Responsabilità aggiuntive"), more.trimmed()}})
+        .replace(QLatin1Char('\n'), QStringLiteral("; "));
+}
+
 } // namespace
 
 QStringList ProcessingRegister::controllerHeading(TDMMain& dm)
@@ -226,13 +237,9 @@ QHash<qint64, QString> ProcessingRegister::functionsByPerson(TDMMain& dm)
              QStringLiteral("P.ID")});
     QHash<qint64, QString> out;
     for (int r = 0; r < assignments.size(); ++r) {
-        const QString line = lines({{QStringLiteral("Struttura"), assignments.text(r, QStringLiteral("STRUTTURA"))},
-                                    {QStringLiteral("Strumenti"), assignments.text(r, QStringLiteral("STRUMENTI"))},
-                                    {QStringLiteral("Responsabilità"),
-                                     assignments.text(r, QStringLiteral("RESPONSABILITA"))},
-                                    {QStringLiteral("Responsabilità aggiuntive"),
-                                     assignments.text(r, QStringLiteral("RESP_AGGIUNTIVA"))}})
-                                 .replace(QLatin1Char('\n'), QStringLiteral("; "));
+        const QString line = functionLine(
+            assignments.text(r, QStringLiteral("STRUTTURA")), assignments.text(r, QStringLiteral("STRUMENTI")),
+            assignments.text(r, QStringLiteral("RESPONSABILITA")), assignments.text(r, QStringLiteral("RESP_AGGIUNTIVA")));
         if (line.isEmpty())
             continue;
         QString& text = out[assignments.value(r, QStringLiteral("FIGURA_ID")).toLongLong()];
@@ -337,17 +344,13 @@ report::TableDocument ProcessingRegister::build(TDMMain& dm)
         {QStringLiteral("Cognome e nome"), QStringLiteral("Incarico"),
          QStringLiteral("Funzioni attribuite (ambiti di operatività)")},
         {}};
-    {
-        const QHash<qint64, QString> functions = functionsByPerson(dm);
-        db::Query query(&dm.DefTR);
-        query.setSql(QStringLiteral("select F.ID, F.RAGSOC, I.INCARICO from FIGURE F "
-                                    "join INCARICHI I on I.ID = F.INCARICO_ID "
-                                    "where F.PROJECT_ID = :PROJECT and I.PASS = 4 order by F.RAGSOC, F.ID"));
-        query.setParameter(QStringLiteral("PROJECT"), RegisterRows::projectId(dm));
-        query.execute();
-        for (const db::Row& row : query.rows())
-            administrators.rows.append({filled(textOf(row.value(1))), textOf(row.value(2)),
-                                        filled(functions.value(row.value(0).toLongLong()))});
+    for (const TDMMain::AmministratoreSistema& person : dm.GetAmministratoriSistema()) {
+        QStringList functions;
+        for (const TDMMain::Funzione& f : person.funzioni)
+            functions << functionLine(f.struttura, f.strumenti, f.responsabilita, f.respAggiuntiva);
+        functions.removeAll(QString());
+        administrators.rows.append({filled(person.ragsoc.trimmed()), person.incarico.trimmed(),
+                                    filled(functions.join(QLatin1Char('\n')))});
     }
 
     report::TableDocument document;

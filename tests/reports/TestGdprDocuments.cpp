@@ -27,6 +27,20 @@ QList<db::Row> select(TDMMain& dm, const QString& sql)
     return query.rows();
 }
 
+// The first row of `sql` by column name.
+QVariantMap storedRow(TDMMain& dm, const QString& sql)
+{
+    db::Query query(&dm.DefTR);
+    query.setSql(sql);
+    query.execute();
+    QVariantMap out;
+    if (query.rows().isEmpty())
+        return out;
+    for (qsizetype c = 0; c < query.columns().size(); ++c)
+        out.insert(query.columns()[c].name, query.rows().front()[c]);
+    return out;
+}
+
 void run(TDMMain& dm, const QString& sql)
 {
     db::Query query(&dm.DefTR);
@@ -122,24 +136,119 @@ private slots:
         QCOMPARE(row[2], QStringLiteral("Dipendenti e visitatori"));
         QCOMPARE(row[3], kMissing + QStringLiteral("\nNatura dei dati: Dati sensibili o giudiziari"));
         QCOMPARE(row[4], kMissing);
-        QCOMPARE(row[5], kMissing);
+        QCOMPARE(row[5], QStringLiteral("Nessuno")); // the column's default
         QCOMPARE(row[6], kMissing);
         QVERIFY(row[7].startsWith(QStringLiteral("Strumenti: Registratore video\nMisure generali: le ")));
 
-        const QList<db::Row> stored = select(*dm, "select NATURA_ID, FINALITA, INTERESSATI from TRATTAMENTO "
-                                                  "where FINALITA starting with 'Videosorveglianza'");
-        const QStringList missing = ProcessingRegister::missingItems([&](const QString& column) -> QVariant {
-            if (column == QLatin1String("NATURA_ID"))
-                return stored[0][0];
-            if (column == QLatin1String("FINALITA"))
-                return stored[0][1];
-            if (column == QLatin1String("INTERESSATI"))
-                return stored[0][2];
-            return {};
-        });
-        QCOMPARE(missing, (QStringList{"Base giuridica", "Condizione per i dati particolari o giudiziari",
-                                       "Categorie di dati personali", "Categorie di destinatari",
-                                       "Trasferimenti verso paesi terzi", "Termini di cancellazione"}));
+        // the window's completeness rule, on the row as stored, names the same items
+        const QVariantMap stored = storedRow(*dm, "select * from TRATTAMENTO where FINALITA starting with "
+                                                  "'Videosorveglianza'");
+        QCOMPARE(ProcessingRegister::missingItems([&](const QString& column) { return stored.value(column); }),
+                 (QStringList{"Base giuridica", "Condizione per i dati particolari o giudiziari",
+                              "Categorie di dati personali", "Categorie di destinatari", "Termini di cancellazione"}));
+    }
+
+    // Every item filled: the register prints them as typed, the legal bases by their articles, and the dates
+    // the database kept.
+    void completeRowAsTyped()
+    {
+        run(*dm, "insert into TRATTAMENTO (PROJECT_ID, FINALITA, INTERESSATI, NATURA_ID, STRUTTURA_ID, STRUMENTI, "
+                 "CONCORRENTI_ID, BASE_GIURIDICA, BASE_PARTICOLARI, BASE_NOTE, CATEGORIE_DATI, DESTINATARI, "
+                 "TRASFERIMENTI, GARANZIE, TERMINI_CANCELLAZIONE) values (1, 'Sorveglianza sanitaria', "
+                 "'Dipendenti', 5, 203, 'PC-03', 202, 'c', 'h', 'D.Lgs. 81/2008', 'Giudizi di idoneità', "
+                 "'Medico competente', 'Svizzera', 'Decisione di adeguatezza', 'Durata del rapporto più 10 anni')");
+        const QVariantMap stored = storedRow(*dm, "select * from TRATTAMENTO where FINALITA = 'Sorveglianza sanitaria'");
+        const QStringList row = ProcessingRegister::build(*dm).sheets[0].rows.last();
+        QCOMPARE(row[0], QStringLiteral("Sorveglianza sanitaria\nStruttura di riferimento: Ufficio personale\n"
+                                        "Altre strutture che concorrono: Amministrazione e contabilità"));
+        QCOMPARE(row[1],
+                 QStringLiteral("Base giuridica: art. 6, par. 1, lett. c) GDPR - adempimento di un obbligo legale del "
+                                "titolare\nDati particolari o giudiziari: art. 9, par. 2, lett. h) GDPR - medicina "
+                                "preventiva o del lavoro, diagnosi, assistenza o terapia sanitaria o sociale\n"
+                                "Note: D.Lgs. 81/2008"));
+        QCOMPARE(row[3], QStringLiteral("Giudizi di idoneità\nNatura dei dati: Dati idonei a rivelare lo stato di salute"));
+        QCOMPARE(row[4], QStringLiteral("Medico competente"));
+        QCOMPARE(row[5], QStringLiteral("Svizzera\nGaranzie: Decisione di adeguatezza"));
+        QCOMPARE(row[6], QStringLiteral("Durata del rapporto più 10 anni"));
+        QVERIFY(!row.join(QLatin1Char(' ')).contains(kMissing));
+        QVERIFY(stored.value("CREATO").toDateTime().isValid());
+        QCOMPARE(row[8], stored.value("CREATO").toDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm")));
+        QCOMPARE(row[9], stored.value("MODIFICATO").toDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm")));
+        QVERIFY(ProcessingRegister::missingItems([&](const QString& column) { return stored.value(column); }).isEmpty());
+    }
+
+    // The titolare's contacts, the DPO, the representative and the joint controllers in the heading.
+    void controllerHeading()
+    {
+        const QString missingContacts = QStringLiteral("Dati di contatto del titolare: da compilare");
+        run(*dm, "update ANAGRAFICA set EMAIL = null, PEC = null, TELEFONO = null, DPO_NOME = null, "
+                 "DPO_CONTATTI = null, RAPPRESENTANTE = null, CONTITOLARI = null");
+        QStringList heading = ProcessingRegister::build(*dm).heading;
+        QVERIFY(heading.contains(missingContacts));
+        QVERIFY(heading.contains(QStringLiteral("Responsabile della protezione dei dati (RPD/DPO): non designato")));
+        QVERIFY(heading.contains(QStringLiteral("Contitolari del trattamento (art. 26 GDPR): nessuno")));
+        run(*dm, "update ANAGRAFICA set EMAIL = 'privacy@esempio.invalid', PEC = 'ditta@pec.esempio.invalid', "
+                 "TELEFONO = '0422 000000', DPO_NOME = 'Avv. Neri Paola', DPO_CONTATTI = 'dpo@esempio.invalid', "
+                 "RAPPRESENTANTE = 'Nessuno: stabilimento nell''Unione', CONTITOLARI = 'Consorzio Ricambi Nordest'");
+        heading = ProcessingRegister::build(*dm).heading;
+        QVERIFY(heading.contains(QStringLiteral("Dati di contatto del titolare: e-mail privacy@esempio.invalid, PEC "
+                                                "ditta@pec.esempio.invalid, telefono 0422 000000")));
+        QVERIFY(heading.contains(QStringLiteral(
+            "Responsabile della protezione dei dati (RPD/DPO): Avv. Neri Paola - dpo@esempio.invalid")));
+        QVERIFY(heading.contains(
+            QStringLiteral("Rappresentante nell'Unione (art. 27 GDPR): Nessuno: stabilimento nell'Unione")));
+        QVERIFY(heading.contains(QStringLiteral("Contitolari del trattamento (art. 26 GDPR): Consorzio Ricambi Nordest")));
+    }
+
+    // The breach register: one row per breach in order of discovery, the facts as typed and the 72-hour
+    // term judged as the breach window judges it.
+    void breachRegister()
+    {
+        run(*dm, "delete from VIOLAZIONI");
+        run(*dm, "insert into VIOLAZIONI (PROJECT_ID, DATA_VIOLAZIONE, DATA_SCOPERTA, DATA_NOTIFICA, RISERVATEZZA, "
+                 "INTEGRITA, DISPONIBILITA, DESCRIZIONE, CATEGORIE_INTERESSATI, NUM_INTERESSATI, "
+                 "CATEGORIE_REGISTRAZIONI, NUM_REGISTRAZIONI, CONSEGUENZE, MISURE, NOTIFICATA, MOTIVO_NOTIFICA, "
+                 "COMUNICATA, MOTIVO_COMUNICAZIONE) values (1, null, timestamp '2026-05-04 08:30', "
+                 "timestamp '2026-05-07 10:00', 1, 0, 1, 'Furto di un portatile non cifrato', 'Clienti', 250, "
+                 "'Anagrafiche e ordini', 1200, 'Possibile uso fraudolento dei dati', 'Cifratura dei portatili', "
+                 "1, 'Rischio per gli interessati', 0, null)");
+        run(*dm, "insert into VIOLAZIONI (PROJECT_ID, DATA_VIOLAZIONE, DATA_SCOPERTA, RISERVATEZZA, INTEGRITA, "
+                 "DISPONIBILITA, DESCRIZIONE, NOTIFICATA, MOTIVO_NOTIFICA, COMUNICATA, MOTIVO_COMUNICAZIONE) values "
+                 "(1, timestamp '2026-02-10 22:00', timestamp '2026-02-11 09:15', 0, 0, 1, 'Guasto del NAS, "
+                 "dati ripristinati dalla copia', 0, 'Dati cifrati e ripristinati: rischio improbabile', 0, "
+                 "'Nessun rischio elevato')");
+        const report::TableDocument document = BreachRegister::build(*dm, QDateTime(QDate(2026, 6, 1), QTime(12, 0)));
+        QCOMPARE(document.title, QStringLiteral("Registro delle violazioni dei dati personali"));
+        QCOMPARE(document.sheets.size(), 1);
+        const QList<QStringList>& rows = document.sheets[0].rows;
+        QCOMPARE(rows.size(), 2);
+        // February's first
+        QCOMPARE(rows[0][0], QStringLiteral("10/02/2026 22:00"));
+        QCOMPARE(rows[0][2], QStringLiteral("perdita di disponibilità"));
+        QCOMPARE(rows[0][4], kMissing);
+        QCOMPARE(rows[0][8], QStringLiteral("No\nMotivo: Dati cifrati e ripristinati: rischio improbabile"));
+        QCOMPARE(rows[0][9], QStringLiteral("Notifica non dovuta (termine: 14/02/2026 09:15)"));
+        QCOMPARE(rows[0][10], QStringLiteral("No\nMotivo: Nessun rischio elevato"));
+
+        QCOMPARE(rows[1][0], QStringLiteral("non nota"));
+        QCOMPARE(rows[1][1], QStringLiteral("04/05/2026 08:30"));
+        QCOMPARE(rows[1][2], QStringLiteral("perdita di riservatezza, perdita di disponibilità"));
+        QCOMPARE(rows[1][3], QStringLiteral("Furto di un portatile non cifrato"));
+        QCOMPARE(rows[1][4], QStringLiteral("Clienti - circa 250"));
+        QCOMPARE(rows[1][5], QStringLiteral("Anagrafiche e ordini - circa 1200"));
+        QCOMPARE(rows[1][6], QStringLiteral("Possibile uso fraudolento dei dati"));
+        QCOMPARE(rows[1][7], QStringLiteral("Cifratura dei portatili"));
+        QCOMPARE(rows[1][8], QStringLiteral("Sì, il 07/05/2026 10:00\nMotivo: Rischio per gli interessati"));
+        // 73 and a half hours after the discovery, and no reason given for the delay
+        QCOMPARE(rows[1][9], QStringLiteral("Termine del 07/05/2026 08:30 superato senza motivo del ritardo\n"
+                                            "Motivo del ritardo: da compilare"));
+        QCOMPARE(rows[1][10], QStringLiteral("No\nMotivo: da compilare"));
+
+        run(*dm, "update VIOLAZIONI set MOTIVO_RITARDO = 'Attesa della perizia sul portatile' where NUM_INTERESSATI = 250");
+        const QStringList late = BreachRegister::build(*dm).sheets[0].rows[1];
+        QCOMPARE(late[8], QStringLiteral("Sì, il 07/05/2026 10:00\nMotivo: Rischio per gli interessati\n"
+                                         "Motivo del ritardo: Attesa della perizia sul portatile"));
+        QCOMPARE(late[9], QStringLiteral("Termine del 07/05/2026 08:30 superato, ritardo motivato"));
     }
 
     void missingItems_data()

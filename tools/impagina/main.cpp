@@ -29,7 +29,7 @@ namespace {
 void printTableDocument(const GeneraRequest& request)
 {
     TDMMain dm;
-    request.openDatabase(dm.PrivDB);
+    request.openDatabase(dm);
     dm.Projects.open();
     const report::TableDocument document = request.document == QLatin1String("registro")
                                                ? ProcessingRegister::build(dm)
@@ -44,7 +44,7 @@ void printTableDocument(const GeneraRequest& request)
 void printReport(const GeneraRequest& request)
 {
     TDMMain dm;
-    request.openDatabase(dm.PrivDB);
+    request.openDatabase(dm);
     dm.Projects.open();
     dm.Anagrafica.open();
     dm.Figure.open();
