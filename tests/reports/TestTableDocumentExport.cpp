@@ -198,6 +198,17 @@ private slots:
         QVERIFY(formulaText);
     }
 
+    // The preview takes the same document: its pages rendered from the RTF, its RTF and HTML the files'.
+    void preparedForThePreview()
+    {
+        const report::PreparedReport prepared = TableDocumentExport::prepare(sample());
+        QCOMPARE(prepared.title, QStringLiteral("Registro di prova"));
+        QVERIFY(prepared.rendering.page.paperWidth > prepared.rendering.page.paperHeight);
+        QVERIFY(prepared.rendering.body->toPlainText().contains(QStringLiteral("Clienti di Forlì e Łódź")));
+        QCOMPARE(prepared.toRtf(), TableDocumentExport::write(sample(), Format::Rtf));
+        QCOMPARE(prepared.toHtml().toUtf8(), TableDocumentExport::write(sample(), Format::Html));
+    }
+
     // The PDF is landscape A4 and repeats the header row at the top of every page of a long table.
     void pdfRepeatsTheHeader()
     {
