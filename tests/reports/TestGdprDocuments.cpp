@@ -123,6 +123,52 @@ private slots:
         QVERIFY(document.heading.contains(QStringLiteral("Legale rappresentante: Dott. Sartorelli Guido")));
     }
 
+    // The sample's register is complete: no item to fill in, its dates as the database keeps them, the
+    // transfer abroad with its safeguards, the heading with the contacts and the DPO.
+    void sampleRegisterIsComplete()
+    {
+        const report::TableDocument document = ProcessingRegister::build(*dm);
+        const report::TableSheet& sheet = document.sheets[0];
+        QCOMPARE(sheet.rows.size(), 6);
+        for (const QStringList& row : sheet.rows)
+            QVERIFY2(!row.join(QLatin1Char('|')).contains(kMissing), qPrintable(row.join(QLatin1Char('|'))));
+        QVERIFY(!document.heading.join(QLatin1Char('|')).contains(kMissing));
+        for (const db::Row& id : select(*dm, "select ID from TRATTAMENTO order by ID")) {
+            const QVariantMap stored =
+                storedRow(*dm, QStringLiteral("select * from TRATTAMENTO where ID = %1").arg(id[0].toInt()));
+            QVERIFY(ProcessingRegister::missingItems([&](const QString& c) {
+                        return stored.value(c);
+                    }).isEmpty());
+        }
+        QCOMPARE(sheet.rows[0][8], QStringLiteral("02/03/2026 09:40"));
+        QCOMPARE(sheet.rows[0][9], QStringLiteral("18/03/2026 16:25"));
+        QVERIFY(sheet.rows[2][5].startsWith(QStringLiteral("Stati Uniti d'America: copie di sicurezza")));
+        QVERIFY(sheet.rows[2][5].contains(QStringLiteral("\nGaranzie: Fornitore aderente al quadro UE-USA")));
+        QVERIFY(sheet.rows[3][1].startsWith(QStringLiteral(
+            "Base giuridica: art. 6, par. 1, lett. c) GDPR - adempimento di un obbligo legale del "
+            "titolare\nDati particolari o giudiziari: art. 9, par. 2, lett. b) GDPR")));
+        QVERIFY(document.heading.contains(QStringLiteral(
+            "Dati di contatto del titolare: e-mail amministrazione@sartorelliferrandi.example, PEC "
+            "sartorelliferrandi@pec.example, telefono 0422 000147")));
+        QVERIFY(document.heading.contains(QStringLiteral("Ultimo aggiornamento del registro: 20/03/2026")));
+    }
+
+    // The sample's breach: notified later than 72 hours after its discovery, with the reason.
+    void sampleBreach()
+    {
+        const report::TableDocument document = BreachRegister::build(*dm);
+        QCOMPARE(document.sheets[0].rows.size(), 1);
+        const QStringList& row = document.sheets[0].rows[0];
+        QCOMPARE(row[0], QStringLiteral("09/10/2026 11:20"));
+        QCOMPARE(row[1], QStringLiteral("09/10/2026 17:35"));
+        QCOMPARE(row[2], QStringLiteral("perdita di riservatezza"));
+        QCOMPARE(row[4], QStringLiteral("Dipendenti dell'amministrazione e del magazzino - circa 14"));
+        QVERIFY(row[8].startsWith(QStringLiteral("Sì, il 13/10/2026 12:10\nMotivo: Sono coinvolti dati")));
+        QCOMPARE(row[9], QStringLiteral("Termine del 12/10/2026 17:35 superato, ritardo motivato"));
+        QVERIFY(row[10].startsWith(QStringLiteral("No\nMotivo: Comunicazione individuale non dovuta")));
+        QVERIFY(!row.join(QLatin1Char('|')).contains(kMissing));
+    }
+
     // A row typed with only what the page of 2003 asks: every art. 30 item it lacks reads "da compilare",
     // and the window's completeness rule names the same items.
     void incompleteRowPrintsToBeFilled()
