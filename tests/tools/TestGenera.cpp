@@ -1,4 +1,5 @@
 #include "db/Query.h"
+#include "reports/Authorisations.h"
 #include "reports/StaffReports.h"
 #include "richtext/RtfDocument.h"
 #include "support/ExternalTools.h"
@@ -612,6 +613,9 @@ private slots:
         QTest::addRow("only titolari, pdf") << "db/esempio.fdb" << true << "lettere.pdf";
         QTest::addRow("only titolari, rtf") << "db/esempio.fdb" << true << "lettere.rtf";
         QTest::addRow("only titolari, html") << "db/esempio.fdb" << true << "lettere.html";
+        QTest::addRow("authorisations, empty database")
+            << "db/privacydb.fdb" << false << "autorizzazioni.pdf";
+        QTest::addRow("authorisations, only titolari") << "db/esempio.fdb" << true << "autorizzazioni.html";
     }
     void lettersForNobody()
     {
@@ -629,12 +633,15 @@ private slots:
         }
         const QString folder = program.file(QStringLiteral("stampe"));
         QVERIFY(QDir().mkpath(folder));
+        const bool authorisations = name.startsWith(QLatin1String("autorizzazioni"));
         const Run run =
-            genera({"--db", program.file(db), "--document", "lettere", "--output", folder + '/' + name}, true,
-                   withoutRuntimeDir());
+            genera({"--db", program.file(db), "--document", authorisations ? "autorizzazioni" : "lettere",
+                    "--output", folder + '/' + name},
+                   true, withoutRuntimeDir());
         QCOMPARE(run.exitCode, 1);
-        QCOMPARE(run.stderrText,
-                 "tutelio-genera: " + QString(StaffReports::noLettersText()).replace("\r\n", "\n") + '\n');
+        const QString why = authorisations ? Authorisations::nobodyText()
+                                           : QString(StaffReports::noLettersText()).replace("\r\n", "\n");
+        QCOMPARE(run.stderrText, "tutelio-genera: " + why + '\n');
         QCOMPARE(entries(folder), QStringList());
     }
 
