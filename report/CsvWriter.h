@@ -13,9 +13,9 @@ namespace report {
 // field stay as they were typed.
 //
 // Formula injection: a spreadsheet that opens the file runs a cell beginning with "=", "+", "-" or "@" as a
-// formula, and a TAB or CR before one of them can slip past a check of the first character. Every cell that
-// begins with one of these six characters is written with an apostrophe in front ("'=SOMMA(A1:A9)",
-// "'- primo punto"): the cell then opens as text, showing the apostrophe. A text that is really a negative
+// formula, and some drop a TAB or CR at the start of a cell before they look. Every cell that begins with
+// one of these six characters is written with an apostrophe in front ("'=SOMMA(A1:A9)", "'- primo punto"):
+// the cell then opens as text, showing the apostrophe. A text that is really a negative
 // number or a list item starting with a dash pays the same price; no cell of these documents is a number.
 //
 // A row with fewer cells than the widest row or the header is completed with empty fields, so that every

@@ -2,7 +2,6 @@
 
 #include "richtext/qt/OdfPackage.h"
 
-#include <QHash>
 #include <QSet>
 #include <QXmlStreamWriter>
 #include <algorithm>
@@ -17,7 +16,7 @@ using richtext::OdfPackage;
 constexpr qsizetype kSheetNameLength = 31;
 // Column widths in characters of the default font: a column is as wide as its longest line within these.
 constexpr qsizetype kNarrowestColumn = 6;
-constexpr qsizetype kWidestColumn = 50;
+constexpr qsizetype kWidestColumn = 40;
 constexpr qsizetype kWidestHeadingColumn = 100;
 
 const QString kHeadingSheet = QStringLiteral("Intestazione");
@@ -201,16 +200,82 @@ void writeCell(QXmlStreamWriter& xml, const QString& text, const QString& style 
     xml.writeEndElement();
 }
 
-void writeRow(QXmlStreamWriter& xml, const QStringList& cells, qsizetype width,
-              const QString& style = QString())
+void writeRow(QXmlStreamWriter& xml, const QStringList& cells, qsizetype width, const QString& rowStyle,
+              const QString& cellStyle = QString())
 {
     xml.writeStartElement(QStringLiteral("table:table-row"));
+    if (!rowStyle.isEmpty())
+        xml.writeAttribute(QStringLiteral("table:style-name"), rowStyle);
     for (qsizetype i = 0; i < width; ++i)
-        writeCell(xml, i < cells.size() ? cells.at(i) : QString(), style);
+        writeCell(xml, i < cells.size() ? cells.at(i) : QString(), cellStyle);
     xml.writeEndElement();
 }
 
-// A sheet as it is written: its columns' widths in characters, its header and its rows.
+// The lines `text` takes in a column `width` characters wide, its long lines wrapped.
+qsizetype wrappedLines(const QString& text, qsizetype width)
+{
+    const qsizetype perLine = std::max<qsizetype>(1, width - 1);
+    qsizetype lines = 0;
+    qsizetype current = 0;
+    QChar previous;
+    for (const QChar c : text) {
+        if (isLineBreak(c)) {
+            if (!(c == u'\n' && previous == u'\r'))
+                lines += std::max<qsizetype>(1, (current + perLine - 1) / perLine);
+            current = 0;
+        } else {
+            current += c == u'\t' ? 4 : 1;
+        }
+        previous = c;
+    }
+    return lines + std::max<qsizetype>(1, (current + perLine - 1) / perLine);
+}
+
+// Row heights. A program that measures rows when it opens a file (use-optimal-row-height) fits them to
+// their text itself; one that does not would show only the first line of a cell that holds several, so
+// every taller row is given the height its lines need in its columns. Rows of one line keep the default.
+class RowStyles
+{
+public:
+    // The style of a row of `cells` in columns `widths` characters wide; empty for the default.
+    QString style(const QStringList& cells, const std::vector<qsizetype>& widths, bool title)
+    {
+        qsizetype lines = 1;
+        for (qsizetype i = 0; i < cells.size() && i < qsizetype(widths.size()); ++i)
+            if (!cells.at(i).isEmpty())
+                lines = std::max(lines, wrappedLines(cells.at(i), widths[size_t(i)]));
+        lines = std::min(lines, kMostLines);
+        if (lines == 1 && !title)
+            return QString();
+        const double height = double(lines) * (title ? kTitleLineHeight : kLineHeight);
+        const QString length = QString::number(height, 'f', 3) + QLatin1String("cm");
+        auto [it, added] = m_names.emplace(length, QString());
+        if (added)
+            it->second = QStringLiteral("ro%1").arg(m_names.size());
+        return it->second;
+    }
+
+    void write(QXmlStreamWriter& xml) const
+    {
+        for (const auto& [height, name] : m_names) {
+            xml.writeStartElement(QStringLiteral("style:style"));
+            xml.writeAttribute(QStringLiteral("style:name"), name);
+            xml.writeAttribute(QStringLiteral("style:family"), QStringLiteral("table-row"));
+            xml.writeEmptyElement(QStringLiteral("style:table-row-properties"));
+            xml.writeAttribute(QStringLiteral("style:row-height"), height);
+            xml.writeAttribute(QStringLiteral("style:use-optimal-row-height"), QStringLiteral("true"));
+            xml.writeEndElement();
+        }
+    }
+
+private:
+    static constexpr qsizetype kMostLines = 100;
+    static constexpr double kLineHeight = 0.452;     // centimetres, a line of the 10-point default font
+    static constexpr double kTitleLineHeight = 0.65; // 14 points
+    std::map<QString, QString> m_names;              // height -> style
+};
+
+// A sheet as it is written: its columns' widths in characters, its header, its rows and their styles.
 struct Sheet
 {
     QString name;
@@ -218,6 +283,17 @@ struct Sheet
     const QStringList* header = nullptr; // a table's header row, repeated on printed pages
     const QString* title = nullptr;      // the heading sheet's first row
     const QList<QStringList>* rows = nullptr;
+    std::vector<QString> rowStyles; // header, title and rows, as they are written
+
+    void setRowStyles(RowStyles& styles)
+    {
+        if (header)
+            rowStyles.push_back(styles.style(*header, widths, false));
+        if (title && !title->isEmpty())
+            rowStyles.push_back(styles.style({*title}, widths, true));
+        for (const QStringList& row : *rows)
+            rowStyles.push_back(styles.style(row, widths, false));
+    }
 };
 
 std::vector<qsizetype> columnWidths(const QStringList* header, const QList<QStringList>& rows,
@@ -230,7 +306,8 @@ std::vector<qsizetype> columnWidths(const QStringList* header, const QList<QStri
     std::vector<qsizetype> widths(size_t(std::max<qsizetype>(count, 1)), 0);
     auto measure = [&](const QStringList& cells, double weight) {
         for (qsizetype i = 0; i < cells.size(); ++i)
-            widths[size_t(i)] = std::max(widths[size_t(i)], qsizetype(longestLine(cells.at(i)) * weight + 0.5));
+            widths[size_t(i)] =
+                std::max(widths[size_t(i)], qsizetype(longestLine(cells.at(i)) * weight + 0.5));
     };
     if (header)
         measure(*header, 1.1); // bold
@@ -252,17 +329,18 @@ void writeTable(QXmlStreamWriter& xml, const Sheet& sheet)
         xml.writeAttribute(QStringLiteral("table:default-cell-style-name"), kBodyCell);
     }
     const qsizetype width = qsizetype(sheet.widths.size());
+    auto rowStyle = sheet.rowStyles.cbegin();
     if (sheet.header) {
         xml.writeStartElement(QStringLiteral("table:table-header-rows"));
-        writeRow(xml, *sheet.header, width, kHeaderCell);
+        writeRow(xml, *sheet.header, width, *rowStyle++, kHeaderCell);
         xml.writeEndElement();
     }
     if (sheet.title && !sheet.title->isEmpty())
-        writeRow(xml, {*sheet.title}, width, kTitleCell);
+        writeRow(xml, {*sheet.title}, width, *rowStyle++, kTitleCell);
     for (const QStringList& row : *sheet.rows)
-        writeRow(xml, row, width);
-    if (!sheet.header && (!sheet.title || sheet.title->isEmpty()) && sheet.rows->isEmpty())
-        writeRow(xml, {}, width); // and at least one row
+        writeRow(xml, row, width, *rowStyle++);
+    if (sheet.rowStyles.empty())
+        writeRow(xml, {}, width, QString()); // and at least one row
     xml.writeEndElement();
 }
 
@@ -281,7 +359,8 @@ void writeCellStyle(QXmlStreamWriter& xml, const QString& name, bool bold, const
     if (bold || !fontSize.isEmpty()) {
         xml.writeEmptyElement(QStringLiteral("style:text-properties"));
         if (bold) {
-            for (const char* weight : {"fo:font-weight", "style:font-weight-asian", "style:font-weight-complex"})
+            for (const char* weight :
+                 {"fo:font-weight", "style:font-weight-asian", "style:font-weight-complex"})
                 xml.writeAttribute(QLatin1String(weight), QStringLiteral("bold"));
         }
         if (!fontSize.isEmpty())
@@ -290,12 +369,13 @@ void writeCellStyle(QXmlStreamWriter& xml, const QString& name, bool bold, const
     xml.writeEndElement();
 }
 
-QByteArray contentXml(const std::vector<Sheet>& sheets)
+QByteArray contentXml(const std::vector<Sheet>& sheets, const RowStyles& rowStyles)
 {
     std::map<qsizetype, QString> columnWidths; // characters -> width
     for (const Sheet& sheet : sheets)
         for (const qsizetype width : sheet.widths)
-            columnWidths.emplace(width, QString::number(0.3 + 0.2 * double(width), 'f', 2) + QLatin1String("cm"));
+            columnWidths.emplace(width,
+                                 QString::number(0.3 + 0.17 * double(width), 'f', 2) + QLatin1String("cm"));
 
     QByteArray out;
     QXmlStreamWriter xml(&out);
@@ -316,6 +396,7 @@ QByteArray contentXml(const std::vector<Sheet>& sheets)
     xml.writeEmptyElement(QStringLiteral("style:table-properties"));
     xml.writeAttribute(QStringLiteral("table:display"), QStringLiteral("true"));
     xml.writeEndElement();
+    rowStyles.write(xml);
     writeCellStyle(xml, kBodyCell, false, QString(), QString());
     writeCellStyle(xml, kHeaderCell, true, QString(), QStringLiteral("#dddddd"));
     writeCellStyle(xml, kTitleCell, true, QStringLiteral("14pt"), QString());
@@ -437,11 +518,16 @@ QByteArray OdsWriter::write(const TableDocument& document)
         sheet.widths = columnWidths(nullptr, noRows, kWidestColumn);
     }
 
+    RowStyles rowStyles;
+    for (Sheet& sheet : sheets)
+        sheet.setRowStyles(rowStyles);
+
     OdfPackage package(QStringLiteral("application/vnd.oasis.opendocument.spreadsheet"));
     const QString xmlType = QStringLiteral("text/xml");
-    package.add(QStringLiteral("content.xml"), contentXml(sheets), xmlType);
+    package.add(QStringLiteral("content.xml"), contentXml(sheets, rowStyles), xmlType);
     package.add(QStringLiteral("styles.xml"), stylesXml(), xmlType);
-    package.add(QStringLiteral("meta.xml"), OdfPackage::meta(document.title, QStringLiteral("it-IT")), xmlType);
+    package.add(QStringLiteral("meta.xml"), OdfPackage::meta(document.title, QStringLiteral("it-IT")),
+                xmlType);
     return package.finish();
 }
 

@@ -25,8 +25,9 @@ namespace report {
 // forbidden character becomes "-" (brackets become parentheses), a clash gets " (2)", " (3)" and so on.
 //
 // The header row is bold on a grey ground and is repeated at the top of every printed page; columns are as
-// wide as their longest line up to about fifty characters, then the text wraps; pages are A4 landscape with
-// "Pagina N di M" in the footer; the document's language is Italian.
+// wide as their longest line up to about forty characters, then the text wraps, and a row is as tall as the
+// lines of its tallest cell; pages are A4 landscape with the sheet's name and "Pagina N di M" in the footer;
+// the document's language is Italian.
 class OdsWriter
 {
 public:

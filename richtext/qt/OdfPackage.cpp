@@ -29,34 +29,35 @@ core::Error failure(const QString& why)
 
 } // namespace
 
+void OdfPackage::FreeSource::operator()(zip_source* source) const
+{
+    zip_source_free(source);
+}
+
+void OdfPackage::DiscardArchive::operator()(zip* archive) const
+{
+    zip_discard(archive);
+}
+
 OdfPackage::OdfPackage(const QString& mimeType) : m_mimeType(mimeType)
 {
     zip_error_t error;
     zip_error_init(&error);
-    m_source = zip_source_buffer_create(nullptr, 0, 0, &error);
+    m_source.reset(zip_source_buffer_create(nullptr, 0, 0, &error));
     if (m_source)
-        m_zip = zip_open_from_source(m_source, ZIP_TRUNCATE, &error);
-    if (!m_zip) {
-        const QString why = QString::fromUtf8(zip_error_strerror(&error));
-        zip_error_fini(&error);
-        if (m_source)
-            zip_source_free(m_source);
-        throw failure(why);
-    }
+        m_zip.reset(zip_open_from_source(m_source.get(), ZIP_TRUNCATE, &error));
+    const QString why = QString::fromUtf8(zip_error_strerror(&error));
     zip_error_fini(&error);
-    // the archive is closed before its bytes are read: the buffer must outlive it
-    zip_source_keep(m_source);
+    if (!m_zip)
+        throw failure(why);
+    // the archive owns the reference it was opened with; this one is ours
+    zip_source_keep(m_source.get());
 
     add(QStringLiteral("mimetype"), mimeType.toUtf8(), QString(), Compression::Stored);
     m_entries.clear(); // the mimetype is the package itself in the manifest, not a part
 }
 
-OdfPackage::~OdfPackage()
-{
-    if (m_zip)
-        zip_discard(m_zip);
-    zip_source_free(m_source);
-}
+OdfPackage::~OdfPackage() = default;
 
 void OdfPackage::add(const QString& path, QByteArray data, const QString& mediaType, Compression compression)
 {
@@ -64,17 +65,17 @@ void OdfPackage::add(const QString& path, QByteArray data, const QString& mediaT
         throw failure(QStringLiteral("il pacchetto è già chiuso"));
     m_data.push_back(std::move(data));
     const QByteArray& bytes = m_data.back();
-    zip_source_t* source = zip_source_buffer(m_zip, bytes.constData(), zip_uint64_t(bytes.size()), 0);
+    zip_source_t* source = zip_source_buffer(m_zip.get(), bytes.constData(), zip_uint64_t(bytes.size()), 0);
     if (!source)
-        throw failure(QString::fromUtf8(zip_strerror(m_zip)));
-    const zip_int64_t index = zip_file_add(m_zip, path.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
+        throw failure(QString::fromUtf8(zip_strerror(m_zip.get())));
+    const zip_int64_t index = zip_file_add(m_zip.get(), path.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
     if (index < 0) {
         zip_source_free(source);
-        throw failure(QString::fromUtf8(zip_strerror(m_zip)));
+        throw failure(QString::fromUtf8(zip_strerror(m_zip.get())));
     }
     const zip_int32_t method = compression == Compression::Stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE;
-    if (zip_set_file_compression(m_zip, zip_uint64_t(index), method, 0) < 0)
-        throw failure(QString::fromUtf8(zip_strerror(m_zip)));
+    if (zip_set_file_compression(m_zip.get(), zip_uint64_t(index), method, 0) < 0)
+        throw failure(QString::fromUtf8(zip_strerror(m_zip.get())));
     m_entries.emplace_back(path, mediaType);
 }
 
@@ -102,17 +103,18 @@ QByteArray OdfPackage::finish()
     }
     add(QStringLiteral("META-INF/manifest.xml"), manifest, QStringLiteral("text/xml"));
 
-    if (zip_close(m_zip) < 0)
-        throw failure(QString::fromUtf8(zip_strerror(m_zip)));
-    m_zip = nullptr;
+    if (zip_close(m_zip.get()) < 0)
+        throw failure(QString::fromUtf8(zip_strerror(m_zip.get())));
+    m_zip.release(); // closed, and freed by zip_close
     QByteArray out;
     zip_stat_t stat;
     zip_stat_init(&stat);
-    if (zip_source_stat(m_source, &stat) < 0 || !(stat.valid & ZIP_STAT_SIZE) || zip_source_open(m_source) < 0)
-        throw failure(QString::fromUtf8(zip_error_strerror(zip_source_error(m_source))));
+    if (zip_source_stat(m_source.get(), &stat) < 0 || !(stat.valid & ZIP_STAT_SIZE) ||
+        zip_source_open(m_source.get()) < 0)
+        throw failure(QString::fromUtf8(zip_error_strerror(zip_source_error(m_source.get()))));
     out.resize(qsizetype(stat.size));
-    const zip_int64_t read = zip_source_read(m_source, out.data(), stat.size);
-    zip_source_close(m_source);
+    const zip_int64_t read = zip_source_read(m_source.get(), out.data(), stat.size);
+    zip_source_close(m_source.get());
     if (read != zip_int64_t(stat.size))
         throw failure(QStringLiteral("lettura incompleta"));
     return out;

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <list>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -49,8 +50,18 @@ public:
     static bool isXmlCharacter(char32_t c);
 
 private:
-    zip_source* m_source = nullptr;
-    zip* m_zip = nullptr;
+    struct FreeSource
+    {
+        void operator()(zip_source* source) const;
+    };
+    struct DiscardArchive
+    {
+        void operator()(zip* archive) const;
+    };
+
+    // the archive is closed before its bytes are read: the buffer outlives it
+    std::unique_ptr<zip_source, FreeSource> m_source;
+    std::unique_ptr<zip, DiscardArchive> m_zip; // null once closed
     std::list<QByteArray> m_data; // libzip reads the parts' bytes only when the archive is closed
     std::vector<std::pair<QString, QString>> m_entries; // path, media type: the manifest
     QString m_mimeType;

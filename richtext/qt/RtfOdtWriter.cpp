@@ -110,15 +110,17 @@ struct Node
         return out + QLatin1String("</>");
     }
 
+    // Names and texts from the RTF (fonts, bookmarks, links) can hold characters XML cannot: they are left
+    // out here, where everything passes, and in writeFontDeclarations, so that references still match.
     void write(QXmlStreamWriter& xml) const
     {
         if (name.isEmpty()) {
-            xml.writeCharacters(text);
+            xml.writeCharacters(OdfPackage::xmlText(text));
             return;
         }
         xml.writeStartElement(name);
         for (const auto& [attribute, value] : attributes)
-            xml.writeAttribute(attribute, value);
+            xml.writeAttribute(attribute, OdfPackage::xmlText(value));
         for (const auto& child : children)
             child->write(xml);
         xml.writeEndElement();
@@ -741,7 +743,10 @@ private:
 
 void writeFontDeclarations(QXmlStreamWriter& xml, const QSet<QString>& fonts)
 {
-    QStringList sorted(fonts.cbegin(), fonts.cend());
+    QSet<QString> names;
+    for (const QString& font : fonts)
+        names.insert(OdfPackage::xmlText(font));
+    QStringList sorted(names.cbegin(), names.cend());
     sorted.sort();
     xml.writeStartElement(QStringLiteral("office:font-face-decls"));
     for (const QString& font : sorted) {

@@ -32,7 +32,8 @@ private slots:
         QTest::addColumn<QString>("cell");
         QTest::addColumn<QByteArray>("written");
 
-        QTest::addRow("plain") << QStringLiteral("Gestione del personale") << QByteArray("Gestione del personale");
+        QTest::addRow("plain") << QStringLiteral("Gestione del personale")
+                               << QByteArray("Gestione del personale");
         QTest::addRow("empty") << QString() << QByteArray();
         QTest::addRow("accents and euro, UTF-8")
             << QStringLiteral("perché costa 5 €") << QByteArray("perch\xC3\xA9 costa 5 \xE2\x82\xAC");
@@ -42,7 +43,8 @@ private slots:
         QTest::addRow("quotes doubled") << QStringLiteral("il \"fascicolo\" personale")
                                         << QByteArray("\"il \"\"fascicolo\"\" personale\"");
         QTest::addRow("line feed") << QStringLiteral("prima\nseconda") << QByteArray("\"prima\nseconda\"");
-        QTest::addRow("CR LF kept") << QStringLiteral("prima\r\nseconda") << QByteArray("\"prima\r\nseconda\"");
+        QTest::addRow("CR LF kept") << QStringLiteral("prima\r\nseconda")
+                                    << QByteArray("\"prima\r\nseconda\"");
         QTest::addRow("lone CR") << QStringLiteral("prima\rseconda") << QByteArray("\"prima\rseconda\"");
         QTest::addRow("equals") << QStringLiteral("=SOMMA(A1:A9)") << QByteArray("'=SOMMA(A1:A9)");
         QTest::addRow("plus") << QStringLiteral("+39 02 123456") << QByteArray("'+39 02 123456");
@@ -63,8 +65,8 @@ private slots:
     {
         QFETCH(QString, cell);
         QFETCH(QByteArray, written);
-        const TableSheet sheet{QStringLiteral("Foglio"), {QStringLiteral("A"), cell},
-                               {{cell, QStringLiteral("z")}}};
+        const TableSheet sheet{
+            QStringLiteral("Foglio"), {QStringLiteral("A"), cell}, {{cell, QStringLiteral("z")}}};
         QCOMPARE(CsvWriter::write(sheet), kBom + "A;" + written + "\r\n" + written + ";z\r\n");
     }
 
@@ -79,8 +81,8 @@ private slots:
             << QList<QStringList>{{"Paghe", "Retribuzioni", "Dipendenti"}, {"Clienti", "Fatture", ""}}
             << kBom + "Trattamento;Finalit\xC3\xA0;Interessati\r\nPaghe;Retribuzioni;Dipendenti\r\n"
                       "Clienti;Fatture;\r\n";
-        QTest::addRow("no rows: the header alone") << QStringList{"Data", "Descrizione"} << QList<QStringList>{}
-                                                   << kBom + "Data;Descrizione\r\n";
+        QTest::addRow("no rows: the header alone")
+            << QStringList{"Data", "Descrizione"} << QList<QStringList>{} << kBom + "Data;Descrizione\r\n";
         QTest::addRow("nothing at all: the mark alone") << QStringList{} << QList<QStringList>{} << kBom;
         QTest::addRow("short row filled to the header's width")
             << QStringList{"A", "B", "C"} << QList<QStringList>{{"1"}, {}} << kBom + "A;B;C\r\n1;;\r\n;;\r\n";
@@ -104,16 +106,21 @@ private slots:
         if (!CsvReference::available())
             QSKIP("python3 is not installed");
         const QStringList awkward = {
-            QStringLiteral("=1+1"), QStringLiteral("+1"), QStringLiteral("-1"), QStringLiteral("@A1"),
-            QStringLiteral("\t=A1"), QStringLiteral("\r=A1"), QStringLiteral("a;b"), QStringLiteral("\"q\""),
-            QStringLiteral("due\nrighe"), QStringLiteral("due\r\nrighe"), QStringLiteral(""),
-            QStringLiteral("ùnicode ✓ 😀"), QStringLiteral(";"), QStringLiteral("\""), QStringLiteral(" spazi "),
+            QStringLiteral("=1+1"),       QStringLiteral("+1"),
+            QStringLiteral("-1"),         QStringLiteral("@A1"),
+            QStringLiteral("\t=A1"),      QStringLiteral("\r=A1"),
+            QStringLiteral("a;b"),        QStringLiteral("\"q\""),
+            QStringLiteral("due\nrighe"), QStringLiteral("due\r\nrighe"),
+            QStringLiteral(""),           QStringLiteral("ùnicode ✓ 😀"),
+            QStringLiteral(";"),          QStringLiteral("\""),
+            QStringLiteral(" spazi "),
         };
-        TableSheet sheet{QStringLiteral("Prova"), {QStringLiteral("Uno"), QStringLiteral("Due"),
-                                                   QStringLiteral("=Tre")}, {}};
+        TableSheet sheet{QStringLiteral("Prova"),
+                         {QStringLiteral("Uno"), QStringLiteral("Due"), QStringLiteral("=Tre")},
+                         {}};
         for (qsizetype i = 0; i < awkward.size(); ++i)
-            sheet.rows.append({awkward.at(i), awkward.at((i + 5) % awkward.size()),
-                               awkward.at((i + 11) % awkward.size())});
+            sheet.rows.append(
+                {awkward.at(i), awkward.at((i + 5) % awkward.size()), awkward.at((i + 11) % awkward.size())});
         const std::optional<QList<QStringList>> read = CsvReference::read(CsvWriter::write(sheet));
         QVERIFY(read);
         QList<QStringList> expected{{QStringLiteral("Uno"), QStringLiteral("Due"), QStringLiteral("'=Tre")}};

@@ -2,12 +2,10 @@
 // cell with an XML reader (text:s, text:tab and paragraphs turned back into text), styles and meta by their
 // elements. Where LibreOffice is installed, it converts the spreadsheet to CSV, sheet by sheet, and the rows
 // must be the document's.
-#include "core/Error.h"
 #include "report/OdsWriter.h"
 #include "support/CsvReference.h"
 #include "support/OdfPackageReader.h"
 
-#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -37,6 +35,7 @@ struct Sheet
     QStringList columnStyles;
     int headerRows = 0;
     QList<QList<Cell>> rows;
+    QStringList rowStyles;
 
     QList<QStringList> texts() const
     {
@@ -61,7 +60,7 @@ QList<Sheet> readSheets(const QByteArray& content, QString* error)
     bool inHeader = false;
     Cell* cell = nullptr;
     int repeat = 1;
-    bool afterWhiteSpace = true;  // at the start of a paragraph too
+    bool afterWhiteSpace = true;   // at the start of a paragraph too
     bool collapsibleAtEnd = false; // the cell's text ends with a space from character data
     while (!xml.atEnd()) {
         xml.readNext();
@@ -69,15 +68,19 @@ QList<Sheet> readSheets(const QByteArray& content, QString* error)
         const QXmlStreamAttributes attributes = xml.attributes();
         if (xml.isStartElement()) {
             if (name == u"table:table") {
-                sheets.append(Sheet{attributes.value(QLatin1String("table:name")).toString(), {}, 0, {}});
+                sheets.append(Sheet{attributes.value(QLatin1String("table:name")).toString(), {}, 0, {}, {}});
             } else if (name == u"table:table-column") {
-                const int columns = qMax(1, attributes.value(QLatin1String("table:number-columns-repeated")).toInt());
+                const int columns =
+                    qMax(1, attributes.value(QLatin1String("table:number-columns-repeated")).toInt());
                 for (int i = 0; i < columns; ++i)
-                    sheets.back().columnStyles.append(attributes.value(QLatin1String("table:style-name")).toString());
+                    sheets.back().columnStyles.append(
+                        attributes.value(QLatin1String("table:style-name")).toString());
             } else if (name == u"table:table-header-rows") {
                 inHeader = true;
             } else if (name == u"table:table-row") {
                 sheets.back().rows.append(QList<Cell>());
+                sheets.back().rowStyles.append(
+                    attributes.value(QLatin1String("table:style-name")).toString());
                 if (inHeader)
                     ++sheets.back().headerRows;
             } else if (name == u"table:table-cell") {
@@ -152,11 +155,25 @@ struct Spreadsheet
         }
         return QString();
     }
+    // A row's height in centimetres, 0 for the default.
+    double rowHeight(const Sheet& sheet, int row) const
+    {
+        const QString style = sheet.rowStyles.value(row);
+        if (style.isEmpty())
+            return 0;
+        if (property(style, QStringLiteral("style:table-row-properties"),
+                     QStringLiteral("style:use-optimal-row-height")) != QLatin1String("true"))
+            return -1; // a program that measures rows must still fit them to their text
+        const QString height =
+            property(style, QStringLiteral("style:table-row-properties"), QStringLiteral("style:row-height"));
+        return height.endsWith(QLatin1String("cm")) ? height.chopped(2).toDouble() : -1;
+    }
     // A column's width in centimetres.
     double columnWidth(const Sheet& sheet, int column) const
     {
-        QString width = property(sheet.columnStyles.value(column), QStringLiteral("style:table-column-properties"),
-                                 QStringLiteral("style:column-width"));
+        QString width =
+            property(sheet.columnStyles.value(column), QStringLiteral("style:table-column-properties"),
+                     QStringLiteral("style:column-width"));
         if (!width.endsWith(QLatin1String("cm")))
             return -1;
         return width.chopped(2).toDouble();
@@ -181,11 +198,12 @@ TableDocument registerDocument()
     document.title = QStringLiteral("Registro delle attività di trattamento");
     document.heading = {QStringLiteral("Titolare: Rossi & Figli S.r.l., via Roma 1, Milano"),
                         QStringLiteral("Responsabile della protezione dei dati: da compilare")};
-    document.sheets.append(TableSheet{
-        QStringLiteral("Trattamenti"),
-        {QStringLiteral("Trattamento"), QStringLiteral("Finalità"), QStringLiteral("Destinatari")},
-        {{QStringLiteral("Paghe"), QStringLiteral("Retribuzioni e contributi"), QStringLiteral("INPS\nINAIL")},
-         {QStringLiteral("Clienti"), QStringLiteral("=Fatturazione"), QString()}}});
+    document.sheets.append(
+        TableSheet{QStringLiteral("Trattamenti"),
+                   {QStringLiteral("Trattamento"), QStringLiteral("Finalità"), QStringLiteral("Destinatari")},
+                   {{QStringLiteral("Paghe"), QStringLiteral("Retribuzioni e contributi"),
+                     QStringLiteral("INPS\nINAIL")},
+                    {QStringLiteral("Clienti"), QStringLiteral("=Fatturazione"), QString()}}});
     document.sheets.append(TableSheet{QStringLiteral("Amministratori di sistema"),
                                       {QStringLiteral("Nome"), QStringLiteral("Funzioni")},
                                       {{QStringLiteral("Mario Bianchi"), QStringLiteral("Server; backup")}}});
@@ -214,8 +232,8 @@ private slots:
         for (const Element* e : package.manifest.all(QStringLiteral("manifest:file-entry")))
             listed.insert(e->attribute(QStringLiteral("manifest:full-path")));
         QCOMPARE(listed, (QSet<QString>{"/", "content.xml", "styles.xml", "meta.xml"}));
-        QCOMPARE(package.manifest.first(QStringLiteral("manifest:file-entry"))->attribute(
-                     QStringLiteral("manifest:media-type")),
+        QCOMPARE(package.manifest.first(QStringLiteral("manifest:file-entry"))
+                     ->attribute(QStringLiteral("manifest:media-type")),
                  QStringLiteral("application/vnd.oasis.opendocument.spreadsheet"));
 
         QCOMPARE(package.meta.first(QStringLiteral("dc:title"))->text,
@@ -254,8 +272,8 @@ private slots:
         QCOMPARE(ods.sheets.at(0).name, QStringLiteral("Intestazione"));
         QCOMPARE(ods.sheets.at(0).texts(),
                  (QList<QStringList>{{document.title}, {document.heading.at(0)}, {document.heading.at(1)}}));
-        QCOMPARE(ods.property(ods.sheets.at(0).rows.at(0).at(0).style, QStringLiteral("style:text-properties"),
-                              QStringLiteral("fo:font-weight")),
+        QCOMPARE(ods.property(ods.sheets.at(0).rows.at(0).at(0).style,
+                              QStringLiteral("style:text-properties"), QStringLiteral("fo:font-weight")),
                  QStringLiteral("bold"));
         QCOMPARE(ods.sheets.at(0).headerRows, 0);
 
@@ -296,7 +314,8 @@ private slots:
             QTest::addRow("%s", name) << text << text << paragraphs;
         };
         same("formula", QStringLiteral("=SOMMA(A1:A9)"));
-        same("formula with a function of another program", QStringLiteral("=HYPERLINK(\"http://x.invalid\")"));
+        same("formula with a function of another program",
+             QStringLiteral("=HYPERLINK(\"http://x.invalid\")"));
         same("plus", QStringLiteral("+39 02 123456"));
         same("negative number", QStringLiteral("-5"));
         same("at", QStringLiteral("@A1"));
@@ -317,10 +336,13 @@ private slots:
         QTest::addRow("CR LF") << QStringLiteral("uno\r\ndue") << QStringLiteral("uno\ndue") << 2;
         QTest::addRow("lone CR") << QStringLiteral("uno\rdue") << QStringLiteral("uno\ndue") << 2;
         QTest::addRow("line separator") << QStringLiteral("uno\u2028due") << QStringLiteral("uno\ndue") << 2;
-        QTest::addRow("control characters left out")
-            << QStringLiteral("a\x01" "b\x1f" "c\x0b" "d\x7f") << QStringLiteral("abcd\x7f") << 1;
-        QTest::addRow("NUL left out") << QString(QStringLiteral("a") + QChar(0) + QStringLiteral("b"))
-                                      << QStringLiteral("ab") << 1;
+        QTest::addRow("control characters left out") << QStringLiteral("a\x01"
+                                                                       "b\x1f"
+                                                                       "c\x0b"
+                                                                       "d\x7f")
+                                                     << QStringLiteral("abcd\x7f") << 1;
+        QTest::addRow("NUL left out")
+            << QString(QStringLiteral("a") + QChar(0) + QStringLiteral("b")) << QStringLiteral("ab") << 1;
         QTest::addRow("non-characters left out")
             << QString(QStringLiteral("a") + QChar(0xFFFE) + QChar(0xFFFF) + QStringLiteral("b"))
             << QStringLiteral("ab") << 1;
@@ -337,8 +359,8 @@ private slots:
         QFETCH(int, paragraphs);
         TableDocument document;
         document.heading = {text};
-        document.sheets.append(TableSheet{QStringLiteral("Foglio"), {text, QStringLiteral("B")},
-                                          {{QStringLiteral("A"), text}}});
+        document.sheets.append(
+            TableSheet{QStringLiteral("Foglio"), {text, QStringLiteral("B")}, {{QStringLiteral("A"), text}}});
         const Spreadsheet ods = write(document);
         QVERIFY2(ods.error.isEmpty(), qPrintable(ods.error));
         QCOMPARE(ods.sheets.size(), 2);
@@ -365,26 +387,28 @@ private slots:
         QTest::addRow("cut, then the space at the end goes")
             << QString() << QStringList{"Amministratori di sistema e loro funzioni"}
             << QStringList{"Amministratori di sistema e lor"};
-        QTest::addRow("forbidden characters") << QString() << QStringList{"a[b]c*d?e:f/g\\h"}
-                                              << QStringList{"a(b)c-d-e-f-g-h"};
-        QTest::addRow("apostrophes at the ends") << QString() << QStringList{"'citato'", "l'elenco"}
-                                                 << QStringList{"citato", "l'elenco"};
+        QTest::addRow("forbidden characters")
+            << QString() << QStringList{"a[b]c*d?e:f/g\\h"} << QStringList{"a(b)c-d-e-f-g-h"};
+        QTest::addRow("apostrophes at the ends")
+            << QString() << QStringList{"'citato'", "l'elenco"} << QStringList{"citato", "l'elenco"};
         QTest::addRow("line breaks, tabs and controls")
             << QString() << QStringList{"  Registro\ndelle\tviolazioni\x01 "}
             << QStringList{"Registro delle violazioni"};
-        QTest::addRow("unique without regard to case")
-            << QString() << QStringList{"Dati", "dati", "DATI"} << QStringList{"Dati", "dati (2)", "DATI (3)"};
-        QTest::addRow("unique after cleaning") << QString() << QStringList{"a/b", "a:b", "a-b"}
-                                               << QStringList{"a-b", "a-b (2)", "a-b (3)"};
+        QTest::addRow("unique without regard to case") << QString() << QStringList{"Dati", "dati", "DATI"}
+                                                       << QStringList{"Dati", "dati (2)", "DATI (3)"};
+        QTest::addRow("unique after cleaning")
+            << QString() << QStringList{"a/b", "a:b", "a-b"} << QStringList{"a-b", "a-b (2)", "a-b (3)"};
         QTest::addRow("unique and still 31 characters")
-            << QString() << QStringList{"Registro delle attività di trattamento", "Registro delle attività di trattamento 2"}
+            << QString()
+            << QStringList{"Registro delle attività di trattamento",
+                           "Registro delle attività di trattamento 2"}
             << QStringList{"Registro delle attività di trat", "Registro delle attività di (2)"};
-        QTest::addRow("nameless: by position") << QString() << QStringList{"", "Dati", "[]"}
-                                               << QStringList{"Foglio 1", "Dati", "()"};
+        QTest::addRow("nameless: by position")
+            << QString() << QStringList{"", "Dati", "[]"} << QStringList{"Foglio 1", "Dati", "()"};
         QTest::addRow("nameless after the heading") << QStringLiteral("Titolo") << QStringList{"", "?"}
                                                     << QStringList{"Intestazione", "Foglio 2", "-"};
-        QTest::addRow("only forbidden and apostrophes") << QString() << QStringList{"''", " ' "}
-                                                        << QStringList{"Foglio 1", "Foglio 2"};
+        QTest::addRow("only forbidden and apostrophes")
+            << QString() << QStringList{"''", " ' "} << QStringList{"Foglio 1", "Foglio 2"};
         QTest::addRow("a table named like the heading keeps its name")
             << QStringLiteral("Titolo") << QStringList{"intestazione"}
             << QStringList{"Intestazione (2)", "intestazione"};
@@ -432,7 +456,9 @@ private slots:
             << TableDocument{QString(), {}, {TableSheet{QStringLiteral("Vuoto"), {"A", "B"}, {}}}}
             << QStringList{"Vuoto"} << QList<QStringList>{{"A", "B"}};
         QTest::addRow("rows of other widths: filled, nothing cut")
-            << TableDocument{QString(), {}, {TableSheet{QStringLiteral("Righe"), {"A", "B"}, {{"1"}, {"1", "2", "3"}}}}}
+            << TableDocument{QString(),
+                             {},
+                             {TableSheet{QStringLiteral("Righe"), {"A", "B"}, {{"1"}, {"1", "2", "3"}}}}}
             << QStringList{"Righe"} << QList<QStringList>{{"A", "B", ""}, {"1", "", ""}, {"1", "2", "3"}};
     }
 
@@ -458,13 +484,14 @@ private slots:
     // sliver, a long description does not run across ten screens (it wraps).
     void columnsFitTheirText()
     {
-        const QString line40(40, u'x');
-        TableSheet table{QStringLiteral("Larghezze"),
-                         {QStringLiteral("N"), QStringLiteral("Descrizione"), QStringLiteral("Note"),
-                          QStringLiteral("Altro"), QStringLiteral("Categorie di interessati")},
-                         {{QStringLiteral("1"), line40, QString(500, u'y'), QString(5000, u'z'), QStringLiteral("a")},
-                          {QStringLiteral("2"), QStringLiteral("breve\n") + line40 + QStringLiteral("\nbreve"),
-                           QString(), QString(), QString()}}};
+        const QString line30(30, u'x');
+        TableSheet table{
+            QStringLiteral("Larghezze"),
+            {QStringLiteral("N"), QStringLiteral("Descrizione"), QStringLiteral("Note"),
+             QStringLiteral("Altro"), QStringLiteral("Categorie di interessati")},
+            {{QStringLiteral("1"), line30, QString(500, u'y'), QString(5000, u'z'), QStringLiteral("a")},
+             {QStringLiteral("2"), QStringLiteral("breve\n") + line30 + QStringLiteral("\nbreve"), QString(),
+              QString(), QString()}}};
         const Spreadsheet ods = write(TableDocument{QString(), {}, {table}});
         QVERIFY2(ods.error.isEmpty(), qPrintable(ods.error));
         const Sheet& sheet = ods.sheets.at(0);
@@ -472,15 +499,42 @@ private slots:
         for (int column = 0; column < 5; ++column)
             widths.append(ods.columnWidth(sheet, column));
         qInfo() << "column widths (cm):" << widths;
-        QVERIFY(widths.at(0) >= 1.0);             // a readable minimum
-        QVERIFY(widths.at(1) > 6 && widths.at(1) < 12); // 40 characters of about 0.2 cm
+        QVERIFY(widths.at(0) >= 1.0);                    // a readable minimum
+        QVERIFY(widths.at(1) > 4.5 && widths.at(1) < 8); // 30 characters of about 0.17 cm
         QVERIFY(widths.at(2) > widths.at(1));
-        QVERIFY(widths.at(2) < 14);               // capped: the text wraps
+        QVERIFY(widths.at(2) < 14); // capped: the text wraps
         QCOMPARE(widths.at(3), widths.at(2));
         QVERIFY(widths.at(4) > widths.at(0) * 2); // the header counts
         QCOMPARE(ods.property(QStringLiteral("ce1"), QStringLiteral("style:table-cell-properties"),
                               QStringLiteral("fo:wrap-option")),
                  QStringLiteral("wrap"));
+    }
+
+    // A program that does not measure rows when it opens a file shows a row as tall as the file says: a row
+    // is given the lines its tallest cell takes, line breaks and wrapping in its column counted.
+    void rowsAreAsTallAsTheirLines()
+    {
+        const QString words = QStringLiteral("parola ").repeated(15); // 105 characters: three lines of 40
+        TableSheet table{QStringLiteral("Righe"),
+                         {QStringLiteral("Nome"), QStringLiteral("Descrizione")},
+                         {{QStringLiteral("uno"), QStringLiteral("una riga")},
+                          {QStringLiteral("due\ntre"), QStringLiteral("x")},
+                          {QStringLiteral("a\r\nb\r\nc"), QString()},
+                          {QStringLiteral("y"), words},
+                          {QStringLiteral("z"), QStringLiteral("\n").repeated(500)}}};
+        const Spreadsheet ods = write(TableDocument{QStringLiteral("Titolo"), {}, {table}});
+        QVERIFY2(ods.error.isEmpty(), qPrintable(ods.error));
+        const Sheet& sheet = ods.sheets.at(1);
+        QCOMPARE(ods.rowHeight(sheet, 0), 0.0); // the header
+        QCOMPARE(ods.rowHeight(sheet, 1), 0.0);
+        const double line = ods.rowHeight(sheet, 2) / 2;
+        QVERIFY2(line > 0.4 && line < 0.6, qPrintable(QString::number(line)));
+        QCOMPARE(ods.rowHeight(sheet, 3), 3 * line); // CR LF is one break
+        QCOMPARE(ods.rowHeight(sheet, 4), 3 * line);
+        QVERIFY(ods.rowHeight(sheet, 5) > 20 * line); // bounded, but tall
+        QVERIFY(ods.rowHeight(sheet, 5) <= 100 * line);
+        const Sheet& heading = ods.sheets.at(0);
+        QVERIFY(ods.rowHeight(heading, 0) > line); // the title, in a larger font
     }
 
     // Another program's reading: LibreOffice converts every sheet to CSV, and the rows are the document's,
@@ -493,8 +547,8 @@ private slots:
         if (!CsvReference::available())
             QSKIP("python3 is not installed");
         TableDocument document = registerDocument();
-        document.sheets[0].rows.append({QStringLiteral("+39 02 123456"), QStringLiteral("-5"),
-                                        QStringLiteral("@A1;  due  spazi")});
+        document.sheets[0].rows.append(
+            {QStringLiteral("+39 02 123456"), QStringLiteral("-5"), QStringLiteral("@A1;  due  spazi")});
         QTemporaryDir work;
         QFile file(work.filePath(QStringLiteral("registro.ods")));
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -512,9 +566,11 @@ private slots:
                                "csv:Text - txt - csv (StarCalc):59,34,76,1,,0,false,true,true,false,false,-1",
                                "--outdir", work.filePath(QStringLiteral("csv")), file.fileName()});
         QVERIFY(convert.waitForFinished(240000));
-        const QString output = QString::fromUtf8(convert.readAllStandardError() + convert.readAllStandardOutput());
+        const QString output =
+            QString::fromUtf8(convert.readAllStandardError() + convert.readAllStandardOutput());
 
-        QList<QList<QStringList>> expected{{{document.title}, {document.heading.at(0)}, {document.heading.at(1)}}};
+        QList<QList<QStringList>> expected{
+            {{document.title}, {document.heading.at(0)}, {document.heading.at(1)}}};
         QStringList names{QStringLiteral("Intestazione")};
         for (const TableSheet& table : document.sheets) {
             expected.append(QList<QStringList>{table.columns} + table.rows);

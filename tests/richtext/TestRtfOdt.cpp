@@ -140,16 +140,53 @@ private slots:
     }
 
     // QXmlStreamWriter stops at a character XML cannot hold and leaves the part unfinished: a control
-    // character in the document's title used to make meta.xml unreadable, and the package with it.
-    void controlCharactersInTheTitleAreLeftOut()
+    // character in the document's title, a font's or a bookmark's name used to give a package whose XML
+    // could not be read. They are left out, and what refers to the name still finds it.
+    void controlCharactersAreLeftOut_data()
     {
-        QByteArray document = rtf("\\pard Testo\\par");
-        document.replace("{\\title Prova di esportazione}", "{\\title Prova\\'01 di\\'1f esportazione}");
+        QTest::addColumn<QByteArray>("from");
+        QTest::addColumn<QByteArray>("to");
+        QTest::addColumn<QString>("element");
+        QTest::addColumn<QString>("attribute");
+        QTest::addColumn<QString>("expected");
+
+        QTest::addRow("title") << QByteArray("{\\title Prova di esportazione}")
+                               << QByteArray("{\\title Prova\\'01 di\\'1f esportazione}")
+                               << QStringLiteral("dc:title") << QString()
+                               << QStringLiteral("Prova di esportazione");
+        QTest::addRow("font name") << QByteArray("{\\f1\\fswiss Verdana;}")
+                                   << QByteArray("{\\f1\\fswiss Ver\\'01dana;}")
+                                   << QStringLiteral("style:font-face") << QStringLiteral("style:name")
+                                   << QStringLiteral("Verdana");
+        QTest::addRow("bookmark name") << QByteArray("Testo\\par")
+                                       << QByteArray("{\\*\\bkmkstart se\\'02gno}Testo{\\*\\bkmkend "
+                                                     "se\\'02gno}\\par")
+                                       << QStringLiteral("text:bookmark-start") << QStringLiteral("text:name")
+                                       << QStringLiteral("segno");
+    }
+
+    void controlCharactersAreLeftOut()
+    {
+        QFETCH(QByteArray, from);
+        QFETCH(QByteArray, to);
+        QFETCH(QString, element);
+        QFETCH(QString, attribute);
+        QFETCH(QString, expected);
+        QByteArray document = rtf("\\pard\\f1 Testo\\par");
+        QVERIFY(document.contains(from));
+        document.replace(from, to);
         const Odt odt = exportRtf(document);
         QVERIFY2(odt.error.isEmpty(), qPrintable(odt.error));
-        const Element* title = odt.meta.first(QStringLiteral("dc:title"));
-        QVERIFY(title);
-        QCOMPARE(title->text, QStringLiteral("Prova di esportazione"));
+        QStringList found;
+        for (const Element* root : {&odt.meta, &odt.styles, &odt.content})
+            for (const Element* e : root->all(element))
+                found.append(attribute.isEmpty() ? e->text : e->attribute(attribute));
+        QVERIFY2(found.contains(expected), qPrintable(found.join(QLatin1String(", "))));
+        if (element == QLatin1String("text:bookmark-start")) {
+            const Element* end = odt.content.first(QStringLiteral("text:bookmark-end"));
+            QVERIFY(end);
+            QCOMPARE(end->attribute(QStringLiteral("text:name")), expected);
+        }
     }
 
     void manifestListsEveryFile()
