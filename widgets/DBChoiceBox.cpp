@@ -1,0 +1,59 @@
+#include "DBChoiceBox.h"
+
+#include <QWheelEvent>
+
+namespace widgets {
+
+DBChoiceBox::DBChoiceBox(QWidget* parent) : QComboBox(parent)
+{
+    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    connect(&m_link, &FieldLink::changed, this, &DBChoiceBox::showField);
+    connect(this, &QComboBox::activated, this, [this](int index) {
+        if (!m_showing)
+            m_link.modify(itemData(index).toString().isEmpty() ? QVariant() : itemData(index));
+    });
+    showField();
+}
+
+DBChoiceBox::DBChoiceBox(DataSource* source, const QString& field, QWidget* parent) : DBChoiceBox(parent)
+{
+    m_link.setFieldName(field);
+    m_link.setDataSource(source);
+}
+
+void DBChoiceBox::setChoices(const QList<Choice>& choices, const QString& none)
+{
+    m_choices = choices;
+    m_none = none;
+    showField();
+}
+
+void DBChoiceBox::showField()
+{
+    m_showing = true;
+    clear();
+    addItem(m_none, QString());
+    for (const Choice& c : std::as_const(m_choices))
+        addItem(c.label, c.code);
+    const QString stored = code();
+    int index = stored.isEmpty() ? 0 : findData(stored);
+    if (index < 0) {
+        addItem(stored, stored);
+        index = count() - 1;
+    }
+    setCurrentIndex(index);
+    m_showing = false;
+    setEnabled(m_link.canModify());
+}
+
+void DBChoiceBox::wheelEvent(QWheelEvent* event)
+{
+    // Scrolling the form over the box must not change the row's value.
+    if (!hasFocus()) {
+        event->ignore();
+        return;
+    }
+    QComboBox::wheelEvent(event);
+}
+
+} // namespace widgets

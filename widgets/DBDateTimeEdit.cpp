@@ -1,0 +1,105 @@
+#include "DBDateTimeEdit.h"
+
+#include "DateEdit.h"
+
+#include <QHBoxLayout>
+#include <QTimeEdit>
+
+namespace widgets {
+
+// The date part: its typing reaches the editor as a whole, which knows the time.
+class DBDateTimeEdit::DatePart : public DateEdit
+{
+public:
+    DatePart(DBDateTimeEdit& owner) : DateEdit(&owner), m_owner(owner) {}
+
+protected:
+    void typed(const QString&) override { m_owner.dateTyped(); }
+    bool picked(const QDate& date) override
+    {
+        showDate(date);
+        m_owner.dateTyped();
+        return true;
+    }
+    void settle() override { m_owner.showField(); }
+    bool pickable() const override { return m_owner.m_link.canModify(); }
+
+private:
+    DBDateTimeEdit& m_owner;
+};
+
+DBDateTimeEdit::DBDateTimeEdit(QWidget* parent) : QWidget(parent)
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    m_date = new DatePart(*this);
+    m_date->setObjectName(QStringLiteral("date"));
+    m_time = new QTimeEdit(this);
+    m_time->setObjectName(QStringLiteral("time"));
+    m_time->setDisplayFormat(QStringLiteral("HH:mm"));
+    m_time->setKeyboardTracking(false);
+    row->addWidget(m_date, 3);
+    row->addWidget(m_time, 2);
+    setFocusProxy(m_date);
+    setTabOrder(m_date, m_time);
+    connect(&m_link, &FieldLink::changed, this, &DBDateTimeEdit::showField);
+    connect(m_time, &QTimeEdit::timeChanged, this, &DBDateTimeEdit::timeChanged);
+    showField();
+}
+
+DBDateTimeEdit::DBDateTimeEdit(DataSource* source, const QString& field, QWidget* parent)
+    : DBDateTimeEdit(parent)
+{
+    m_link.setFieldName(field);
+    m_link.setDataSource(source);
+}
+
+DBDateTimeEdit::~DBDateTimeEdit() = default;
+
+QDateTime DBDateTimeEdit::dateTime() const
+{
+    const QDate date = m_date->shownDate();
+    return date.isValid() ? QDateTime(date, m_time->time()) : QDateTime();
+}
+
+void DBDateTimeEdit::showField()
+{
+    m_showing = true;
+    const QVariant value = m_link.value();
+    const QDateTime stored = value.typeId() == QMetaType::QDate ? QDateTime(value.toDate(), QTime(0, 0))
+                                                                : value.toDateTime();
+    m_date->showDate(stored.date());
+    m_time->setTime(stored.isValid() ? stored.time() : QTime(0, 0));
+    const bool writable = m_link.canModify();
+    m_date->setReadOnly(!writable);
+    m_time->setReadOnly(!writable);
+    m_time->setEnabled(stored.isValid());
+    m_showing = false;
+}
+
+void DBDateTimeEdit::dateTyped()
+{
+    if (m_date->isEmpty()) {
+        m_link.modify(QVariant());
+        return;
+    }
+    const QDateTime typed = dateTime();
+    if (typed.isValid()) {
+        m_link.modify(typed);
+        m_time->setEnabled(true);
+    } else {
+        m_link.edit(); // typing has begun: the row is being edited before the date is complete
+    }
+}
+
+void DBDateTimeEdit::timeChanged()
+{
+    if (m_showing)
+        return;
+    const QDateTime shown = dateTime();
+    if (shown.isValid())
+        m_link.modify(shown);
+}
+
+} // namespace widgets
