@@ -1,8 +1,8 @@
 #include "RtfOdtWriter.h"
 
+#include "OdfPackage.h"
 #include "RtfPagedLayout.h"
 #include "RtfTextFormat.h"
-#include "core/Error.h"
 
 #include <QBuffer>
 #include <QColor>
@@ -18,11 +18,9 @@
 #include <QTextTable>
 #include <QUrl>
 #include <QXmlStreamWriter>
-#include <list>
 #include <map>
 #include <memory>
 #include <vector>
-#include <zip.h>
 
 namespace richtext {
 
@@ -31,19 +29,6 @@ namespace {
 using namespace RtfTextFormat;
 
 constexpr const char* kMimeType = "application/vnd.oasis.opendocument.text";
-
-const std::pair<const char*, const char*> kNamespaces[] = {
-    {"office", "urn:oasis:names:tc:opendocument:xmlns:office:1.0"},
-    {"style", "urn:oasis:names:tc:opendocument:xmlns:style:1.0"},
-    {"text", "urn:oasis:names:tc:opendocument:xmlns:text:1.0"},
-    {"table", "urn:oasis:names:tc:opendocument:xmlns:table:1.0"},
-    {"draw", "urn:oasis:names:tc:opendocument:xmlns:drawing:1.0"},
-    {"fo", "urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"},
-    {"xlink", "http://www.w3.org/1999/xlink"},
-    {"dc", "http://purl.org/dc/elements/1.1/"},
-    {"meta", "urn:oasis:names:tc:opendocument:xmlns:meta:1.0"},
-    {"svg", "urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0"},
-};
 
 // Lengths are written in points: layout units are 96 per inch.
 QString points(qreal value)
@@ -754,15 +739,6 @@ private:
     QHash<QTextList*, QString> m_listIds;
 };
 
-void startDocument(QXmlStreamWriter& xml, const char* root)
-{
-    xml.writeStartDocument();
-    xml.writeStartElement(QLatin1String(root));
-    for (const auto& [prefix, uri] : kNamespaces)
-        xml.writeAttribute(QLatin1String("xmlns:") + QLatin1String(prefix), QLatin1String(uri));
-    xml.writeAttribute(QStringLiteral("office:version"), QStringLiteral("1.2"));
-}
-
 void writeFontDeclarations(QXmlStreamWriter& xml, const QSet<QString>& fonts)
 {
     QStringList sorted(fonts.cbegin(), fonts.cend());
@@ -776,124 +752,6 @@ void writeFontDeclarations(QXmlStreamWriter& xml, const QSet<QString>& fonts)
                                                            : font);
     }
     xml.writeEndElement();
-}
-
-class ZipArchive
-{
-public:
-    ZipArchive()
-    {
-        zip_error_t error;
-        zip_error_init(&error);
-        m_source = zip_source_buffer_create(nullptr, 0, 0, &error);
-        if (m_source)
-            m_zip = zip_open_from_source(m_source, ZIP_TRUNCATE, &error);
-        if (!m_zip) {
-            const QString why = QString::fromUtf8(zip_error_strerror(&error));
-            zip_error_fini(&error);
-            if (m_source)
-                zip_source_free(m_source);
-            throw failure(why);
-        }
-        zip_error_fini(&error);
-        // the archive is closed before its bytes are read: the buffer must outlive it
-        zip_source_keep(m_source);
-    }
-    ~ZipArchive()
-    {
-        if (m_zip)
-            zip_discard(m_zip);
-        zip_source_free(m_source);
-    }
-    ZipArchive(const ZipArchive&) = delete;
-    ZipArchive& operator=(const ZipArchive&) = delete;
-
-    void add(const QString& name, QByteArray data, bool stored)
-    {
-        // libzip reads the data only when the archive is closed
-        m_data.push_back(std::move(data));
-        const QByteArray& bytes = m_data.back();
-        zip_source_t* source = zip_source_buffer(m_zip, bytes.constData(), zip_uint64_t(bytes.size()), 0);
-        if (!source)
-            throw failure(QString::fromUtf8(zip_strerror(m_zip)));
-        const zip_int64_t index = zip_file_add(m_zip, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
-        if (index < 0) {
-            zip_source_free(source);
-            throw failure(QString::fromUtf8(zip_strerror(m_zip)));
-        }
-        if (zip_set_file_compression(m_zip, zip_uint64_t(index), stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0) <
-            0)
-            throw failure(QString::fromUtf8(zip_strerror(m_zip)));
-    }
-
-    QByteArray finish()
-    {
-        if (zip_close(m_zip) < 0)
-            throw failure(QString::fromUtf8(zip_strerror(m_zip)));
-        m_zip = nullptr;
-        QByteArray out;
-        zip_stat_t stat;
-        zip_stat_init(&stat);
-        if (zip_source_stat(m_source, &stat) < 0 || !(stat.valid & ZIP_STAT_SIZE) ||
-            zip_source_open(m_source) < 0)
-            throw failure(QString::fromUtf8(zip_error_strerror(zip_source_error(m_source))));
-        out.resize(qsizetype(stat.size));
-        const zip_int64_t read = zip_source_read(m_source, out.data(), stat.size);
-        zip_source_close(m_source);
-        if (read != zip_int64_t(stat.size))
-            throw failure(QStringLiteral("lettura incompleta"));
-        return out;
-    }
-
-private:
-    static core::Error failure(const QString& why)
-    {
-        return core::Error(QStringLiteral("Impossibile creare il pacchetto OpenDocument: %1").arg(why));
-    }
-
-    zip_source_t* m_source = nullptr;
-    zip_t* m_zip = nullptr;
-    std::list<QByteArray> m_data;
-};
-
-QByteArray metaXml(const QString& title)
-{
-    QByteArray out;
-    QXmlStreamWriter xml(&out);
-    startDocument(xml, "office:document-meta");
-    xml.writeStartElement(QStringLiteral("office:meta"));
-    xml.writeTextElement(QStringLiteral("meta:generator"), QStringLiteral("Tutelio"));
-    if (!title.isEmpty())
-        xml.writeTextElement(QStringLiteral("dc:title"), title);
-    xml.writeEndElement();
-    xml.writeEndDocument();
-    return out;
-}
-
-QByteArray manifestXml(const std::map<QString, QByteArray>& pictures)
-{
-    QByteArray out;
-    QXmlStreamWriter xml(&out);
-    xml.writeStartDocument();
-    xml.writeStartElement(QStringLiteral("manifest:manifest"));
-    xml.writeAttribute(QStringLiteral("xmlns:manifest"),
-                       QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:manifest:1.0"));
-    xml.writeAttribute(QStringLiteral("manifest:version"), QStringLiteral("1.2"));
-    auto entry = [&](const QString& path, const QString& type) {
-        xml.writeEmptyElement(QStringLiteral("manifest:file-entry"));
-        xml.writeAttribute(QStringLiteral("manifest:full-path"), path);
-        if (path == QLatin1String("/"))
-            xml.writeAttribute(QStringLiteral("manifest:version"), QStringLiteral("1.2"));
-        xml.writeAttribute(QStringLiteral("manifest:media-type"), type);
-    };
-    entry(QStringLiteral("/"), QLatin1String(kMimeType));
-    for (const char* part : {"content.xml", "styles.xml", "meta.xml"})
-        entry(QLatin1String(part), QStringLiteral("text/xml"));
-    for (const auto& [path, png] : pictures)
-        entry(path, QStringLiteral("image/png"));
-    xml.writeEndElement();
-    xml.writeEndDocument();
-    return out;
 }
 
 } // namespace
@@ -924,7 +782,7 @@ QByteArray RtfOdtWriter::write(const RtfPagedLayout& layout)
     QByteArray styles;
     {
         QXmlStreamWriter xml(&styles);
-        startDocument(xml, "office:document-styles");
+        OdfPackage::startDocument(xml, "office:document-styles");
         writeFontDeclarations(xml, package.fonts + QSet<QString>{QStringLiteral("Times New Roman")});
         xml.writeStartElement(QStringLiteral("office:styles"));
         xml.writeStartElement(QStringLiteral("style:default-style"));
@@ -991,13 +849,13 @@ QByteArray RtfOdtWriter::write(const RtfPagedLayout& layout)
             footer.write(xml);
         xml.writeEndElement();
         xml.writeEndElement(); // office:master-styles
-        xml.writeEndDocument();
+        OdfPackage::endDocument(xml);
     }
 
     QByteArray content;
     {
         QXmlStreamWriter xml(&content);
-        startDocument(xml, "office:document-content");
+        OdfPackage::startDocument(xml, "office:document-content");
         writeFontDeclarations(xml, package.fonts + QSet<QString>{QStringLiteral("Times New Roman")});
         xml.writeStartElement(QStringLiteral("office:automatic-styles"));
         bodyStyles.write(xml);
@@ -1005,19 +863,17 @@ QByteArray RtfOdtWriter::write(const RtfPagedLayout& layout)
         xml.writeStartElement(QStringLiteral("office:body"));
         text.write(xml);
         xml.writeEndElement();
-        xml.writeEndDocument();
+        OdfPackage::endDocument(xml);
     }
 
-    ZipArchive zip;
-    // readers recognise the package by its first entry: uncompressed, with nothing before its content
-    zip.add(QStringLiteral("mimetype"), QByteArray(kMimeType), true);
-    zip.add(QStringLiteral("content.xml"), content, false);
-    zip.add(QStringLiteral("styles.xml"), styles, false);
-    zip.add(QStringLiteral("meta.xml"), metaXml(layout.body()->metaInformation(QTextDocument::DocumentTitle)),
-            false);
+    OdfPackage zip{QString::fromLatin1(kMimeType)};
+    const QString xmlType = QStringLiteral("text/xml");
+    zip.add(QStringLiteral("content.xml"), content, xmlType);
+    zip.add(QStringLiteral("styles.xml"), styles, xmlType);
+    zip.add(QStringLiteral("meta.xml"),
+            OdfPackage::meta(layout.body()->metaInformation(QTextDocument::DocumentTitle)), xmlType);
     for (const auto& [path, png] : package.pictures)
-        zip.add(path, png, true);
-    zip.add(QStringLiteral("META-INF/manifest.xml"), manifestXml(package.pictures), false);
+        zip.add(path, png, QStringLiteral("image/png"), OdfPackage::Compression::Stored);
     return zip.finish();
 }
 

@@ -7,6 +7,7 @@
 #include "richtext/qt/RtfTextFormat.h"
 #include "richtext/qt/RtfTextRenderer.h"
 #include "support/ExternalTools.h"
+#include "support/OdfPackageReader.h"
 #include "support/PngImage.h"
 
 #include <QBuffer>
@@ -56,77 +57,10 @@ QByteArray rtf(const QByteArray& body)
     return kHead + body + "}";
 }
 
-// An XML element with its attributes by qualified name and its character data, own and descendants'.
-struct Element
+using OdfPackageReader::Element;
+
+struct Odt : OdfPackageReader::Package
 {
-    QString name;
-    std::map<QString, QString> attributes;
-    std::vector<Element> children;
-    QString text;
-
-    QString attribute(const QString& key) const
-    {
-        const auto it = attributes.find(key);
-        return it == attributes.end() ? QString() : it->second;
-    }
-    void collect(const QString& element, QList<const Element*>& out) const
-    {
-        for (const Element& child : children) {
-            if (child.name == element)
-                out.append(&child);
-            child.collect(element, out);
-        }
-    }
-    QList<const Element*> all(const QString& element) const
-    {
-        QList<const Element*> out;
-        collect(element, out);
-        return out;
-    }
-    const Element* first(const QString& element) const
-    {
-        const QList<const Element*> found = all(element);
-        return found.isEmpty() ? nullptr : found.first();
-    }
-};
-
-// Qualified names as written: the writer and LibreOffice use the usual prefixes.
-Element parseXml(const QByteArray& xml, QString* error)
-{
-    QXmlStreamReader reader(xml);
-    reader.setNamespaceProcessing(false);
-    Element root;
-    std::vector<Element*> open{&root};
-    while (!reader.atEnd()) {
-        reader.readNext();
-        if (reader.isStartElement()) {
-            Element& child = open.back()->children.emplace_back();
-            child.name = reader.qualifiedName().toString();
-            for (const QXmlStreamAttribute& a : reader.attributes())
-                child.attributes[a.qualifiedName().toString()] = a.value().toString();
-            open.push_back(&child);
-        } else if (reader.isEndElement()) {
-            Element* closed = open.back();
-            open.pop_back();
-            open.back()->text += closed->text;
-        } else if (reader.isCharacters()) {
-            open.back()->text += reader.text();
-        }
-    }
-    if (reader.hasError())
-        *error = reader.errorString();
-    return root;
-}
-
-struct Odt
-{
-    QByteArray raw;
-    QStringList entries; // in the order of the archive
-    std::map<QString, QByteArray> files;
-    bool mimetypeStored = false;
-    Element content, styles, meta, manifest;
-    QString error;
-
     // The automatic style (or list style) `name` of content.xml or styles.xml.
     const Element* style(const Element& document, const QString& name) const
     {
@@ -157,39 +91,9 @@ Odt readOdt(const QString& path)
     Odt odt;
     QFile file(path);
     if (file.open(QIODevice::ReadOnly))
-        odt.raw = file.readAll();
-    int code = 0;
-    zip_t* zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
-    if (!zip) {
-        odt.error = QStringLiteral("not a zip archive (%1)").arg(code);
-        return odt;
-    }
-    for (zip_int64_t i = 0; i < zip_get_num_entries(zip, 0); ++i) {
-        zip_stat_t stat;
-        zip_stat_index(zip, zip_uint64_t(i), 0, &stat);
-        const QString name = QString::fromUtf8(stat.name);
-        odt.entries.append(name);
-        if (name == QLatin1String("mimetype"))
-            odt.mimetypeStored = stat.comp_method == ZIP_CM_STORE;
-        QByteArray data(qsizetype(stat.size), '\0');
-        zip_file_t* entry = zip_fopen_index(zip, zip_uint64_t(i), 0);
-        if (!entry || zip_fread(entry, data.data(), stat.size) != zip_int64_t(stat.size))
-            odt.error = QStringLiteral("cannot read %1").arg(name);
-        if (entry)
-            zip_fclose(entry);
-        odt.files[name] = data;
-    }
-    zip_close(zip);
-    const std::pair<const char*, Element*> parts[] = {{"content.xml", &odt.content},
-                                                      {"styles.xml", &odt.styles},
-                                                      {"meta.xml", &odt.meta},
-                                                      {"META-INF/manifest.xml", &odt.manifest}};
-    for (const auto& [part, element] : parts) {
-        QString error;
-        *element = parseXml(odt.files[QLatin1String(part)], &error);
-        if (!error.isEmpty())
-            odt.error = QStringLiteral("%1: %2").arg(QLatin1String(part), error);
-    }
+        static_cast<OdfPackageReader::Package&>(odt) = OdfPackageReader::read(file.readAll());
+    else
+        odt.error = QStringLiteral("cannot open %1").arg(path);
     return odt;
 }
 
@@ -233,6 +137,19 @@ private slots:
         for (const char* part : {"content.xml", "styles.xml", "meta.xml", "META-INF/manifest.xml"})
             QVERIFY2(odt.entries.contains(QLatin1String(part)), part);
         QCOMPARE(odt.meta.first(QStringLiteral("dc:title"))->text, QStringLiteral("Prova di esportazione"));
+    }
+
+    // QXmlStreamWriter stops at a character XML cannot hold and leaves the part unfinished: a control
+    // character in the document's title used to make meta.xml unreadable, and the package with it.
+    void controlCharactersInTheTitleAreLeftOut()
+    {
+        QByteArray document = rtf("\\pard Testo\\par");
+        document.replace("{\\title Prova di esportazione}", "{\\title Prova\\'01 di\\'1f esportazione}");
+        const Odt odt = exportRtf(document);
+        QVERIFY2(odt.error.isEmpty(), qPrintable(odt.error));
+        const Element* title = odt.meta.first(QStringLiteral("dc:title"));
+        QVERIFY(title);
+        QCOMPARE(title->text, QStringLiteral("Prova di esportazione"));
     }
 
     void manifestListsEveryFile()

@@ -34,23 +34,34 @@ void logDetail(const QString& message, const QString& detail)
 
 const char* GeneraRequest::usage()
 {
-    return "uso: tutelio-genera [--db FILE.fdb] --output FILE.rtf|FILE.pdf|FILE.odt|FILE.html "
-           "[--document dps|lettere|utenti] [--responsabile] [--template FILE] [--settings FILE.ini]\n";
+    return "uso: tutelio-genera [--db FILE.fdb] --output FILE.rtf|FILE.pdf|FILE.odt|FILE.html|FILE.ods|FILE.csv "
+           "[--document dps|lettere|utenti|registro|violazioni|autorizzazioni] [--responsabile] "
+           "[--template FILE] [--settings FILE.ini]\n";
 }
 
 QString GeneraRequest::help()
 {
     return QString::fromUtf8(usage()) + QStringLiteral(
         "\n"
-        "Scrive il DPS di un database di Tutelio, oppure le lettere di incarico o l'elenco degli utenti e\n"
-        "delle password, senza aprire il programma. Il database viene letto così com'è e non viene modificato.\n"
+        "Scrive il DPS di un database di Tutelio, oppure le lettere di incarico, l'elenco degli utenti e\n"
+        "delle password, il registro delle attività di trattamento, il registro delle violazioni o le\n"
+        "autorizzazioni al trattamento, senza aprire il programma. Il database viene letto così com'è e non\n"
+        "viene modificato; un database di una versione precedente dà i documenti con le voci nuove vuote.\n"
         "\n"
         "  --db FILE.fdb        il database da leggere: un file, oppure server:percorso; senza questa\n"
         "                       opzione, il database sul server indicato nella sezione [Database] del\n"
         "                       file delle impostazioni\n"
         "  --output FILE        il file da scrivere, nel formato indicato dall'estensione: .rtf, .pdf o .odt\n"
-        "                       per il DPS; .rtf, .pdf o .html per le lettere e l'elenco degli utenti\n"
-        "  --document TIPO      dps (predefinito), lettere oppure utenti\n"
+        "                       per il DPS; .rtf, .pdf o .html per le lettere, l'elenco degli utenti e le\n"
+        "                       autorizzazioni; .pdf, .rtf, .odt, .html, .ods o .csv per i due registri\n"
+        "                       (il CSV contiene la prima tabella del registro)\n"
+        "  --document TIPO      il documento da scrivere:\n"
+        "                         dps             il Documento programmatico sulla sicurezza (predefinito)\n"
+        "                         lettere         le lettere di incarico\n"
+        "                         utenti          l'elenco degli utenti e delle password\n"
+        "                         registro        il registro delle attività di trattamento (art. 30 GDPR)\n"
+        "                         violazioni      il registro delle violazioni dei dati personali\n"
+        "                         autorizzazioni  le autorizzazioni e le designazioni del personale\n"
         "  --responsabile       le lettere sono conferite dal responsabile anziché dal titolare\n"
         "  --template FILE      il modello del DPS da usare al posto di quello del programma\n"
         "  --settings FILE.ini  il file delle impostazioni da cui leggere il redattore del DPS\n"
@@ -99,16 +110,21 @@ std::optional<GeneraRequest> GeneraRequest::parse(const QStringList& args, QStri
     }
     if (!document.isEmpty())
         request.document = document;
-    if (request.document != QLatin1String("dps") && request.document != QLatin1String("lettere") &&
-        request.document != QLatin1String("utenti")) {
-        problem = QStringLiteral("documento sconosciuto: %1 (dps, lettere o utenti)").arg(request.document);
+    static const QStringList documents = {"dps",      "lettere",    "utenti",
+                                          "registro", "violazioni", "autorizzazioni"};
+    if (!documents.contains(request.document)) {
+        problem = QStringLiteral("documento sconosciuto: %1 (dps, lettere, utenti, registro, violazioni o "
+                                 "autorizzazioni)")
+                      .arg(request.document);
         return std::nullopt;
     }
-    if (request.isDps() && request.format() == Format::Html) {
+    const Format format = request.format();
+    const bool sheet = format == Format::Ods || format == Format::Csv;
+    if (request.isDps() && (format == Format::Html || sheet)) {
         problem = QStringLiteral("il DPS si scrive in RTF, PDF od ODT");
         return std::nullopt;
     }
-    if (!request.isDps() && request.format() == Format::Odt) {
+    if (!request.isDps() && !request.isTableDocument() && (format == Format::Odt || sheet)) {
         problem = QStringLiteral("le stampe si scrivono in RTF, PDF o HTML");
         return std::nullopt;
     }
@@ -124,6 +140,10 @@ GeneraRequest::Format GeneraRequest::format() const
         return Format::Odt;
     if (suffix == QLatin1String("html") || suffix == QLatin1String("htm"))
         return Format::Html;
+    if (suffix == QLatin1String("ods"))
+        return Format::Ods;
+    if (suffix == QLatin1String("csv"))
+        return Format::Csv;
     return Format::Rtf;
 }
 

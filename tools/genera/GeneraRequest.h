@@ -13,9 +13,9 @@ class Connection;
 } // namespace db
 
 // What one run of tutelio-genera is asked for, read from its command line, and the steps that both of its
-// executables take: tutelio-genera itself (QtCore only) serves the DPS as RTF, and hands every output that
-// needs fonts and a paint engine (the DPS as PDF or ODT, the letters and the user list in any format) to
-// tutelio-impagina beside it, with the same command line.
+// executables take: tutelio-genera itself (QtCore only) serves the DPS as RTF, and hands every other output
+// (the DPS as PDF or ODT, the letters, the user list, the GDPR documents in any format) to tutelio-impagina
+// beside it, with the same command line.
 class GeneraRequest
 {
 public:
@@ -25,10 +25,14 @@ public:
         Pdf,
         Odt,
         Html,
+        Ods,
+        Csv,
     };
 
     QString db, output, templateFile, settings;
-    QString document = QStringLiteral("dps"); // dps, lettere or utenti
+    // dps, lettere, utenti, registro (of processing activities), violazioni (the breach register) or
+    // autorizzazioni
+    QString document = QStringLiteral("dps");
     bool responsabile = false;
 
     static const char* usage();
@@ -39,9 +43,14 @@ public:
     // command line is wrong.
     static std::optional<GeneraRequest> parse(const QStringList& args, QString& problem);
 
-    // Told by the output's extension: .pdf, .odt, .html or .htm; anything else is RTF.
+    // Told by the output's extension: .pdf, .odt, .html or .htm, .ods, .csv; anything else is RTF.
     Format format() const;
     bool isDps() const { return document == QLatin1String("dps"); }
+    // The register of processing activities or the breach register: tables, in every format.
+    bool isTableDocument() const
+    {
+        return document == QLatin1String("registro") || document == QLatin1String("violazioni");
+    }
     // Whether the output is laid out on pages or drawn by the report engine, which needs QtGui.
     bool needsPages() const { return !isDps() || format() != Format::Rtf; }
 

@@ -1,7 +1,8 @@
 // tutelio-impagina, with the command line of tutelio-genera (see tools/genera/main.cpp), which hands it
 // every output that needs fonts and a paint engine: the DPS as PDF or ODT through the same paged rendering
-// the document window prints with, and the letters of appointment or the list of users and passwords as the
-// preview prepares them (RTF, PDF or HTML). Without a display it renders on the offscreen platform. Its
+// the document window prints with; the letters of appointment, the list of users and passwords and the
+// authorisations as the preview prepares them (RTF, PDF or HTML); the register of processing activities and
+// the breach register as their windows export them (TableDocumentExport: PDF, RTF, ODT, HTML, ODS, CSV). Without a display it renders on the offscreen platform. Its
 // messages are tutelio-genera's: the user started that.
 #include "genera/GeneraRequest.h"
 #include "genera/OutputFile.h"
@@ -9,7 +10,11 @@
 #include "core/Error.h"
 #include "core/ItalianLocale.h"
 #include "data/TDMMain.h"
+#include "reports/Authorisations.h"
+#include "reports/BreachRegister.h"
+#include "reports/ProcessingRegister.h"
 #include "reports/StaffReports.h"
+#include "reports/TableDocumentExport.h"
 #include "richtext/qt/RtfExport.h"
 #include "richtext/qt/RtfPagedLayout.h"
 #include "richtext/qt/RtfTextRenderer.h"
@@ -20,7 +25,22 @@
 
 namespace {
 
-// The letters or the user list, prepared as the preview shows them.
+// The register of processing activities or the breach register, in the format of the output's extension.
+void printTableDocument(const GeneraRequest& request)
+{
+    TDMMain dm;
+    request.openDatabase(dm.PrivDB);
+    dm.Projects.open();
+    const report::TableDocument document = request.document == QLatin1String("registro")
+                                               ? ProcessingRegister::build(dm)
+                                               : BreachRegister::build(dm);
+    dm.CloseDatabase();
+    const std::optional<TableDocumentExport::Format> format = TableDocumentExport::formatOf(request.output);
+    GeneraRequest::writeFile(request.output,
+                             TableDocumentExport::write(document, format.value_or(TableDocumentExport::Format::Rtf)));
+}
+
+// The letters, the user list or the authorisations, prepared as the preview shows them.
 void printReport(const GeneraRequest& request)
 {
     TDMMain dm;
@@ -30,14 +50,18 @@ void printReport(const GeneraRequest& request)
     dm.Figure.open();
     dm.UseResponsabile = request.responsabile;
     const bool letters = request.document == QLatin1String("lettere");
+    const bool authorisations = request.document == QLatin1String("autorizzazioni");
     int persons = 0;
-    report::PreparedReport prepared =
-        letters ? StaffReports::prepareLetters(dm, &persons) : StaffReports::preparePasswordList(dm);
+    report::PreparedReport prepared = letters          ? StaffReports::prepareLetters(dm, &persons)
+                                      : authorisations ? Authorisations::prepare(dm, &persons)
+                                                       : StaffReports::preparePasswordList(dm);
     dm.CloseDatabase();
     // Nobody to appoint is a failure, as the window says: no file, and the window's words.
     if (letters && persons == 0)
         throw core::Error(
             QString(StaffReports::noLettersText()).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    if (authorisations && persons == 0)
+        throw core::Error(Authorisations::nobodyText());
     // The user list shows every person's password.
     const auto readers =
         prepared.holdsPasswords ? core::FileRights::Readers::OwnerOnly : core::FileRights::Readers::AsUmask;
@@ -117,6 +141,8 @@ int main(int argc, char** argv)
     return GeneraRequest::run(app->arguments().mid(1), [](const GeneraRequest& request) {
         if (request.isDps())
             printDps(request);
+        else if (request.isTableDocument())
+            printTableDocument(request);
         else
             printReport(request);
     });
