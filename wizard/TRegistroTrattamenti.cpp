@@ -170,8 +170,8 @@ TRegistroTrattamenti::TRegistroTrattamenti(TDMMain& dm, QWidget* parent)
     Splitter->setChildrenCollapsible(false);
     Splitter->addWidget(createList());
     Splitter->addWidget(createForm());
-    Splitter->setStretchFactor(0, 2);
-    Splitter->setStretchFactor(1, 3);
+    // Two fifths for the list, the rest for the form, whatever the editors would prefer.
+    Splitter->setSizes({2000, 3000});
     layout->addWidget(Splitter, 1);
 
     auto* bar = new QWidget(this);
