@@ -11,7 +11,7 @@ namespace {
 void prepare(ProgramFixture& program)
 {
     program.writeFirstRunData(QStringLiteral("True"));
-    program.set(QStringLiteral("DBUpdate"), QStringLiteral("Version"), QStringLiteral("220905"));
+    program.set(QStringLiteral("DBUpdate"), QStringLiteral("Version"), QStringLiteral("261217"));
 }
 
 void BM_OpenDatabase(benchmark::State& state)

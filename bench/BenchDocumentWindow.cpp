@@ -20,7 +20,7 @@ void BM_F5ToDocumentWindow(benchmark::State& state)
 {
     ProgramFixture program;
     program.writeFirstRunData(QStringLiteral("True"));
-    program.set("DBUpdate", "Version", "220905");
+    program.set("DBUpdate", "Version", "261217");
     TDMMain dm;
     if (!dm.OpenDatabase(QStringLiteral("db/esempio.fdb"))) {
         state.SkipWithError("the sample database did not open");

@@ -50,7 +50,7 @@ struct Wizard
     Wizard()
     {
         program.writeFirstRunData(QStringLiteral("True"));
-        program.set("DBUpdate", "Version", "220905");
+        program.set("DBUpdate", "Version", "261217");
         if (!dm.OpenDatabase(QStringLiteral("db/esempio.fdb")))
             qFatal("OpenDatabase: %s", qPrintable(dm.lastError()));
         for (const char* sql : kFill) {

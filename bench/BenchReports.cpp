@@ -27,7 +27,7 @@ struct Staff
     explicit Staff(int persons)
     {
         program.writeFirstRunData(QStringLiteral("True"));
-        program.set("DBUpdate", "Version", "220905");
+        program.set("DBUpdate", "Version", "261217");
         program.copyReports();
         if (!dm.OpenDatabase(QStringLiteral("db/esempio.fdb")))
             return;

@@ -94,7 +94,7 @@ void BM_ComposeDPS(benchmark::State& state)
 {
     ProgramFixture program;
     program.writeFirstRunData(QStringLiteral("True"));
-    program.set(QStringLiteral("DBUpdate"), QStringLiteral("Version"), QStringLiteral("220905"));
+    program.set(QStringLiteral("DBUpdate"), QStringLiteral("Version"), QStringLiteral("261217"));
     const QString script = growScript(int(state.range(0)));
     if (!script.isEmpty()) {
         OpenDatabase db(program.file(QStringLiteral("db/esempio.fdb")));

@@ -26,7 +26,7 @@ const richtext::RtfDocument& sampleDps()
     static const richtext::RtfDocument document = [] {
         ProgramFixture program;
         program.writeFirstRunData(QStringLiteral("True"));
-        program.set(QStringLiteral("DBUpdate"), QStringLiteral("Version"), QStringLiteral("220905"));
+        program.set(QStringLiteral("DBUpdate"), QStringLiteral("Version"), QStringLiteral("261217"));
         TDMMain dm;
         if (!dm.OpenDatabase(QStringLiteral("db/esempio.fdb")))
             qFatal("cannot open the sample database: %s", qPrintable(dm.lastError()));

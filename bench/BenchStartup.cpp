@@ -34,7 +34,7 @@ void startup(benchmark::State& state, bool firstRun)
             ProgramFixture program;
             program.writeFirstRunData(firstRun ? QStringLiteral("False") : QStringLiteral("True"));
             program.set("MainData", "HideFirst_Checked", "True");
-            program.set("DBUpdate", "Version", firstRun ? "0" : "220905");
+            program.set("DBUpdate", "Version", firstRun ? "0" : "261217");
             Startup s;
             state.ResumeTiming();
             if (!s.run() || !waitExposed(s.mainWindow()))

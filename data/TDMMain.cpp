@@ -121,6 +121,9 @@ struct ColumnInfo
     const char* caption;
     bool required;
     const char* displayFormat;
+    // The SQL type of a column that the schema update 261217 added: a database of an older schema, read
+    // as it is, gives NULL of that type in its place.
+    const char* addedType = nullptr;
 };
 
 QString sqlName(const char* column)
@@ -130,11 +133,34 @@ QString sqlName(const char* column)
     return name == QLatin1String("PASSWORD") ? QStringLiteral("\"PASSWORD\"") : name;
 }
 
+// The select of `columns` of `table`, filtered and ordered as given. A column named in `absent` is read as a
+// NULL of its added type; when the key ID itself is absent, so is the table, and the select reads no row.
+QString selectOf(const QString& table, std::initializer_list<ColumnInfo> columns, const QString& where,
+                 const QString& orderBy, const QSet<QString>& absent)
+{
+    QStringList read;
+    for (const ColumnInfo& c : columns) {
+        if (c.addedType && absent.contains(QLatin1String(c.name)))
+            read << QStringLiteral("cast(null as %1) as %2").arg(QLatin1String(c.addedType), sqlName(c.name));
+        else
+            read << sqlName(c.name);
+    }
+    if (absent.contains(QStringLiteral("ID")))
+        return QStringLiteral("select %1 from RDB$DATABASE where 1 = 0").arg(read.join(QStringLiteral(", ")));
+    QString select = QStringLiteral("select %1 from %2").arg(read.join(QStringLiteral(", ")), table);
+    if (!where.isEmpty())
+        select += QStringLiteral(" where ") + where;
+    if (!orderBy.isEmpty())
+        select += QStringLiteral(" order by ") + orderBy;
+    return select;
+}
+
 // Reads every column of `table` (filtered and ordered as given), inserts every column (taking back the ID the
 // trigger assigns), updates every column but ID of the row "ID = :OLD_ID" while it still holds what was read,
-// and deletes that row.
+// and deletes that row. `absent` columns are read as NULL (see selectOf); writing them is left to fail.
 void configureTable(db::Dataset& dataset, const QString& table, std::initializer_list<ColumnInfo> columns,
-                    const QString& where, const QString& orderBy = QString())
+                    const QString& where, const QString& orderBy = QString(),
+                    const QSet<QString>& absent = QSet<QString>())
 {
     QStringList names, params, assignments, unchanged;
     for (const ColumnInfo& c : columns) {
@@ -153,30 +179,119 @@ void configureTable(db::Dataset& dataset, const QString& table, std::initializer
         if (c.displayFormat)
             dataset.setFieldDisplayFormat(QString::fromLatin1(c.name), QString::fromLatin1(c.displayFormat));
     }
-    QString select = QStringLiteral("select %1 from %2").arg(names.join(QStringLiteral(", ")), table);
-    if (!where.isEmpty())
-        select += QStringLiteral(" where ") + where;
-    if (!orderBy.isEmpty())
-        select += QStringLiteral(" order by ") + orderBy;
-    dataset.setSelectSql(select);
+    dataset.setSelectSql(selectOf(table, columns, where, orderBy, absent));
     dataset.setInsertSql(
         QStringLiteral("insert into %1 (%2) values (%3) returning ID")
             .arg(table, names.join(QStringLiteral(", ")), params.join(QStringLiteral(", "))));
     // The update touches the row only as it was read: a row another user changed since is left alone (no
     // row updated) and the dataset reads it again to tell the user. No lock is taken before the write, so
     // a refused post keeps nothing locked until the next commit.
-    dataset.setUpdateSql(QStringLiteral("update %1 set %2 where %3")
-                             .arg(table, assignments.join(QStringLiteral(", ")),
-                                  unchanged.join(QStringLiteral(" and "))));
+    dataset.setUpdateSql(
+        QStringLiteral("update %1 set %2 where %3")
+            .arg(table, assignments.join(QStringLiteral(", ")), unchanged.join(QStringLiteral(" and "))));
     dataset.setDeleteSql(QStringLiteral("delete from %1 where ID = :OLD_ID").arg(table));
-    dataset.setRefreshSql(QStringLiteral("select %1 from %2 where ID = :OLD_ID")
-                              .arg(names.join(QStringLiteral(", ")), table));
+    dataset.setRefreshSql(
+        QStringLiteral("select %1 from %2 where ID = :OLD_ID").arg(names.join(QStringLiteral(", ")), table));
 }
 
 const char* const kProject = "PROJECT_ID = :ID";
 // The project's own data; the sample data are always a local file.
 const char* const kMainDatabase = "db/privacydb.fdb";
 const char* const kDate = "dd/mm/yyyy";
+const char* const kDateTime = "dd/mm/yyyy hh:nn";
+const char* const kText = "blob sub_type text";
+
+const std::initializer_list<ColumnInfo> kAnagraficaColumns = {
+    {"ID", "Indice", false, nullptr},
+    {"PROJECT_ID", "Id del progetto", false, nullptr},
+    {"RAGSOC", "Ragione Sociale", true, nullptr},
+    {"RAGSOC2", "2° Ragione Sociale", false, nullptr},
+    {"INDIRIZZO", "Indirizzo", true, nullptr},
+    {"LOCALITA", "Località", true, nullptr},
+    {"CAP", "C.a.p.", true, nullptr},
+    {"PROVINCIA", "Provincia", true, nullptr},
+    {"ANNO_DPS", "Anno di riferimento DPS", true, nullptr},
+    {"EMISSIONE", "Data di Emissione", true, kDate},
+    {"PIVA", "Partita I.V.A.", false, nullptr},
+    {"CF", "Codice Fiscale", false, nullptr},
+    {"TITOLARE_ID", "Titolare", true, nullptr},
+    {"NOTE", "Note Aggiuntive", false, nullptr},
+    {"EMAIL", "E-mail", false, nullptr, "varchar(120)"},
+    {"PEC", "PEC", false, nullptr, "varchar(120)"},
+    {"TELEFONO", "Telefono", false, nullptr, "varchar(30)"},
+    {"DPO_NOME", "Responsabile della protezione dei dati (DPO)", false, nullptr, "varchar(120)"},
+    {"DPO_CONTATTI", "Contatti del DPO", false, nullptr, "varchar(250)"},
+    {"RAPPRESENTANTE", "Rappresentante nell'Unione", false, nullptr, "varchar(250)"},
+    {"CONTITOLARI", "Contitolari del trattamento", false, nullptr, kText},
+};
+
+// CREATO and MODIFICATO are not here: the database keeps them (see TrattamentoDate).
+const std::initializer_list<ColumnInfo> kTrattamentoColumns = {
+    {"ID", nullptr, false, nullptr},
+    {"PROJECT_ID", nullptr, false, nullptr},
+    {"FINALITA", "Finalità perseguita...", true, nullptr},
+    {"INTERESSATI", "Categorie di interessati", true, nullptr},
+    {"NATURA_ID", "Natura dei dati", true, nullptr},
+    {"UBICAZIONELOGICA", "Ubicazione logica", false, nullptr},
+    {"UBICAZIONEFISICA", "Ubicazione fisica", false, nullptr},
+    {"COPIESICUREZZA", "Copie di sicurezza", false, nullptr},
+    {"UBICAZIONECOPIE", "Ubicazione copie", false, nullptr},
+    {"STRUTTURA_ID", "Struttura di riferimento", true, nullptr},
+    {"STRUMENTI", "Strumenti utilizzati", true, nullptr},
+    {"CONCORRENTI_ID", "Altre strutture...", true, nullptr},
+    {"BASE_GIURIDICA", "Base giuridica", false, nullptr, "varchar(1)"},
+    {"BASE_PARTICOLARI", "Base per categorie particolari o dati giudiziari", false, nullptr, "varchar(5)"},
+    {"BASE_NOTE", "Note sulla base giuridica", false, nullptr, kText},
+    {"CATEGORIE_DATI", "Categorie di dati personali", false, nullptr, kText},
+    {"DESTINATARI", "Categorie di destinatari", false, nullptr, kText},
+    {"TRASFERIMENTI", "Trasferimenti verso paesi terzi", false, nullptr, "varchar(200)"},
+    {"GARANZIE", "Garanzie per i trasferimenti", false, nullptr, kText},
+    {"TERMINI_CANCELLAZIONE", "Termini di cancellazione", false, nullptr, kText},
+};
+
+const std::initializer_list<ColumnInfo> kTrattamentoDateColumns = {
+    {"ID", nullptr, false, nullptr},
+    {"CREATO", "Creato il", false, kDateTime, "timestamp"},
+    {"MODIFICATO", "Modificato il", false, kDateTime, "timestamp"},
+};
+
+// The whole table came with the update 261217.
+const std::initializer_list<ColumnInfo> kViolazioniColumns = {
+    {"ID", nullptr, false, nullptr, "integer"},
+    {"PROJECT_ID", nullptr, false, nullptr, "integer"},
+    {"DATA_VIOLAZIONE", "Data e ora della violazione", false, kDateTime, "timestamp"},
+    {"DATA_SCOPERTA", "Data e ora della scoperta", true, kDateTime, "timestamp"},
+    {"DATA_NOTIFICA", "Data e ora della notifica al Garante", false, kDateTime, "timestamp"},
+    {"MOTIVO_RITARDO", "Motivo del ritardo", false, nullptr, kText},
+    {"RISERVATEZZA", "Riservatezza", false, nullptr, "smallint"},
+    {"INTEGRITA", "Integrità", false, nullptr, "smallint"},
+    {"DISPONIBILITA", "Disponibilità", false, nullptr, "smallint"},
+    {"DESCRIZIONE", "Descrizione della violazione", false, nullptr, kText},
+    {"CATEGORIE_INTERESSATI", "Categorie di interessati", false, nullptr, kText},
+    {"NUM_INTERESSATI", "Numero approssimativo di interessati", false, nullptr, "integer"},
+    {"CATEGORIE_REGISTRAZIONI", "Categorie di registrazioni", false, nullptr, kText},
+    {"NUM_REGISTRAZIONI", "Numero approssimativo di registrazioni", false, nullptr, "integer"},
+    {"CONSEGUENZE", "Probabili conseguenze", false, nullptr, kText},
+    {"MISURE", "Misure adottate o proposte", false, nullptr, kText},
+    {"NOTIFICATA", "Notificata al Garante", false, nullptr, "smallint"},
+    {"MOTIVO_NOTIFICA", "Motivo della notifica o della mancata notifica", false, nullptr, kText},
+    {"COMUNICATA", "Comunicata agli interessati", false, nullptr, "smallint"},
+    {"MOTIVO_COMUNICAZIONE", "Motivo della comunicazione o della mancata comunicazione", false, nullptr,
+     kText},
+};
+const char* const kViolazioniOrder = "DATA_SCOPERTA, ID";
+
+// Each step of the schema, in order: the version it brings a database to and its script in the program
+// folder.
+struct SchemaStep
+{
+    int version;
+    const char* script;
+};
+const SchemaStep kSchemaSteps[] = {
+    {220905, "db/update_220905.sql"},
+    {261217, "db/update_261217.sql"},
+};
 
 const std::initializer_list<ColumnInfo> kFigureColumns = {
     {"ID", "Indice", false, nullptr},
@@ -223,13 +338,15 @@ TDMMain::TDMMain(QObject* parent)
       Struttura(QStringLiteral("Struttura"), &DefTR), Persone(QStringLiteral("Persone"), &DefTR),
       Trattamento(QStringLiteral("Trattamento"), &DefTR), PC(QStringLiteral("PC"), &DefTR),
       Connessioni(QStringLiteral("Connessioni"), &DefTR), Misure(QStringLiteral("Misure"), &DefTR),
-      Incarichi(QStringLiteral("Incarichi"), &DefTR), titolari(QStringLiteral("titolari"), &DefTR),
-      Natura(QStringLiteral("Natura"), &DefTR), tabella11(QStringLiteral("tabella11"), &DefTR),
-      tabella12(QStringLiteral("tabella12"), &DefTR), tabella13(QStringLiteral("tabella13"), &DefTR),
-      tabella31(QStringLiteral("tabella31"), &DefTR), Tabella32(QStringLiteral("Tabella32"), &DefTR),
+      Incarichi(QStringLiteral("Incarichi"), &DefTR), Violazioni(QStringLiteral("Violazioni"), &DefTR),
+      titolari(QStringLiteral("titolari"), &DefTR), Natura(QStringLiteral("Natura"), &DefTR),
+      tabella11(QStringLiteral("tabella11"), &DefTR), tabella12(QStringLiteral("tabella12"), &DefTR),
+      tabella13(QStringLiteral("tabella13"), &DefTR), tabella31(QStringLiteral("tabella31"), &DefTR),
+      Tabella32(QStringLiteral("Tabella32"), &DefTR),
       Lettere_Figure(QStringLiteral("Lettere_Figure"), &DefTR),
       CountIndex(QStringLiteral("CountIndex"), &DefTR), defQuery(QStringLiteral("defQuery"), &DefTR),
-      LastID(QStringLiteral("LastID"), &DefTR)
+      LastID(QStringLiteral("LastID"), &DefTR), TrattamentoDate(QStringLiteral("TrattamentoDate"), &DefTR),
+      AmministratoriSistema(QStringLiteral("AmministratoriSistema"), &DefTR)
 {
     setObjectName(QStringLiteral("DMMain"));
     configureDatasets();
@@ -247,9 +364,30 @@ TDMMain::~TDMMain()
 
 QList<db::Dataset*> TDMMain::datasets()
 {
-    return {&Projects,    &Anagrafica, &Figure,    &Struttura,      &Persone,    &Trattamento, &PC,
-            &Connessioni, &Misure,     &Incarichi, &titolari,       &Natura,     &tabella11,   &tabella12,
-            &tabella13,   &tabella31,  &Tabella32, &Lettere_Figure, &CountIndex, &defQuery,    &LastID};
+    return {&Projects,
+            &Anagrafica,
+            &Figure,
+            &Struttura,
+            &Persone,
+            &Trattamento,
+            &PC,
+            &Connessioni,
+            &Misure,
+            &Incarichi,
+            &Violazioni,
+            &titolari,
+            &Natura,
+            &tabella11,
+            &tabella12,
+            &tabella13,
+            &tabella31,
+            &Tabella32,
+            &Lettere_Figure,
+            &CountIndex,
+            &defQuery,
+            &LastID,
+            &TrattamentoDate,
+            &AmministratoriSistema};
 }
 
 void TDMMain::configureDatasets()
@@ -263,22 +401,7 @@ void TDMMain::configureDatasets()
     Projects.setFieldCaption(QStringLiteral("DATA_REG"), QStringLiteral("Data di registrazione"));
     Projects.setFieldDisplayFormat(QStringLiteral("DATA_REG"), QStringLiteral("dd.mm.yyyy hh:mm AMPM"));
 
-    configureTable(Anagrafica, QStringLiteral("ANAGRAFICA"),
-                   {{"ID", "Indice", false, nullptr},
-                    {"PROJECT_ID", "Id del progetto", false, nullptr},
-                    {"RAGSOC", "Ragione Sociale", true, nullptr},
-                    {"RAGSOC2", "2° Ragione Sociale", false, nullptr},
-                    {"INDIRIZZO", "Indirizzo", true, nullptr},
-                    {"LOCALITA", "Località", true, nullptr},
-                    {"CAP", "C.a.p.", true, nullptr},
-                    {"PROVINCIA", "Provincia", true, nullptr},
-                    {"ANNO_DPS", "Anno di riferimento DPS", true, nullptr},
-                    {"EMISSIONE", "Data di Emissione", true, kDate},
-                    {"PIVA", "Partita I.V.A.", false, nullptr},
-                    {"CF", "Codice Fiscale", false, nullptr},
-                    {"TITOLARE_ID", "Titolare", true, nullptr},
-                    {"NOTE", "Note Aggiuntive", false, nullptr}},
-                   kProject);
+    configureTable(Anagrafica, QStringLiteral("ANAGRAFICA"), kAnagraficaColumns, kProject);
     configureTable(Figure, QStringLiteral("FIGURE"), kFigureColumns, kProject);
     configureTable(Struttura, QStringLiteral("STRUTTURE"),
                    {{"ID", nullptr, false, nullptr},
@@ -296,20 +419,9 @@ void TDMMain::configureDatasets()
                     {"RESPONSABILITA", "Responsabilità assegnata", false, nullptr},
                     {"RESP_AGGIUNTIVA", "Responsabilità Aggiuntiva", false, nullptr}},
                    kProject);
-    configureTable(Trattamento, QStringLiteral("TRATTAMENTO"),
-                   {{"ID", nullptr, false, nullptr},
-                    {"PROJECT_ID", nullptr, false, nullptr},
-                    {"FINALITA", "Finalità perseguita...", true, nullptr},
-                    {"INTERESSATI", "Categorie di interessati", true, nullptr},
-                    {"NATURA_ID", "Natura dei dati", true, nullptr},
-                    {"UBICAZIONELOGICA", "Ubicazione logica", false, nullptr},
-                    {"UBICAZIONEFISICA", "Ubicazione fisica", false, nullptr},
-                    {"COPIESICUREZZA", "Copie di sicurezza", false, nullptr},
-                    {"UBICAZIONECOPIE", "Ubicazione copie", false, nullptr},
-                    {"STRUTTURA_ID", "Struttura di riferimento", true, nullptr},
-                    {"STRUMENTI", "Strumenti utilizzati", true, nullptr},
-                    {"CONCORRENTI_ID", "Altre strutture...", true, nullptr}},
-                   kProject);
+    configureTable(Trattamento, QStringLiteral("TRATTAMENTO"), kTrattamentoColumns, kProject);
+    configureTable(Violazioni, QStringLiteral("VIOLAZIONI"), kViolazioniColumns, kProject,
+                   QLatin1String(kViolazioniOrder));
     configureTable(PC, QStringLiteral("PC"),
                    {{"ID", nullptr, false, nullptr},
                     {"PROJECT_ID", nullptr, false, nullptr},
@@ -358,16 +470,35 @@ void TDMMain::configureDatasets()
         "where F.PROJECT_ID = :ID and I.PASS > 1 order by F.RAGSOC ascending"));
     CountIndex.setSelectSql(
         QStringLiteral("select max(ordine) indice from MISURE_ELETTRONICHE where tipo = :tipo"));
+    TrattamentoDate.setSelectSql(
+        selectOf(QStringLiteral("TRATTAMENTO"), kTrattamentoDateColumns, kProject, QStringLiteral("ID"), {}));
+    for (const ColumnInfo& c : kTrattamentoDateColumns) {
+        if (c.caption)
+            TrattamentoDate.setFieldCaption(QString::fromLatin1(c.name), QString::fromUtf8(c.caption));
+        if (c.displayFormat)
+            TrattamentoDate.setFieldDisplayFormat(QString::fromLatin1(c.name),
+                                                  QString::fromLatin1(c.displayFormat));
+    }
+    // A person with no assignment is still an administrator to designate: the assignments are joined
+    // outer.
+    AmministratoriSistema.setSelectSql(QStringLiteral(
+        "select F.ID, F.RAGSOC, I.INCARICO, S.STRUTTURA, P.STRUMENTI, P.RESPONSABILITA, P.RESP_AGGIUNTIVA "
+        "from FIGURE F join INCARICHI I on I.ID = F.INCARICO_ID "
+        "left join PERSONE P on P.FIGURA_ID = F.ID left join STRUTTURE S on S.ID = P.STRUTTURA_ID "
+        "where F.PROJECT_ID = :ID and I.PASS = 4 order by F.RAGSOC, F.ID, S.STRUTTURA, P.ID"));
 
-    for (db::Dataset* d :
-         {&Anagrafica, &Figure, &titolari, &Struttura, &Persone, &Trattamento, &PC, &Connessioni, &tabella11,
-          &tabella12, &tabella13, &tabella31, &Tabella32, &Lettere_Figure})
+    for (db::Dataset* d : {&Anagrafica, &Figure, &titolari, &Struttura, &Persone, &Trattamento, &PC,
+                           &Connessioni, &Violazioni, &tabella11, &tabella12, &tabella13, &tabella31,
+                           &Tabella32, &Lettere_Figure, &TrattamentoDate, &AmministratoriSistema})
         d->setMaster(&Projects);
 
     using namespace std::placeholders;
-    for (db::Dataset* d : {&Anagrafica, &Figure, &Struttura, &Persone, &Trattamento, &PC, &Connessioni})
+    for (db::Dataset* d : {&Anagrafica, &Figure, &Struttura, &Persone, &PC, &Connessioni})
         d->afterInsert = std::bind(&TDMMain::PCAfterInsert, this, _1);
-    for (db::Dataset* d : {&Figure, &Struttura, &Persone, &Trattamento, &PC, &Connessioni, &Misure}) {
+    Trattamento.afterInsert = std::bind(&TDMMain::TrattamentoAfterInsert, this, _1);
+    Violazioni.afterInsert = std::bind(&TDMMain::ViolazioniAfterInsert, this, _1);
+    for (db::Dataset* d :
+         {&Figure, &Struttura, &Persone, &Trattamento, &PC, &Connessioni, &Misure, &Violazioni}) {
         d->afterPost = std::bind(&TDMMain::FigureAfterPost, this, _1);
         d->afterDelete = std::bind(&TDMMain::FigureAfterPost, this, _1);
     }
@@ -471,6 +602,10 @@ bool TDMMain::OpenDatabase(const QString& relativePath)
     } else {
         UpgradeSchema();
     }
+    // The sample data are a local file of their own, which a user's folder may keep from an older
+    // version of the program: it is brought up to date as the main file is.
+    if (relativePath != QLatin1String(kMainDatabase))
+        upgrade(relativePath);
     try {
         PrivDB.open();
         Projects.open();
@@ -486,9 +621,10 @@ bool TDMMain::OpenDatabase(const QString& relativePath)
     }
 }
 
-// The schema as the update script leaves it: the generator, the two credential columns, the two indexes
-// and the three views.
-bool TDMMain::schemaIsCurrent()
+// What each update leaves in the system tables: 220905 the generator, the two credential columns, the two
+// indexes and the three views; 261217 the columns of the registers, the breach table with its key to the
+// project and the triggers. Counted rather than listed, so one query answers for both.
+int TDMMain::schemaVersion()
 {
     db::Query probe(&IBTR);
     probe.setSql(QStringLiteral(
@@ -498,15 +634,43 @@ bool TDMMain::schemaIsCurrent()
         "(select count(*) from RDB$INDICES where RDB$INDEX_NAME in ('IX_MISURE_TIPO_ORDINE', "
         "'IX_INCARICHI_PASS')) + "
         "(select count(*) from RDB$RELATIONS where RDB$VIEW_BLR is not null and RDB$RELATION_NAME in "
-        "('TABELLA11', 'TABELLA13', 'VINCARICO')) from RDB$DATABASE"));
+        "('TABELLA11', 'TABELLA13', 'VINCARICO')), "
+        "(select count(*) from RDB$RELATION_FIELDS where (RDB$RELATION_NAME = 'TRATTAMENTO' and "
+        "RDB$FIELD_NAME in ('BASE_GIURIDICA', 'BASE_PARTICOLARI', 'BASE_NOTE', 'CATEGORIE_DATI', "
+        "'DESTINATARI', 'TRASFERIMENTI', 'GARANZIE', 'TERMINI_CANCELLAZIONE', 'CREATO', 'MODIFICATO')) or "
+        "(RDB$RELATION_NAME = 'ANAGRAFICA' and RDB$FIELD_NAME in ('EMAIL', 'PEC', 'TELEFONO', 'DPO_NOME', "
+        "'DPO_CONTATTI', 'RAPPRESENTANTE', 'CONTITOLARI')) or (RDB$RELATION_NAME = 'VIOLAZIONI' and "
+        "RDB$FIELD_NAME = 'MOTIVO_COMUNICAZIONE')) + "
+        "(select count(*) from RDB$RELATION_CONSTRAINTS where RDB$CONSTRAINT_NAME = "
+        "'FK_VIOLAZIONI_PROJECT') + "
+        "(select count(*) from RDB$TRIGGERS where RDB$TRIGGER_NAME in ('VIOLAZIONI_BI', "
+        "'TRATTAMENTO_DATE')) from RDB$DATABASE"));
     probe.execute();
-    return !probe.rows().isEmpty() && probe.rows().constFirst().value(0).toInt() == 8;
+    if (probe.rows().isEmpty())
+        return 0;
+    const db::Row& counts = probe.rows().constFirst();
+    if (counts.value(0).toInt() != 8)
+        return 0;
+    return counts.value(1).toInt() == 21 ? 261217 : 220905;
 }
 
 void TDMMain::UpgradeSchema()
 {
-    const bool server = pointAt(IBDB, QLatin1String(kMainDatabase));
-    IBDB.open();
+    upgrade(QLatin1String(kMainDatabase));
+}
+
+void TDMMain::upgrade(const QString& relativePath)
+{
+    const bool server = pointAt(IBDB, relativePath);
+    try {
+        IBDB.open();
+    } catch (const core::Error&) {
+        // Only the main database must be reached here; another file the engine cannot attach (missing,
+        // damaged) is left to the open that follows, which says why.
+        if (relativePath == QLatin1String(kMainDatabase))
+            throw;
+        return;
+    }
     // Leaving the step disconnects the upgrade connection on every path; like the upgrade connection
     // always did, what the script ran before a failing statement is committed on the way out, so a rerun
     // starts from a known state.
@@ -528,24 +692,36 @@ void TDMMain::UpgradeSchema()
     } disconnect{this};
 
     core::SettingsFile settings;
-    if (server) {
-        // The settings say what this computer's file has been through, not what the shared database has:
-        // the server's database is asked, and updated by whoever finds it behind.
-        IBTR.start();
-        if (schemaIsCurrent())
-            return;
+    // The settings say what this computer's main file has been through, not what a shared database or
+    // another file has: those are asked, and updated by whoever finds them behind.
+    const bool bySettings = !server && relativePath == QLatin1String(kMainDatabase);
+    int reached = 0;
+    if (bySettings) {
+        const QString version =
+            settings.readString(QStringLiteral("DBUpdate"), QStringLiteral("Version"), QStringLiteral("0"));
+        // Any value but "0" once meant "220905 is done"; a number says which step was reached.
+        bool number = false;
+        reached = version == QLatin1String("0") ? 0 : version.toInt(&number);
+        if (version != QLatin1String("0") && (!number || reached < kSchemaSteps[0].version))
+            reached = kSchemaSteps[0].version;
     } else {
-        if (settings.readString(QStringLiteral("DBUpdate"), QStringLiteral("Version"), QStringLiteral("0")) !=
-            QLatin1String("0"))
-            return;
         IBTR.start();
+        reached = schemaVersion();
     }
-    db::ScriptRunner runner(&IBTR);
-    runner.runFile(core::ProgramFolder::file(QStringLiteral("db/update_220905.sql")));
-    if (IBTR.isActive())
-        IBTR.commit();
-    if (!server)
-        settings.writeString(QStringLiteral("DBUpdate"), QStringLiteral("Version"), QStringLiteral("220905"));
+    for (const SchemaStep& step : kSchemaSteps) {
+        if (step.version <= reached)
+            continue;
+        if (!IBTR.isActive())
+            IBTR.start();
+        db::ScriptRunner runner(&IBTR);
+        runner.runFile(core::ProgramFolder::file(QLatin1String(step.script)));
+        if (IBTR.isActive())
+            IBTR.commit();
+        // Written step by step: a later step that fails is the only one run again.
+        if (bySettings)
+            settings.writeString(QStringLiteral("DBUpdate"), QStringLiteral("Version"),
+                                 QString::number(step.version));
+    }
 }
 
 void TDMMain::SeedTitolare()
@@ -751,6 +927,79 @@ void TDMMain::IncarichiBeforeDelete(db::Dataset& dataset)
     if (holders > 1)
         throw core::Error(
             QStringLiteral("Impossibile eliminare l'incarico: è assegnato a %1 persone.").arg(holders));
+}
+
+void TDMMain::TrattamentoAfterInsert(db::Dataset& dataset)
+{
+    PCAfterInsert(dataset);
+    // The column's default would apply only to an insert that leaves it out; the dataset names every one.
+    dataset.fieldByName(QStringLiteral("TRASFERIMENTI")).setAsString(QStringLiteral("Nessuno"));
+}
+
+void TDMMain::ViolazioniAfterInsert(db::Dataset& dataset)
+{
+    PCAfterInsert(dataset);
+    for (const char* flag : {"RISERVATEZZA", "INTEGRITA", "DISPONIBILITA", "NOTIFICATA", "COMUNICATA"})
+        dataset.fieldByName(QLatin1String(flag)).setAsInteger(0);
+}
+
+void TDMMain::ReadOlderSchema()
+{
+    QSet<QString> present;
+    {
+        db::Transaction transaction(&PrivDB, db::Transaction::ReadCommittedNowait);
+        transaction.start();
+        db::Query probe(&transaction);
+        probe.setSql(QStringLiteral("select trim(RDB$RELATION_NAME) || '.' || trim(RDB$FIELD_NAME) "
+                                    "from RDB$RELATION_FIELDS where RDB$RELATION_NAME in "
+                                    "('ANAGRAFICA', 'TRATTAMENTO', 'VIOLAZIONI')"));
+        probe.execute();
+        for (const db::Row& row : probe.rows())
+            present.insert(row.value(0).toString());
+        transaction.rollback();
+    }
+    auto absentOf = [&](const QString& table, std::initializer_list<ColumnInfo> columns) {
+        QSet<QString> absent;
+        for (const ColumnInfo& c : columns)
+            if (!present.contains(table + QLatin1Char('.') + QLatin1String(c.name)))
+                absent.insert(QLatin1String(c.name));
+        return absent;
+    };
+    const QString anagrafica = QStringLiteral("ANAGRAFICA");
+    const QString trattamento = QStringLiteral("TRATTAMENTO");
+    const QString violazioni = QStringLiteral("VIOLAZIONI");
+    configureTable(Anagrafica, anagrafica, kAnagraficaColumns, kProject, QString(),
+                   absentOf(anagrafica, kAnagraficaColumns));
+    configureTable(Trattamento, trattamento, kTrattamentoColumns, kProject, QString(),
+                   absentOf(trattamento, kTrattamentoColumns));
+    configureTable(Violazioni, violazioni, kViolazioniColumns, kProject, QLatin1String(kViolazioniOrder),
+                   absentOf(violazioni, kViolazioniColumns));
+    TrattamentoDate.setSelectSql(selectOf(trattamento, kTrattamentoDateColumns, kProject,
+                                          QStringLiteral("ID"),
+                                          absentOf(trattamento, kTrattamentoDateColumns)));
+}
+
+QList<TDMMain::AmministratoreSistema> TDMMain::GetAmministratoriSistema()
+{
+    AmministratoriSistema.close();
+    db::DatasetCloser closer(AmministratoriSistema);
+    AmministratoriSistema.open();
+    QList<AmministratoreSistema> result;
+    for (AmministratoriSistema.first(); !AmministratoriSistema.eof(); AmministratoriSistema.next()) {
+        auto text = [this](const char* column) {
+            return AmministratoriSistema.fieldByName(QLatin1String(column)).asString();
+        };
+        const int id = AmministratoriSistema.fieldByName(QStringLiteral("ID")).asInteger();
+        if (result.isEmpty() || result.constLast().id != id)
+            result.append({id, text("RAGSOC"), text("INCARICO"), {}});
+        // A person without assignments comes as one row whose assignment columns are all NULL.
+        const Funzione funzione{text("STRUTTURA"), text("STRUMENTI"), text("RESPONSABILITA"),
+                                text("RESP_AGGIUNTIVA")};
+        if (!funzione.struttura.isEmpty() || !funzione.strumenti.isEmpty() ||
+            !funzione.responsabilita.isEmpty() || !funzione.respAggiuntiva.isEmpty())
+            result.last().funzioni.append(funzione);
+    }
+    return result;
 }
 
 void TDMMain::RestoreDPS()

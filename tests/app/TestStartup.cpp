@@ -76,7 +76,7 @@ void prepareStarted(ProgramFixture& program)
 {
     program.writeFirstRunData(QStringLiteral("True"));
     program.set("MainData", "HideFirst_Checked", "True");
-    program.set("DBUpdate", "Version", "220905");
+    program.set("DBUpdate", "Version", "261217");
 }
 
 // Whether process `pid` has the file at `path` open.
@@ -123,7 +123,7 @@ private slots:
         QVERIFY(!findNamed<QAction>(*window, "Action1")->isChecked());
         QCOMPARE(program.get("MainData", "Initialized"), QStringLiteral("True"));
         QCOMPARE(program.get("MainData", "TitUID_Text"), QStringLiteral("pneri"));
-        QCOMPARE(program.get("DBUpdate", "Version"), QStringLiteral("220905"));
+        QCOMPARE(program.get("DBUpdate", "Version"), QStringLiteral("261217"));
 
         // The titolare is the project's first person.
         db::Dataset& figure = startup.dataModule()->Figure;
@@ -158,7 +158,7 @@ private slots:
         QVERIFY(QFileInfo::exists(home.filePath("data/Tutelio/db/esempio.fdb")));
         const core::SettingsFile settings(home.filePath("config/Tutelio/tutelio.ini"));
         QCOMPARE(settings.readString("MainData", "TitUID_Text", "<missing>"), QStringLiteral("pneri"));
-        QCOMPARE(settings.readString("DBUpdate", "Version", "<missing>"), QStringLiteral("220905"));
+        QCOMPARE(settings.readString("DBUpdate", "Version", "<missing>"), QStringLiteral("261217"));
         QVERIFY(!QFileInfo::exists(program.file("tutelio.ini")));
         QCOMPARE(digest(program.file("db/privacydb.fdb")), shipped);
     }

@@ -291,7 +291,8 @@ private slots:
     // A database error stops the composition with the dataset of the step closed.
     void databaseErrorClosesTheDataset()
     {
-        SampleProgram sample("DROP VIEW TABELLA13;");
+        // A view that is there (the schema update would make a missing one again) but reads other columns.
+        SampleProgram sample("CREATE OR ALTER VIEW TABELLA13 (ALTRO) AS SELECT 1 FROM RDB$DATABASE;");
         RtfDocument document;
         DpsComposer::LoadTemplate(document);
         QVERIFY_THROWS_EXCEPTION(std::exception, DpsComposer(sample.dm).ComposeDPS(document));

@@ -95,7 +95,7 @@ private slots:
         TempDatabase old(ProgramFixture::legacyScript());
         pointAtServer(program, m_server.place(old.path, "older.fdb"));
         // this computer's file has been updated long ago: that says nothing of the server's database
-        program.set("DBUpdate", "Version", "220905");
+        program.set("DBUpdate", "Version", "261217");
         TDMMain dm;
         QVERIFY2(dm.OpenDatabase("db/privacydb.fdb"), qPrintable(dm.lastError()));
         QVERIFY(dm.Figure.hasField("USERID"));

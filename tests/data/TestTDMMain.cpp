@@ -49,7 +49,7 @@ private slots:
         TDMMain dm;
         QVERIFY(dm.OpenDatabase("db/privacydb.fdb"));
         // The update script ran (harmlessly) on the current schema.
-        QCOMPARE(program.get("DBUpdate", "Version"), QString("220905"));
+        QCOMPARE(program.get("DBUpdate", "Version"), QString("261217"));
         QCOMPARE(program.get("MainData", "Initialized"), QString("True"));
 
         const auto rows = committedRows(program.file("db/privacydb.fdb"),
@@ -90,7 +90,7 @@ private slots:
         ProgramFixture program;
         program.writeFirstRunData();
         program.set("MainData", "TitData_Date", stored);
-        program.set("DBUpdate", "Version", "220905");
+        program.set("DBUpdate", "Version", "261217");
         TDMMain dm;
         QVERIFY(dm.OpenDatabase("db/privacydb.fdb"));
         dm.Figure.first();
@@ -117,7 +117,7 @@ private slots:
             QFile::remove(program.file("tutelio.ini"));
             program.set("MainData", "TitUID_Text", "mbellin");
         }
-        program.set("DBUpdate", "Version", "220905");
+        program.set("DBUpdate", "Version", "261217");
         TDMMain dm;
         QVERIFY(dm.OpenDatabase("db/esempio.fdb"));
         QCOMPARE(dm.DefaultTitolareId, 101); // the sample company's titolare
@@ -130,7 +130,7 @@ private slots:
     {
         ProgramFixture program;
         program.writeFirstRunData();
-        program.set("DBUpdate", "Version", "220905");
+        program.set("DBUpdate", "Version", "261217");
         TDMMain dm;
         QVERIFY(dm.OpenDatabase("db/esempio.fdb"));
         QCOMPARE(program.get("MainData", "Initialized"), QString("False"));
@@ -143,7 +143,7 @@ private slots:
     void emptyMainDataEndsTheProgram()
     {
         ProgramFixture program;
-        program.set("DBUpdate", "Version", "220905");
+        program.set("DBUpdate", "Version", "261217");
         TDMMain dm;
         QVERIFY_THROWS_EXCEPTION(core::ProgramExit, dm.OpenDatabase("db/privacydb.fdb"));
         QCOMPARE(lastMessage(),
@@ -156,7 +156,7 @@ private slots:
         ProgramFixture program;
         program.writeFirstRunData();
         program.set("MainData", "TitUID_Text", "");
-        program.set("DBUpdate", "Version", "220905");
+        program.set("DBUpdate", "Version", "261217");
         {
             TDMMain dm;
             QVERIFY(dm.OpenDatabase("db/privacydb.fdb")); // the open goes on
@@ -186,7 +186,7 @@ private slots:
     {
         ProgramFixture program;
         program.writeFirstRunData("True");
-        program.set("DBUpdate", "Version", "220905");
+        program.set("DBUpdate", "Version", "261217");
         QFile::remove(program.file("db/update_220905.sql"));
         TDMMain dm;
         QVERIFY(dm.OpenDatabase("db/privacydb.fdb"));
@@ -238,7 +238,7 @@ private slots:
         }
         TDMMain dm;
         QVERIFY(dm.OpenDatabase("db/privacydb.fdb"));
-        QCOMPARE(program.get("DBUpdate", "Version"), QString("220905"));
+        QCOMPARE(program.get("DBUpdate", "Version"), QString("261217"));
         dm.Figure.first();
         QVERIFY(dm.Figure.hasField("USERID"));
         QVERIFY(dm.Figure.fieldByName("USERID").isNull());
@@ -251,7 +251,7 @@ private slots:
     {
         ProgramFixture program;
         program.writeFirstRunData("True");
-        program.set("DBUpdate", "Version", "220905");
+        program.set("DBUpdate", "Version", "261217");
         QFile garbage(program.file("db/rotto.fdb"));
         QVERIFY(garbage.open(QIODevice::WriteOnly));
         garbage.write(QByteArray(16384, 'x'));
@@ -332,7 +332,7 @@ private slots:
     {
         ProgramFixture program;
         program.writeFirstRunData("True");
-        program.set("DBUpdate", "Version", "220905");
+        program.set("DBUpdate", "Version", "261217");
         TDMMain dm;
         QVERIFY(dm.OpenDatabase("db/privacydb.fdb"));
         QVERIFY(dm.Anagrafica.isEmpty());
@@ -363,7 +363,7 @@ private slots:
     {
         ProgramFixture program;
         program.writeFirstRunData("True");
-        program.set("DBUpdate", "Version", "220905");
+        program.set("DBUpdate", "Version", "261217");
         TDMMain dm;
         QVERIFY(dm.OpenDatabase("db/privacydb.fdb"));
         QCOMPARE(dm.DefaultTitolareId, 0);
@@ -390,7 +390,7 @@ private slots:
     {
         ProgramFixture program;
         program.writeFirstRunData("True");
-        program.set("DBUpdate", "Version", "220905");
+        program.set("DBUpdate", "Version", "261217");
         TDMMain dm;
         QVERIFY(dm.OpenDatabase("db/esempio.fdb"));
         const QString file = program.file("db/esempio.fdb");
@@ -424,7 +424,7 @@ private slots:
     {
         ProgramFixture program;
         program.writeFirstRunData("True");
-        program.set("DBUpdate", "Version", "220905");
+        program.set("DBUpdate", "Version", "261217");
         TDMMain dm;
         QVERIFY(dm.OpenDatabase("db/esempio.fdb"));
         const QString file = program.file("db/esempio.fdb");
@@ -450,11 +450,120 @@ private slots:
                  0);
     }
 
+    // The database keeps a processing operation's dates: an insert sets both, a change moves MODIFICATO,
+    // a post that changed nothing leaves it. The dataset that posts never reads them, so posting the same
+    // row again is not taken for another user's change of it.
+    void processingDatesAreKeptByTheDatabase()
+    {
+        ProgramFixture program;
+        program.writeFirstRunData("True");
+        program.set("DBUpdate", "Version", "261217");
+        TDMMain dm;
+        QVERIFY(dm.OpenDatabase("db/esempio.fdb"));
+        const QString file = program.file("db/esempio.fdb");
+        auto dates = [&](int id) {
+            const auto rows = committedRows(
+                file, QString("select CREATO, MODIFICATO from TRATTAMENTO where ID = %1").arg(id));
+            return std::pair{rows.at(0).at(0).toDateTime(), rows.at(0).at(1).toDateTime()};
+        };
+        dm.Trattamento.open();
+        QVERIFY(!dm.Trattamento.hasField("CREATO"));
+        QVERIFY(!dm.Trattamento.hasField("MODIFICATO"));
+        dm.Trattamento.append();
+        QCOMPARE(dm.Trattamento.fieldByName("PROJECT_ID").asInteger(), 1);
+        QCOMPARE(dm.Trattamento.fieldByName("TRASFERIMENTI").asString(), QString("Nessuno"));
+        dm.Trattamento.fieldByName("FINALITA").setAsString("Videosorveglianza del magazzino");
+        dm.Trattamento.fieldByName("INTERESSATI").setAsString("Dipendenti, visitatori e vettori");
+        dm.Trattamento.fieldByName("NATURA_ID").setAsInteger(2);
+        dm.Trattamento.fieldByName("STRUTTURA_ID").setAsInteger(205);
+        dm.Trattamento.fieldByName("CONCORRENTI_ID").setAsInteger(204);
+        dm.Trattamento.fieldByName("STRUMENTI").setAsString("Videoregistratore di rete");
+        dm.Trattamento.fieldByName("BASE_GIURIDICA").setAsString("f");
+        dm.Trattamento.post();
+        const int id = dm.Trattamento.fieldByName("ID").asInteger();
+        const auto [created, modified] = dates(id); // committed by the after-post rule
+        QVERIFY(created.isValid());
+        QCOMPARE(modified, created);
+        QVERIFY(qAbs(created.secsTo(QDateTime::currentDateTime())) < 600);
+
+        // Posted again and again without reopening: each post finds the row as the dataset read it.
+        dm.Trattamento.edit();
+        dm.Trattamento.post(); // nothing changed
+        QCOMPARE(dates(id).second, modified);
+        QTRY_VERIFY(QDateTime::currentDateTime() > modified.addMSecs(1)); // a change is told by its moment
+        dm.Trattamento.edit();
+        dm.Trattamento.fieldByName("TERMINI_CANCELLAZIONE").setAsString("Dieci giorni dalla ripresa");
+        dm.Trattamento.post();
+        const auto [keptCreated, changed] = dates(id);
+        QCOMPARE(keptCreated, created);
+        QVERIFY(changed > modified);
+        dm.Trattamento.edit();
+        dm.Trattamento.fieldByName("DESTINATARI").setAsString("Forze dell'ordine, su richiesta");
+        dm.Trattamento.post();
+        QCOMPARE(committedRows(file, QString("select DESTINATARI, TERMINI_CANCELLAZIONE from TRATTAMENTO "
+                                             "where ID = %1")
+                                         .arg(id))
+                     .at(0),
+                 (db::Row{"Forze dell'ordine, su richiesta", "Dieci giorni dalla ripresa"}));
+
+        // The dates read on their own, with the rows of the project.
+        dm.TrattamentoDate.open();
+        QCOMPARE(dm.TrattamentoDate.recordCount(), 7);
+        dm.TrattamentoDate.last();
+        QCOMPARE(dm.TrattamentoDate.fieldByName("ID").asInteger(), id);
+        QCOMPARE(dm.TrattamentoDate.fieldByName("CREATO").asDateTime(), created);
+        QCOMPARE(dm.TrattamentoDate.fieldByName("MODIFICATO").asDateTime(), dates(id).second);
+    }
+
+    // A breach belongs to the project, starts as "no" in every yes/no column, needs the moment of its
+    // discovery, and is committed at once like the rows of the pages.
+    void breachesArePostedAndCommitted()
+    {
+        ProgramFixture program;
+        program.writeFirstRunData("True");
+        program.set("DBUpdate", "Version", "261217");
+        TDMMain dm;
+        QVERIFY(dm.OpenDatabase("db/privacydb.fdb"));
+        const QString file = program.file("db/privacydb.fdb");
+        dm.Violazioni.open();
+        QVERIFY(dm.Violazioni.isEmpty());
+        dm.Violazioni.append();
+        QCOMPARE(dm.Violazioni.fieldByName("PROJECT_ID").asInteger(), 1);
+        for (const char* flag : {"RISERVATEZZA", "INTEGRITA", "DISPONIBILITA", "NOTIFICATA", "COMUNICATA"})
+            QCOMPARE(dm.Violazioni.fieldByName(flag).value(), QVariant(0));
+        dm.Violazioni.fieldByName("DESCRIZIONE").setAsString("Chiavetta USB smarrita");
+        try {
+            dm.Violazioni.post();
+            QFAIL("a breach needs the moment of its discovery");
+        } catch (const core::Error& e) {
+            QCOMPARE(e.message(), QString("Il campo \"Data e ora della scoperta\" deve essere compilato."));
+        }
+        const QDateTime discovered(QDate(2026, 11, 3), QTime(9, 30));
+        dm.Violazioni.fieldByName("DATA_SCOPERTA").setValue(discovered);
+        dm.Violazioni.fieldByName("RISERVATEZZA").setAsInteger(1);
+        dm.Violazioni.post();
+        const int id = dm.Violazioni.fieldByName("ID").asInteger();
+        QVERIFY(id >= 2000);
+        QCOMPARE(committedRows(
+                     file, "select ID, PROJECT_ID, DATA_SCOPERTA, RISERVATEZZA, INTEGRITA from VIOLAZIONI")
+                     .value(0),
+                 (db::Row{id, 1, discovered, 1, 0}));
+
+        dm.Violazioni.edit();
+        dm.Violazioni.fieldByName("NOTIFICATA").setAsInteger(1);
+        dm.Violazioni.fieldByName("DATA_NOTIFICA").setValue(discovered.addDays(4));
+        dm.Violazioni.post();
+        QCOMPARE(committedRows(file, "select NOTIFICATA, DATA_NOTIFICA from VIOLAZIONI").value(0),
+                 (db::Row{1, discovered.addDays(4)}));
+        dm.Violazioni.remove();
+        QCOMPARE(committedRows(file, "select count(*) from VIOLAZIONI").at(0).at(0).toInt(), 0);
+    }
+
     void updateOfAVanishedRowIsRefused()
     {
         ProgramFixture program;
         program.writeFirstRunData("True");
-        program.set("DBUpdate", "Version", "220905");
+        program.set("DBUpdate", "Version", "261217");
         TDMMain dm;
         QVERIFY(dm.OpenDatabase("db/esempio.fdb"));
         addStructure(dm, "Magazzino", "Bolle", "Spedizioni");
@@ -474,7 +583,7 @@ private slots:
     {
         ProgramFixture program;
         program.writeFirstRunData("True");
-        program.set("DBUpdate", "Version", "220905");
+        program.set("DBUpdate", "Version", "261217");
         TDMMain dm;
         QVERIFY(dm.OpenDatabase("db/esempio.fdb"));
         for (dm.Figure.first(); dm.Figure.fieldByName("ID").asInteger() != 101; dm.Figure.next())
@@ -503,7 +612,7 @@ private slots:
     {
         ProgramFixture program;
         program.writeFirstRunData("True");
-        program.set("DBUpdate", "Version", "220905");
+        program.set("DBUpdate", "Version", "261217");
         TDMMain dm;
         QVERIFY(dm.OpenDatabase("db/esempio.fdb"));
         dm.Anagrafica.edit();
@@ -525,7 +634,7 @@ private slots:
     {
         ProgramFixture program;
         program.writeFirstRunData("True");
-        program.set("DBUpdate", "Version", "220905");
+        program.set("DBUpdate", "Version", "261217");
         TDMMain dm;
         QVERIFY(dm.OpenDatabase("db/esempio.fdb"));
         dm.Anagrafica.close();
@@ -539,7 +648,7 @@ private slots:
     {
         ProgramFixture program;
         program.writeFirstRunData("True");
-        program.set("DBUpdate", "Version", "220905");
+        program.set("DBUpdate", "Version", "261217");
         TDMMain dm;
         QVERIFY(dm.OpenDatabase("db/privacydb.fdb"));
         QString kind = "NUOVOTIPO";
@@ -569,7 +678,7 @@ private slots:
     {
         ProgramFixture program;
         program.writeFirstRunData("True");
-        program.set("DBUpdate", "Version", "220905");
+        program.set("DBUpdate", "Version", "261217");
         TDMMain dm;
         QVERIFY(dm.OpenDatabase("db/privacydb.fdb"));
         dm.Incarichi.append();
@@ -589,7 +698,7 @@ private slots:
     {
         ProgramFixture program;
         program.writeFirstRunData("True");
-        program.set("DBUpdate", "Version", "220905");
+        program.set("DBUpdate", "Version", "261217");
         TDMMain dm;
         QVERIFY(dm.OpenDatabase("db/esempio.fdb"));
         QCOMPARE(dm.GetRoleHolders(1), QString("Dott. Sartorelli Guido"));
@@ -650,7 +759,7 @@ private slots:
         QFETCH(QString, message);
         ProgramFixture program;
         program.writeFirstRunData("True");
-        program.set("DBUpdate", "Version", "220905");
+        program.set("DBUpdate", "Version", "261217");
         TDMMain dm;
         QVERIFY(dm.OpenDatabase("db/esempio.fdb"));
         const bool person = dataset == "Figure";
@@ -688,7 +797,7 @@ private slots:
     {
         ProgramFixture program;
         program.writeFirstRunData("True");
-        program.set("DBUpdate", "Version", "220905");
+        program.set("DBUpdate", "Version", "261217");
         const auto everyoneReads = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
                                    QFileDevice::WriteGroup | QFileDevice::ReadOther;
         for (const char* file : {"db/privacydb.fdb", "db/esempio.fdb"})
@@ -709,7 +818,7 @@ private slots:
     {
         ProgramFixture program;
         program.writeFirstRunData("True");
-        program.set("DBUpdate", "Version", "220905");
+        program.set("DBUpdate", "Version", "261217");
         TDMMain dm;
         QVERIFY(dm.OpenDatabase("db/esempio.fdb"));
         OpenDatabase other(program.file("db/esempio.fdb"));

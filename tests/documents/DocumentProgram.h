@@ -28,7 +28,7 @@ struct DocumentProgram
         core::FileDialog::clearHistory();
         core::ProgramEnd::reset();
         fixture.writeFirstRunData(QStringLiteral("True"));
-        fixture.set("DBUpdate", "Version", "220905");
+        fixture.set("DBUpdate", "Version", "261217");
         QDir(fixture.dir.path()).mkpath(QStringLiteral("dps"));
         if (!dm.OpenDatabase(QStringLiteral("db/esempio.fdb")))
             qFatal("OpenDatabase: %s", qPrintable(dm.lastError()));

@@ -16,7 +16,7 @@ public:
     ProgramFixture()
     {
         QDir(dir.path()).mkpath(QStringLiteral("db"));
-        for (const char* name : {"db/privacydb.fdb", "db/esempio.fdb", "db/update_220905.sql"})
+        for (const char* name : {"db/privacydb.fdb", "db/esempio.fdb", "db/update_220905.sql", "db/update_261217.sql"})
             copyShipped(QString::fromLatin1(name));
         core::ProgramFolder::setOverride(dir.path(), QStringLiteral("tutelio"));
     }

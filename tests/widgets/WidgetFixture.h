@@ -16,7 +16,7 @@ struct WidgetFixture
     {
         core::MessageBox::clearHistory();
         program.writeFirstRunData(firstRun ? QStringLiteral("False") : QStringLiteral("True"));
-        program.set(QStringLiteral("DBUpdate"), QStringLiteral("Version"), QStringLiteral("220905"));
+        program.set(QStringLiteral("DBUpdate"), QStringLiteral("Version"), QStringLiteral("261217"));
         file = firstRun ? QStringLiteral("db/privacydb.fdb") : QStringLiteral("db/esempio.fdb");
         if (!dm.OpenDatabase(file))
             qFatal("OpenDatabase: %s", qPrintable(dm.lastError()));

@@ -26,7 +26,7 @@ struct Program
         core::MessageBox::clearHistory();
         core::ProgramEnd::reset();
         fixture.writeFirstRunData(QStringLiteral("True"));
-        fixture.set("DBUpdate", "Version", "220905");
+        fixture.set("DBUpdate", "Version", "261217");
         if (prepare)
             prepare(fixture);
         if (!dm.OpenDatabase(file))

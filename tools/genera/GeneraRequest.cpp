@@ -158,9 +158,10 @@ void GeneraRequest::openDatabase(db::Connection& connection) const
         const core::SettingsFile file(settingsPath());
         const db::DatabaseLocation location = db::DatabaseLocation::read(file);
         if (!location.isServer())
-            throw core::Error(QStringLiteral("Manca --db, e il file delle impostazioni %1 non indica un server di "
-                                             "database nella sezione [Database].")
-                                  .arg(file.path()));
+            throw core::Error(
+                QStringLiteral("Manca --db, e il file delle impostazioni %1 non indica un server di "
+                               "database nella sezione [Database].")
+                    .arg(file.path()));
         location.apply(connection);
     } else if (db::Connection::isLocalFile(db)) {
         const QString path = QFileInfo(db).absoluteFilePath();
@@ -174,6 +175,12 @@ void GeneraRequest::openDatabase(db::Connection& connection) const
     connection.open();
 }
 
+void GeneraRequest::openDatabase(TDMMain& dm) const
+{
+    openDatabase(dm.PrivDB);
+    dm.ReadOlderSchema();
+}
+
 richtext::RtfDocument GeneraRequest::composeDps() const
 {
     richtext::RtfDocument dps;
@@ -183,7 +190,7 @@ richtext::RtfDocument GeneraRequest::composeDps() const
         throw core::Error(QStringLiteral("Il modello del DPS incorporato nel programma manca."));
 
     TDMMain dm;
-    openDatabase(dm.PrivDB);
+    openDatabase(dm);
     dm.Projects.open();
     dm.Anagrafica.open();
 

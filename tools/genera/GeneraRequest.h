@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+class TDMMain;
 namespace db {
 class Connection;
 } // namespace db
@@ -60,6 +61,10 @@ public:
     // is no such file), a server's "host:path" given to --db, or without --db the server database that the
     // settings file names ([Database], db::DatabaseLocation). Throws core::Error or db::DbError.
     void openDatabase(db::Connection& connection) const;
+    // Opens the data module's connection as above and reads the database as it is: a file of an older
+    // schema is not updated, what it lacks reads as empty (TDMMain::ReadOlderSchema). What the tools
+    // read through the data module is opened this way.
+    void openDatabase(TDMMain& dm) const;
     // The DPS of the database, composed from the template file given or else the embedded one, with the
     // author from the settings file given or else the program folder's tutelio.ini. The database is read as
     // it is: no schema update, no first-run seeding. Throws core::Error or db::DbError.

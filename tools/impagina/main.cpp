@@ -44,7 +44,7 @@ void printTableDocument(const GeneraRequest& request)
 void printReport(const GeneraRequest& request)
 {
     TDMMain dm;
-    request.openDatabase(dm.PrivDB);
+    request.openDatabase(dm);
     dm.Projects.open();
     dm.Anagrafica.open();
     dm.Figure.open();
