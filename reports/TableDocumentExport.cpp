@@ -1,17 +1,12 @@
 #include "TableDocumentExport.h"
 
-#include "core/Error.h"
+#include "report/CsvWriter.h"
+#include "report/OdsWriter.h"
 #include "richtext/RtfTextCodec.h"
 #include "richtext/qt/RtfExport.h"
 #include "richtext/qt/RtfOdtWriter.h"
 #include "richtext/qt/RtfPagedLayout.h"
 #include "richtext/qt/RtfTextRenderer.h"
-
-#if __has_include("report/OdsWriter.h")
-#include "report/CsvWriter.h"
-#include "report/OdsWriter.h"
-#define TUTELIO_HAS_SHEET_WRITERS 1
-#endif
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -263,19 +258,12 @@ QByteArray TableDocumentExport::write(const report::TableDocument& document, For
     case Format::Odt: {
         return richtext::RtfOdtWriter::write(*paged(document));
     }
-#ifdef TUTELIO_HAS_SHEET_WRITERS
     case Format::Ods:
         return report::OdsWriter::write(document);
     case Format::Csv:
         return report::CsvWriter::write(document.sheets.value(0));
-#else
-    case Format::Ods:
-    case Format::Csv:
-        break;
-#endif
     }
-    throw core::Error(QStringLiteral("Il documento \"%1\" non può essere scritto in questo formato.")
-                          .arg(document.title));
+    Q_UNREACHABLE();
 }
 
 report::PreparedReport TableDocumentExport::prepare(const report::TableDocument& document)

@@ -168,6 +168,31 @@ private slots:
         QVERIFY(landscape);
     }
 
+    // The spreadsheets come from their writers: CSV the first table alone, ODS every table on its own
+    // sheet; a formula-looking text stays text in both.
+    void spreadsheets()
+    {
+        const QByteArray csv = TableDocumentExport::write(sample(), Format::Csv);
+        QVERIFY(csv.startsWith("\xEF\xBB\xBF" "Trattamento;Categorie;Note\r\n"));
+        QVERIFY(csv.contains("Paghe e contributi;Dipendenti;'=SOMMA(A1:A3)\r\n"));
+        QVERIFY(!csv.contains("Nessuna riga"));
+
+        const OdfPackageReader::Package ods =
+            OdfPackageReader::read(TableDocumentExport::write(sample(), Format::Ods));
+        QVERIFY2(ods.error.isEmpty(), qPrintable(ods.error));
+        QStringList sheets;
+        for (const OdfPackageReader::Element* table : ods.content.all(QStringLiteral("table:table")))
+            sheets << table->attribute(QStringLiteral("table:name"));
+        QCOMPARE(sheets, (QStringList{"Intestazione", "Attività", "Nessuna riga"}));
+        bool formulaText = false;
+        for (const OdfPackageReader::Element* cell : ods.content.all(QStringLiteral("table:table-cell"))) {
+            QVERIFY(cell->attribute(QStringLiteral("table:formula")).isEmpty());
+            if (cell->text == QLatin1String("=SOMMA(A1:A3)"))
+                formulaText = cell->attribute(QStringLiteral("office:value-type")) == QLatin1String("string");
+        }
+        QVERIFY(formulaText);
+    }
+
     // The PDF is landscape A4 and repeats the header row at the top of every page of a long table.
     void pdfRepeatsTheHeader()
     {

@@ -1,7 +1,9 @@
 #include "db/Query.h"
 #include "reports/StaffReports.h"
 #include "richtext/RtfDocument.h"
+#include "support/ExternalTools.h"
 #include "support/FirebirdServer.h"
+#include "support/OdfPackageReader.h"
 #include "support/ProgramFixture.h"
 #include "support/TempDatabase.h"
 
@@ -88,6 +90,30 @@ QProcessEnvironment withoutRuntimeDir()
     return env;
 }
 
+// The text a file of the GDPR documents shows, by its format; "" for a PDF when pdftotext is missing.
+QString readableText(const QString& path)
+{
+    const QByteArray bytes = readFile(path);
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("rtf"))
+        return RtfDocument::fromRtf(bytes).plainText();
+    if (suffix == QLatin1String("odt") || suffix == QLatin1String("ods"))
+        return OdfPackageReader::read(bytes).content.text;
+    if (suffix == QLatin1String("pdf"))
+        return ExternalTools::run(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    return QString::fromUtf8(bytes);
+}
+
+// Runs `sql` on the database file and commits.
+void execute(const QString& database, const QString& sql)
+{
+    OpenDatabase db(database);
+    db::Query query(&db.transaction);
+    query.setSql(sql);
+    query.execute();
+    db.transaction.commit();
+}
+
 QStringList entries(const QString& folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -115,6 +141,15 @@ private slots:
         QTest::addRow("dps as html") << QStringList{"--db", "x.fdb", "--output", "o.html"};
         QTest::addRow("list as odt") << QStringList{"--db",  "x.fdb",      "--output",
                                                     "o.odt", "--document", "utenti"};
+        QTest::addRow("dps as ods") << QStringList{"--db", "x.fdb", "--output", "o.ods"};
+        QTest::addRow("letters as csv")
+            << QStringList{"--db", "x.fdb", "--output", "o.csv", "--document", "lettere"};
+        QTest::addRow("authorisations as odt")
+            << QStringList{"--db", "x.fdb", "--output", "o.odt", "--document", "autorizzazioni"};
+        QTest::addRow("authorisations as ods")
+            << QStringList{"--db", "x.fdb", "--output", "o.ods", "--document", "autorizzazioni"};
+        QTest::addRow("register misspelt")
+            << QStringList{"--db", "x.fdb", "--output", "o.pdf", "--document", "registri"};
     }
 
     void wrongUsage()
@@ -130,7 +165,12 @@ private slots:
     {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("expected");
-        QTest::addRow("help") << QStringList{"--help"} << "  --document TIPO      dps (predefinito)";
+        QTest::addRow("help") << QStringList{"--help"} << "  --document TIPO      il documento da scrivere";
+        QTest::addRow("help lists the GDPR documents")
+            << QStringList{"--help"}
+            << "registro        il registro delle attività di trattamento (art. 30 GDPR)\n"
+               "                         violazioni      il registro delle violazioni dei dati personali\n"
+               "                         autorizzazioni  le autorizzazioni e le designazioni del personale\n";
         QTest::addRow("help among wrong options")
             << QStringList{"--db", "--help", "--pdf"} << "Codici di uscita";
         QTest::addRow("version") << QStringList{"--version"} << "tutelio-genera " TUTELIO_FILE_VERSION "\n";
@@ -590,6 +630,134 @@ private slots:
     // SIGTERM, SIGINT or SIGHUP in the middle of writing end the tool at once, as they end any program, and
     // take the half-written temporary file with them: nothing is left in the output folder. (The engine
     // used to catch SIGTERM and SIGINT itself: the tool wrote on and left a whole file behind.)
+    // The GDPR documents of the sample database in every format they are written in, told by the extension,
+    // on a machine without a display.
+    void gdprDocuments_data()
+    {
+        QTest::addColumn<QString>("document");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("signature");
+        QTest::addColumn<QString>("expected");
+        const QString operation = QStringLiteral("Gestione del personale: retribuzioni");
+        const QByteArray pk("PK"), pdf("%PDF-"), rtf("{\\rtf1"), html("<!DOCTYPE html>"), bom("\xEF\xBB\xBF");
+        QTest::addRow("registro pdf") << "registro" << "registro.pdf" << pdf << operation;
+        QTest::addRow("registro rtf") << "registro" << "registro.rtf" << rtf << operation;
+        QTest::addRow("registro odt") << "registro" << "registro.odt" << pk << operation;
+        QTest::addRow("registro html") << "registro" << "registro.html" << html << operation;
+        QTest::addRow("registro ods") << "registro" << "registro.ods" << pk << operation;
+        QTest::addRow("registro csv") << "registro" << "registro.csv" << bom << operation;
+        QTest::addRow("registro, upper case") << "registro" << "REGISTRO.ODS" << pk << operation;
+        const QString controller = QStringLiteral("Titolare del trattamento: Sartorelli Ferrandi Ricambi S.r.l.");
+        QTest::addRow("violazioni pdf") << "violazioni" << "violazioni.pdf" << pdf << controller;
+        QTest::addRow("violazioni rtf") << "violazioni" << "violazioni.rtf" << rtf << controller;
+        QTest::addRow("violazioni odt") << "violazioni" << "violazioni.odt" << pk << controller;
+        QTest::addRow("violazioni html") << "violazioni" << "violazioni.html" << html << controller;
+        QTest::addRow("violazioni ods") << "violazioni" << "violazioni.ods" << pk << controller;
+        QTest::addRow("violazioni csv") << "violazioni" << "violazioni.csv" << bom
+                                        << "Data della violazione;Data della scoperta;";
+        const QString administrator = QStringLiteral("DESIGNAZIONE AD AMMINISTRATORE DI SISTEMA");
+        QTest::addRow("autorizzazioni pdf") << "autorizzazioni" << "autorizzazioni.pdf" << pdf << administrator;
+        QTest::addRow("autorizzazioni rtf") << "autorizzazioni" << "autorizzazioni.rtf" << rtf << administrator;
+        QTest::addRow("autorizzazioni html")
+            << "autorizzazioni" << "autorizzazioni.html" << QByteArray("<!DOCTYPE") << administrator;
+    }
+    void gdprDocuments()
+    {
+        QFETCH(QString, document);
+        QFETCH(QString, name);
+        QFETCH(QByteArray, signature);
+        QFETCH(QString, expected);
+        ProgramFixture program;
+        const QString out = program.file(name);
+        const Run run =
+            genera({"--db", program.file("db/esempio.fdb"), "--document", document, "--output", out}, true);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.stderrText));
+        QVERIFY(run.stderrText.isEmpty());
+        QVERIFY(readFile(out).startsWith(signature));
+        const QString text = readableText(out);
+        if (text.isEmpty() && name.endsWith(QLatin1String(".pdf")))
+            QSKIP("pdftotext is not installed");
+        // a PDF's text breaks lines where the cell wraps them
+        QVERIFY2(text.simplified().contains(expected), qPrintable(text.left(1500)));
+    }
+
+    // A text that looks like a formula, typed into a processing operation, stays text in the CSV and in the
+    // ODS, from the database to the file.
+    void formulaStaysText()
+    {
+        ProgramFixture program;
+        const QString database = program.file("db/esempio.fdb");
+        execute(database, "insert into TRATTAMENTO (PROJECT_ID, FINALITA, INTERESSATI, NATURA_ID, STRUTTURA_ID, "
+                          "STRUMENTI, CONCORRENTI_ID) values (1, '=HYPERLINK(\"http://esempio.invalid\";\"clic\")', "
+                          "'@SOMMA(1;2)', 2, 201, '+39 0422 000000', 201)");
+        for (const char* name : {"registro.csv", "registro.ods"})
+            QVERIFY2(genera({"--db", database, "--document", "registro", "--output",
+                             program.file(QString::fromLatin1(name))}, true).exitCode == 0, name);
+
+        const QString csv = QString::fromUtf8(readFile(program.file("registro.csv")));
+        QVERIFY2(csv.contains(QStringLiteral("\"'=HYPERLINK(\"\"http://esempio.invalid\"\";\"\"clic\"\")\nStruttura")),
+                 qPrintable(csv.right(800)));
+        QVERIFY(csv.contains(QStringLiteral(";\"'@SOMMA(1;2)\";")));
+
+        const OdfPackageReader::Package ods = OdfPackageReader::read(readFile(program.file("registro.ods")));
+        QVERIFY2(ods.error.isEmpty(), qPrintable(ods.error));
+        int found = 0;
+        for (const OdfPackageReader::Element* cell : ods.content.all(QStringLiteral("table:table-cell"))) {
+            QVERIFY(cell->attribute(QStringLiteral("table:formula")).isEmpty());
+            if (cell->text.startsWith(QLatin1String("=HYPERLINK(\"http://esempio.invalid\";\"clic\")")) ||
+                cell->text == QLatin1String("@SOMMA(1;2)")) {
+                QCOMPARE(cell->attribute(QStringLiteral("office:value-type")), QStringLiteral("string"));
+                ++found;
+            }
+        }
+        QCOMPARE(found, 2);
+    }
+
+    // LibreOffice, where installed, opens the register's ODT and finds every processing operation in it.
+    void libreOfficeReadsTheRegister()
+    {
+        const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+        if (soffice.isEmpty())
+            QSKIP("LibreOffice is not installed");
+        ProgramFixture program;
+        const QString out = program.file("registro.odt");
+        QCOMPARE(genera({"--db", program.file("db/esempio.fdb"), "--document", "registro", "--output", out}, true)
+                     .exitCode,
+                 0);
+        QProcess convert;
+        convert.start(soffice, {"-env:UserInstallation=file://" + program.file("lo-profile"), "--headless",
+                                "--convert-to", "txt:Text (encoded):UTF8", "--outdir", program.file("txt"), out});
+        QVERIFY(convert.waitForFinished(240000));
+        const QString text = QString::fromUtf8(readFile(program.file("txt/registro.txt"))).simplified();
+        const QList<db::Row> operations =
+            committedRows(program.file("db/esempio.fdb"), "select FINALITA from TRATTAMENTO order by ID");
+        QVERIFY(!operations.isEmpty());
+        for (const db::Row& row : operations)
+            QVERIFY2(text.contains(row[0].toString().simplified()), qPrintable(row[0].toString()));
+    }
+
+    // A file of the earlier schema is read as it is: the new items "da compilare", no breach, file unchanged.
+    void gdprDocumentsOfAnEarlierFile()
+    {
+        TempDatabase legacy(ProgramFixture::legacyScript() + QStringLiteral(
+            "\nINSERT INTO STRUTTURE (ID, PROJECT_ID, STRUTTURA) VALUES (900, 1, 'Segreteria');\n"
+            "INSERT INTO TRATTAMENTO (ID, PROJECT_ID, FINALITA, INTERESSATI, NATURA_ID, STRUTTURA_ID, STRUMENTI, "
+            "CONCORRENTI_ID) VALUES (901, 1, 'Protocollo', 'Corrispondenti', 2, 900, 'PC-01', 900);\nCOMMIT;\n"));
+        const QString columns = QStringLiteral("select count(*) from RDB$RELATION_FIELDS");
+        const int before = committedRows(legacy.path, columns)[0][0].toInt();
+        const QString registro = legacy.dir.filePath("registro.html");
+        const QString violazioni = legacy.dir.filePath("violazioni.html");
+        const Run first = genera({"--db", legacy.path, "--document", "registro", "--output", registro}, true);
+        QVERIFY2(first.exitCode == 0, qPrintable(first.stderrText));
+        const Run second = genera({"--db", legacy.path, "--document", "violazioni", "--output", violazioni}, true);
+        QVERIFY2(second.exitCode == 0, qPrintable(second.stderrText));
+        const QString text = QString::fromUtf8(readFile(registro));
+        QVERIFY(text.contains("<td>Protocollo<br>Struttura di riferimento: Segreteria</td>"));
+        QVERIFY(text.contains("<td><strong class=\"da-compilare\">da compilare</strong></td>"));
+        QVERIFY(readFile(violazioni).contains("<p><em>Nessuna voce.</em></p>"));
+        QCOMPARE(committedRows(legacy.path, columns)[0][0].toInt(), before); // no schema update
+    }
+
     void signalWhileWritingLeavesNoFile_data()
     {
         QTest::addColumn<int>("number");
