@@ -3,7 +3,7 @@
 #include "DateEdit.h"
 
 #include <QHBoxLayout>
-#include <QTimeEdit>
+#include <QLineEdit>
 
 namespace widgets {
 
@@ -35,16 +35,22 @@ DBDateTimeEdit::DBDateTimeEdit(QWidget* parent) : QWidget(parent)
     row->setSpacing(4);
     m_date = new DatePart(*this);
     m_date->setObjectName(QStringLiteral("date"));
-    m_time = new QTimeEdit(this);
+    m_time = new QLineEdit(this);
     m_time->setObjectName(QStringLiteral("time"));
-    m_time->setDisplayFormat(QStringLiteral("HH:mm"));
-    m_time->setKeyboardTracking(false);
-    row->addWidget(m_date, 3);
-    row->addWidget(m_time, 2);
+    m_time->setInputMask(QStringLiteral("99:99;_"));
+    // The time keeps the width of its five characters; the date takes the rest.
+    m_time->setFixedWidth(m_time->fontMetrics().horizontalAdvance(QStringLiteral("00:00")) + 16);
+    row->addWidget(m_date, 1);
+    row->addWidget(m_time);
     setFocusProxy(m_date);
     setTabOrder(m_date, m_time);
     connect(&m_link, &FieldLink::changed, this, &DBDateTimeEdit::showField);
-    connect(m_time, &QTimeEdit::timeChanged, this, &DBDateTimeEdit::timeChanged);
+    connect(m_time, &QLineEdit::textEdited, this, &DBDateTimeEdit::timeTyped);
+    // A half-typed time gives way to the stored one.
+    connect(m_time, &QLineEdit::editingFinished, this, [this] {
+        if (!shownTime().isValid())
+            showField();
+    });
     showField();
 }
 
@@ -57,10 +63,16 @@ DBDateTimeEdit::DBDateTimeEdit(DataSource* source, const QString& field, QWidget
 
 DBDateTimeEdit::~DBDateTimeEdit() = default;
 
+QTime DBDateTimeEdit::shownTime() const
+{
+    return QTime::fromString(m_time->text(), QStringLiteral("HH:mm"));
+}
+
 QDateTime DBDateTimeEdit::dateTime() const
 {
     const QDate date = m_date->shownDate();
-    return date.isValid() ? QDateTime(date, m_time->time()) : QDateTime();
+    const QTime time = shownTime();
+    return date.isValid() ? QDateTime(date, time.isValid() ? time : QTime(0, 0)) : QDateTime();
 }
 
 void DBDateTimeEdit::showField()
@@ -70,7 +82,9 @@ void DBDateTimeEdit::showField()
     const QDateTime stored = value.typeId() == QMetaType::QDate ? QDateTime(value.toDate(), QTime(0, 0))
                                                                 : value.toDateTime();
     m_date->showDate(stored.date());
-    m_time->setTime(stored.isValid() ? stored.time() : QTime(0, 0));
+    const QString time = (stored.isValid() ? stored.time() : QTime(0, 0)).toString(QStringLiteral("HH:mm"));
+    if (m_time->text() != time)
+        m_time->setText(time);
     const bool writable = m_link.canModify();
     m_date->setReadOnly(!writable);
     m_time->setReadOnly(!writable);
@@ -93,9 +107,9 @@ void DBDateTimeEdit::dateTyped()
     }
 }
 
-void DBDateTimeEdit::timeChanged()
+void DBDateTimeEdit::timeTyped()
 {
-    if (m_showing)
+    if (m_showing || !shownTime().isValid())
         return;
     const QDateTime shown = dateTime();
     if (shown.isValid())

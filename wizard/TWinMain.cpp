@@ -14,6 +14,7 @@
 #include "TDlgInfo.h"
 #include "TIncarichiDlg.h"
 #include "TRegistroTrattamenti.h"
+#include "TRegistroViolazioni.h"
 
 #include "compose/DpsComposer.h"
 #include "core/Error.h"
@@ -1191,7 +1192,8 @@ void TWinMain::actViolazioniExecute()
 {
     if (!settlePendingEdits(QStringLiteral("aprire il registro delle violazioni")))
         return;
-    // VIOLAZIONI_PENDING
+    const auto window = std::make_unique<TRegistroViolazioni>(m_dm, this);
+    window->exec();
 }
 
 void TWinMain::PrintUsersExecute()
