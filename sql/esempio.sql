@@ -11,7 +11,10 @@
     PROJECTS 1, ANAGRAFICA 100, FIGURE 101-112 (titolare 101),
     STRUTTURE 201-205, PERSONE 301-312, TRATTAMENTO 401-406,
     PC 501-508, CONNETTIVITA 601-603.
-  At the end the generator is moved past every explicit key.
+  At the end the generator is moved past every explicit key. The items
+  of the GDPR registers and the breach VIOLAZIONI 701 follow in
+  esempio_registri.sql; without it these rows also load on a file of the
+  schema before those registers (schema_220905.sql).
 */
 
 INSERT INTO PROJECTS (ID, NICK, "PASSWORD", EMAIL, NAME, DATA_REG)

@@ -6,6 +6,7 @@
 #include "db/Query.h"
 #include "support/FirebirdServer.h"
 #include "support/ProgramFixture.h"
+#include "support/TableRows.h"
 #include "support/TempDatabase.h"
 
 #include <QTest>
@@ -13,11 +14,13 @@
 namespace {
 
 const QString kChanged = QStringLiteral(
-    "Un altro utente ha modificato questi dati dopo che sono stati letti: le modifiche non sono state salvate.\n"
+    "Un altro utente ha modificato questi dati dopo che sono stati letti: le modifiche non sono state "
+    "salvate.\n"
     "Per sovrascrivere i dati dell'altro utente con le proprie modifiche, confermarle di nuovo; per vedere i "
     "dati dell'altro utente, annullare la modifica.");
-const QString kDeleted = QStringLiteral("Un altro utente ha eliminato questi dati dopo che sono stati letti: la "
-                                        "modifica non può essere salvata.\nAnnullare la modifica.");
+const QString kDeleted =
+    QStringLiteral("Un altro utente ha eliminato questi dati dopo che sono stati letti: la "
+                   "modifica non può essere salvata.\nAnnullare la modifica.");
 
 // Appends a structure as page 4 does; the after-post rule commits it.
 void addStructure(TDMMain& dm, const QString& name)
@@ -71,7 +74,11 @@ private slots:
         addStructure(dm, "Ufficio sul server");
         dm.CloseDatabase();
 
-        QCOMPARE(committedRows(program.file("db/privacydb.fdb"), "select count(*) from FIGURE").first().first().toInt(), 0);
+        QCOMPARE(committedRows(program.file("db/privacydb.fdb"), "select count(*) from FIGURE")
+                     .first()
+                     .first()
+                     .toInt(),
+                 0);
         OpenDatabase server(m_server.name("seed.fdb"));
         // (ISC_USER and ISC_PASSWORD are set by pointAtServer for the helper connections of the test)
         db::Query query(&server.transaction);
@@ -86,24 +93,54 @@ private slots:
         QCOMPARE(sample.PrivDB.databaseName(), program.file("db/esempio.fdb"));
     }
 
-    // A database of the earlier schema on the server is brought to the current one by the first program that
-    // opens it, found behind from its system tables.
+    // A database of an older schema on the server is brought to the current one by the first program that
+    // opens it, found behind from its system tables, every row kept; the next open finds nothing to do.
+    void updatesAnOlderDatabaseOnTheServer_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addRow("first schema") << ProgramFixture::legacyScript();
+        QTest::addRow("220905, sample data") << ProgramFixture::script220905(true);
+    }
+
     void updatesAnOlderDatabaseOnTheServer()
     {
+        QFETCH(QString, script);
         ProgramFixture program;
         program.writeFirstRunData("True");
-        TempDatabase old(ProgramFixture::legacyScript());
+        TempDatabase old(script);
         pointAtServer(program, m_server.place(old.path, "older.fdb"));
+        const QString database = m_server.name("older.fdb");
+        const TableColumns columns = columnsOf(database);
+        const TableRows rows = rowsOf(database, columns);
         // this computer's file has been updated long ago: that says nothing of the server's database
         program.set("DBUpdate", "Version", "261217");
-        TDMMain dm;
-        QVERIFY2(dm.OpenDatabase("db/privacydb.fdb"), qPrintable(dm.lastError()));
-        QVERIFY(dm.Figure.hasField("USERID"));
-        OpenDatabase server(m_server.name("older.fdb"));
-        db::Query query(&server.transaction);
-        query.setSql("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = 'VINCARICO'");
-        query.execute();
-        QCOMPARE(query.rows().first().first().toInt(), 1);
+        {
+            TDMMain dm;
+            QVERIFY2(dm.OpenDatabase("db/privacydb.fdb"), qPrintable(dm.lastError()));
+            QVERIFY(dm.Figure.hasField("USERID"));
+            dm.Trattamento.open();
+            QVERIFY(dm.Trattamento.hasField("BASE_GIURIDICA"));
+            QVERIFY(dm.Anagrafica.hasField("DPO_NOME"));
+            dm.Violazioni.open();
+            QVERIFY(dm.Violazioni.isEmpty());
+        }
+        QCOMPARE(rowsOf(database, columns), rows);
+        const TableColumns updated = columnsOf(database);
+        QVERIFY(updated.value("TRATTAMENTO").contains("MODIFICATO"));
+        QCOMPARE(updated.value("VIOLAZIONI").size(), 20);
+        QCOMPARE(committedRows(database,
+                               "select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = 'VINCARICO'")
+                     .first()
+                     .first()
+                     .toInt(),
+                 1);
+        QCOMPARE(program.get("DBUpdate", "Version"), QString("261217"));
+
+        // Found current: no script is read again.
+        QVERIFY(QFile::remove(program.file("db/update_220905.sql")));
+        QVERIFY(QFile::remove(program.file("db/update_261217.sql")));
+        TDMMain again;
+        QVERIFY2(again.OpenDatabase("db/privacydb.fdb"), qPrintable(again.lastError()));
     }
 
     // Another program's database named by [Database] Path is refused before the schema update runs on it.
@@ -147,33 +184,56 @@ private slots:
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("reason");
         const QString nobody = QStringLiteral("127.0.0.1/%1").arg(FirebirdServer::freePort());
-        QTest::addRow("unreachable") << nobody << "seed.fdb" << "*" << "*"
-                                     << "Impossibile aprire il database %1:%2.\nImpossibile collegarsi al server "
-                                        "del database: controllare l'indirizzo e la rete.";
-        QTest::addRow("wrong password") << "*" << "seed.fdb" << "*" << "sbagliata"
-                                        << "Impossibile aprire il database %1:%2.\nNome utente o password del "
-                                           "database non validi.";
-        QTest::addRow("missing database") << "*" << "nessuno.fdb" << "*" << "*"
-                                          << "Impossibile aprire il database %1:%2.\nIl file del database non "
-                                             "esiste.";
-        QTest::addRow("no path") << "*" << "" << "*" << "*"
-                                 << "Manca il percorso del database sul server %1: indicarlo nella voce Path della "
-                                    "sezione [Database] del file delle impostazioni %3.";
-        QTest::addRow("not a server name") << "x:/etc/passwd" << "seed.fdb" << "*" << "*"
-                                           << "Il nome del server del database \"%1\" non è valido: correggere la "
-                                              "voce Server della sezione [Database] del file delle impostazioni %3.";
+        QTest::addRow("unreachable")
+            << nobody << "seed.fdb"
+            << "*"
+            << "*"
+            << "Impossibile aprire il database %1:%2.\nImpossibile collegarsi al server "
+               "del database: controllare l'indirizzo e la rete.";
+        QTest::addRow("wrong password")
+            << "*"
+            << "seed.fdb"
+            << "*"
+            << "sbagliata"
+            << "Impossibile aprire il database %1:%2.\nNome utente o password del "
+               "database non validi.";
+        QTest::addRow("missing database")
+            << "*"
+            << "nessuno.fdb"
+            << "*"
+            << "*"
+            << "Impossibile aprire il database %1:%2.\nIl file del database non "
+               "esiste.";
+        QTest::addRow("no path")
+            << "*"
+            << ""
+            << "*"
+            << "*"
+            << "Manca il percorso del database sul server %1: indicarlo nella voce Path della "
+               "sezione [Database] del file delle impostazioni %3.";
+        QTest::addRow("not a server name")
+            << "x:/etc/passwd"
+            << "seed.fdb"
+            << "*"
+            << "*"
+            << "Il nome del server del database \"%1\" non è valido: correggere la "
+               "voce Server della sezione [Database] del file delle impostazioni %3.";
         // Refused before the server is asked. (A user name too long for the server was rejected without a
         // reason, and a password of 100,000 characters took seconds and brought the test server down.)
         QTest::addRow("user name too long")
-            << "*" << "seed.fdb" << QString(32, 'u') << "*"
+            << "*"
+            << "seed.fdb" << QString(32, 'u') << "*"
             << "Il nome utente del database è troppo lungo: al massimo 31 caratteri. Correggere la voce User "
                "della sezione [Database] del file delle impostazioni %3.";
-        QTest::addRow("password too long")
-            << "*" << "seed.fdb" << "*" << QString(100000, 'p')
-            << "La password del database è troppo lunga: al massimo 63 caratteri. Correggere la voce Password "
-               "della sezione [Database] del file delle impostazioni %3.";
+        QTest::addRow("password too long") << "*"
+                                           << "seed.fdb"
+                                           << "*" << QString(100000, 'p')
+                                           << "La password del database è troppo lunga: al massimo 63 "
+                                              "caratteri. Correggere la voce Password "
+                                              "della sezione [Database] del file delle impostazioni %3.";
         QTest::addRow("longest user name and password")
-            << "*" << "seed.fdb" << QString(31, 'u') << QString(63, 'p')
+            << "*"
+            << "seed.fdb" << QString(31, 'u') << QString(63, 'p')
             << "Impossibile aprire il database %1:%2.\nNome utente o password del database non validi.";
     }
 

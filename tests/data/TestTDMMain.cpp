@@ -5,6 +5,7 @@
 #include "db/Query.h"
 #include "db/ScriptRunner.h"
 #include "support/ProgramFixture.h"
+#include "support/TableRows.h"
 #include "support/TempDatabase.h"
 
 #include <QTest>
@@ -33,6 +34,29 @@ QString lastMessage()
     const auto& history = core::MessageBox::history();
     return history.isEmpty() ? QString() : history.last().text;
 }
+
+// Puts a database made from `script` where the program looks for `relative`.
+void placeDatabase(ProgramFixture& program, const QString& relative, const QString& script)
+{
+    TempDatabase made(script);
+    QFile::remove(program.file(relative));
+    if (!QFile::copy(made.path, program.file(relative)))
+        qFatal("cannot place %s", qPrintable(relative));
+}
+
+// A file of the first schema with one person, who has no credentials yet.
+QString legacyWithAPerson()
+{
+    return ProgramFixture::legacyScript() +
+           "insert into FIGURE (PROJECT_ID, RAGSOC, LUOGO_NASCITA, DATA_NASCITA, INCARICO_ID) "
+           "values (1, 'Rossi Anna', 'Padova', '1975-04-02', 56);\ncommit;\n";
+}
+
+const QStringList kNewTrattamento = {
+    "BASE_GIURIDICA", "BASE_PARTICOLARI",      "BASE_NOTE", "CATEGORIE_DATI", "DESTINATARI", "TRASFERIMENTI",
+    "GARANZIE",       "TERMINI_CANCELLAZIONE", "CREATO",    "MODIFICATO"};
+const QStringList kNewAnagrafica = {"EMAIL",          "PEC",        "TELEFONO", "DPO_NOME", "DPO_CONTATTI",
+                                    "RAPPRESENTANTE", "CONTITOLARI"};
 
 } // namespace
 
@@ -245,6 +269,265 @@ private slots:
         QCOMPARE(dm.GetRoleHolders(7), QString("Rossi Anna"));
         dm.tabella11.open(); // the views exist
         dm.tabella13.open();
+    }
+
+    // A file of an older schema, as the main file or as the sample data, is brought to the current schema
+    // at open: every row keeps every value, the new columns are there and empty, the breach table and the
+    // triggers work.
+    void olderFilesAreUpdatedKeepingEveryRow_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("version"); // in the settings before the open; empty: none
+        QTest::addColumn<QString>("reached");
+        const QString older = ProgramFixture::script220905(true);
+        QTest::addRow("220905 as the main file") << older << "db/privacydb.fdb"
+                                                 << "220905"
+                                                 << "261217";
+        QTest::addRow("220905 as the main file, no version") << older << "db/privacydb.fdb"
+                                                             << ""
+                                                             << "261217";
+        QTest::addRow("the first schema as the main file") << legacyWithAPerson() << "db/privacydb.fdb"
+                                                           << "0"
+                                                           << "261217";
+        // The main file says nothing of the sample's: its own system tables are asked.
+        QTest::addRow("220905 as the sample data") << older << "db/esempio.fdb"
+                                                   << "261217"
+                                                   << "261217";
+    }
+
+    void olderFilesAreUpdatedKeepingEveryRow()
+    {
+        QFETCH(QString, script);
+        QFETCH(QString, file);
+        QFETCH(QString, version);
+        QFETCH(QString, reached);
+        ProgramFixture program;
+        program.writeFirstRunData("True");
+        if (!version.isEmpty())
+            program.set("DBUpdate", "Version", version);
+        placeDatabase(program, file, script);
+        const QString path = program.file(file);
+        const TableColumns columns = columnsOf(path);
+        QVERIFY(!columns.contains("VIOLAZIONI"));
+        QVERIFY(!columns.value("TRATTAMENTO").contains("CREATO"));
+        const TableRows rows = rowsOf(path, columns);
+        QVERIFY(rows.value("MISURE_ELETTRONICHE").size() >= 42);
+
+        TDMMain dm;
+        QVERIFY2(dm.OpenDatabase(file), qPrintable(dm.lastError()));
+        QCOMPARE(program.get("DBUpdate", "Version"), reached);
+        dm.CloseDatabase();
+        QCOMPARE(rowsOf(path, columns), rows);
+        const TableColumns updated = columnsOf(path);
+        QCOMPARE(updated.value("TRATTAMENTO").mid(columns.value("TRATTAMENTO").size()), kNewTrattamento);
+        QCOMPARE(updated.value("ANAGRAFICA").mid(columns.value("ANAGRAFICA").size()), kNewAnagrafica);
+        QCOMPARE(updated.value("VIOLAZIONI").size(), 20);
+        const TableRows added =
+            rowsOf(path, {{"TRATTAMENTO", kNewTrattamento}, {"ANAGRAFICA", kNewAnagrafica}});
+        for (const QString& table : {QString("TRATTAMENTO"), QString("ANAGRAFICA")}) {
+            QCOMPARE(added.value(table).size(), rows.value(table).size());
+            for (const db::Row& row : added.value(table))
+                for (const QVariant& value : row)
+                    QVERIFY2(value.isNull(), qPrintable(table));
+        }
+
+        // Through the data module: a breach is stored, and an operation stored before the update gets the
+        // moment of its change while the moment of its creation stays unknown.
+        QVERIFY(dm.OpenDatabase(file));
+        dm.Violazioni.open();
+        QVERIFY(dm.Violazioni.isEmpty());
+        dm.Violazioni.append();
+        dm.Violazioni.fieldByName("DATA_SCOPERTA").setValue(QDateTime(QDate(2026, 12, 1), QTime(8, 0)));
+        dm.Violazioni.post();
+        QVERIFY(dm.Violazioni.fieldByName("ID").asInteger() >= 2000);
+        dm.Trattamento.open();
+        if (dm.Trattamento.isEmpty())
+            return; // the first schema's file holds no processing operation
+        const int id = dm.Trattamento.fieldByName("ID").asInteger();
+        dm.Trattamento.edit();
+        dm.Trattamento.fieldByName("BASE_GIURIDICA").setAsString("b");
+        dm.Trattamento.post();
+        const db::Row dates =
+            committedRows(path, QString("select CREATO, MODIFICATO from TRATTAMENTO where ID = %1").arg(id))
+                .at(0);
+        QVERIFY(dates.at(0).isNull());
+        QVERIFY(dates.at(1).toDateTime().isValid());
+    }
+
+    // Each update script runs once, in order, for the local main file: the settings keep the last one
+    // that ran to its end, and a script that is not due is not read at all (its file may be missing).
+    void updateStepsFollowTheVersion_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QStringList>("missing"); // scripts removed from the program folder
+        QTest::addColumn<bool>("opens");
+        QTest::addColumn<QString>("reached");
+        const QString first = "db/update_220905.sql";
+        const QString second = "db/update_261217.sql";
+        QTest::addRow("220905 runs only the second") << "220905" << QStringList{first} << true << "261217";
+        QTest::addRow("261217 runs none") << "261217" << QStringList{first, second} << true << "261217";
+        QTest::addRow("a later program's version runs none")
+            << "270101" << QStringList{first, second} << true << "270101";
+        // Any value but "0" once meant that the first script had run.
+        QTest::addRow("a word counts as 220905") << "vero" << QStringList{first} << true << "261217";
+        QTest::addRow("0 keeps the first step when the second fails")
+            << "0" << QStringList{second} << false << "220905";
+        QTest::addRow("220905 stays when the second fails")
+            << "220905" << QStringList{second} << false << "220905";
+    }
+
+    void updateStepsFollowTheVersion()
+    {
+        QFETCH(QString, version);
+        QFETCH(QStringList, missing);
+        QFETCH(bool, opens);
+        QFETCH(QString, reached);
+        ProgramFixture program;
+        program.writeFirstRunData("True");
+        program.set("DBUpdate", "Version", version);
+        for (const QString& script : missing)
+            QVERIFY(QFile::remove(program.file(script)));
+        TDMMain dm;
+        if (opens) {
+            QVERIFY2(dm.OpenDatabase("db/privacydb.fdb"), qPrintable(dm.lastError()));
+        } else {
+            try {
+                dm.OpenDatabase("db/privacydb.fdb");
+                QFAIL("the update must fail");
+            } catch (const core::Error& e) {
+                QVERIFY2(e.message().contains("update_261217.sql"), qPrintable(e.message()));
+            }
+        }
+        QCOMPARE(program.get("DBUpdate", "Version"), reached);
+        QVERIFY(!dm.IBDB.isConnected());
+    }
+
+    // The check against other programs' databases takes a file of every schema of ours, as the main file
+    // and as the sample data.
+    void ownDatabasesOfEverySchemaAreAccepted_data()
+    {
+        QTest::addColumn<QString>("script"); // empty: the shipped file of the current schema
+        QTest::addRow("first schema") << legacyWithAPerson();
+        QTest::addRow("220905") << ProgramFixture::script220905(false);
+        QTest::addRow("current") << QString();
+    }
+
+    void ownDatabasesOfEverySchemaAreAccepted()
+    {
+        QFETCH(QString, script);
+        ProgramFixture program;
+        program.writeFirstRunData("True");
+        for (const char* file : {"db/privacydb.fdb", "db/esempio.fdb"}) {
+            if (!script.isEmpty())
+                placeDatabase(program, file, script);
+            try {
+                TDMMain::RequireOwnDatabases("db/esempio.fdb");
+            } catch (const core::Error& e) {
+                QFAIL(qPrintable(e.message()));
+            }
+        }
+    }
+
+    // tutelio-genera's way: a file opened as it is, not updated. What the update would add reads as empty
+    // in a file of the older schema, and as stored in a file of the current one.
+    void olderFileIsReadAsItIs_data()
+    {
+        QTest::addColumn<bool>("older");
+        QTest::addRow("220905") << true;
+        QTest::addRow("current") << false;
+    }
+
+    void olderFileIsReadAsItIs()
+    {
+        QFETCH(bool, older);
+        ProgramFixture program;
+        if (older)
+            placeDatabase(program, "db/esempio.fdb", ProgramFixture::script220905(true));
+        const QString path = program.file("db/esempio.fdb");
+        const TableColumns before = columnsOf(path);
+        {
+            TDMMain dm;
+            dm.PrivDB.setDatabaseName(path);
+            dm.PrivDB.open();
+            dm.ReadOlderSchema();
+            dm.Projects.open();
+            dm.Anagrafica.open();
+            QCOMPARE(dm.Anagrafica.fieldByName("RAGSOC").asString(),
+                     QString("Sartorelli Ferrandi Ricambi S.r.l."));
+            QCOMPARE(dm.Anagrafica.fieldByName("PEC").asString(),
+                     older ? QString() : QString("sartorelliferrandi@pec.example"));
+            for (const QString& column : kNewAnagrafica)
+                QCOMPARE(dm.Anagrafica.fieldByName(column).isNull(), older);
+
+            dm.Trattamento.open();
+            QCOMPARE(dm.Trattamento.recordCount(), 6);
+            QCOMPARE(
+                dm.Trattamento.fieldByName("FINALITA").asString(),
+                QString("Gestione del personale: retribuzioni, presenze, assenze per malattia e adempimenti "
+                        "previdenziali"));
+            QCOMPARE(dm.Trattamento.fieldByName("BASE_GIURIDICA").asString(),
+                     older ? QString() : QString("b"));
+            QCOMPARE(dm.Trattamento.fieldByName("BASE_PARTICOLARI").asString(),
+                     older ? QString() : QString("b"));
+            QCOMPARE(dm.Trattamento.fieldByName("TERMINI_CANCELLAZIONE").isNull(), older);
+            dm.TrattamentoDate.open();
+            QCOMPARE(dm.TrattamentoDate.recordCount(), 6);
+            QCOMPARE(dm.TrattamentoDate.fieldByName("CREATO").asDateTime(),
+                     older ? QDateTime() : QDateTime(QDate(2026, 3, 2), QTime(9, 40)));
+
+            dm.Violazioni.open();
+            QCOMPARE(dm.Violazioni.recordCount(), older ? 0 : 1);
+            QCOMPARE(dm.Violazioni.fieldCount(), 20);
+            if (!older) {
+                QCOMPARE(dm.Violazioni.fieldByName("DATA_SCOPERTA").asDateTime(),
+                         QDateTime(QDate(2026, 10, 9), QTime(17, 35)));
+                QCOMPARE(dm.Violazioni.fieldByName("NUM_INTERESSATI").asInteger(), 14);
+            }
+            dm.CloseDatabase();
+        }
+        QCOMPARE(columnsOf(path), before);
+    }
+
+    // The system administrators are the persons of role code 4, each with the assignments of his or her
+    // structures, also when there is none.
+    void systemAdministratorsWithTheirFunctions()
+    {
+        ProgramFixture program;
+        program.writeFirstRunData("True");
+        program.set("DBUpdate", "Version", "261217");
+        {
+            OpenDatabase db(program.file("db/esempio.fdb"));
+            db::Query add(&db.transaction);
+            for (const char* sql :
+                 {"insert into FIGURE (ID, PROJECT_ID, USERID, \"PASSWORD\", RAGSOC, LUOGO_NASCITA, "
+                  "DATA_NASCITA, "
+                  "INCARICO_ID) values (120, 1, 'abianchi', 'x', 'Sig. Bianchi Aldo', 'Treviso', "
+                  "'1990-01-01', 53)",
+                  "insert into PERSONE (ID, PROJECT_ID, STRUTTURA_ID, FIGURA_ID, STRUMENTI, RESPONSABILITA) "
+                  "values (320, 1, 201, 105, 'PC-01', 'Amministratore della postazione della direzione')"}) {
+                add.setSql(sql);
+                add.execute();
+            }
+            db.transaction.commit();
+        }
+        TDMMain dm;
+        QVERIFY(dm.OpenDatabase("db/esempio.fdb"));
+        const QList<TDMMain::AmministratoreSistema> admins = dm.GetAmministratoriSistema();
+        QVERIFY(!dm.AmministratoriSistema.isActive());
+        QCOMPARE(admins.size(), 2);
+        QCOMPARE(admins.at(0).ragsoc, QString("Sig. Bianchi Aldo"));
+        QVERIFY(admins.at(0).funzioni.isEmpty());
+        QCOMPARE(admins.at(1).id, 105);
+        QCOMPARE(admins.at(1).ragsoc, QString("Sig. Dal Col Matteo"));
+        QVERIFY(!admins.at(1).incarico.isEmpty());
+        QCOMPARE(admins.at(1).funzioni.size(), 2);
+        QCOMPARE(admins.at(1).funzioni.at(0).struttura, QString("Direzione generale"));
+        QCOMPARE(admins.at(1).funzioni.at(0).strumenti, QString("PC-01"));
+        QCOMPARE(admins.at(1).funzioni.at(1).struttura, QString("Sistemi informativi"));
+        QCOMPARE(admins.at(1).funzioni.at(1).responsabilita, QString("Amministratore della rete"));
+        QCOMPARE(admins.at(1).funzioni.at(1).respAggiuntiva,
+                 QString("Responsabile delle copie di sicurezza e delle prove di ripristino"));
     }
 
     void unopenableFileReturnsFalse()

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 
 // A temporary program folder holding copies of the shipped database files and update script (built by the
@@ -16,7 +17,8 @@ public:
     ProgramFixture()
     {
         QDir(dir.path()).mkpath(QStringLiteral("db"));
-        for (const char* name : {"db/privacydb.fdb", "db/esempio.fdb", "db/update_220905.sql", "db/update_261217.sql"})
+        for (const char* name :
+             {"db/privacydb.fdb", "db/esempio.fdb", "db/update_220905.sql", "db/update_261217.sql"})
             copyShipped(QString::fromLatin1(name));
         core::ProgramFolder::setOverride(dir.path(), QStringLiteral("tutelio"));
     }
@@ -63,6 +65,21 @@ public:
             legacy += QString::fromLatin1(f.readAll()) + QLatin1Char('\n');
         }
         return legacy;
+    }
+
+    // The SQL of a database of the schema before the GDPR registers (as update_220905.sql left it) with the
+    // shipped lookup data, and either the sample company or one empty project.
+    static QString script220905(bool sample)
+    {
+        QString script;
+        for (const char* name :
+             {"sql/schema_220905.sql", "sql/shipped.sql", sample ? "sql/esempio.sql" : "sql/project.sql"}) {
+            QFile f(source(QString::fromLatin1(name)));
+            if (!f.open(QIODevice::ReadOnly))
+                qFatal("cannot read %s", name);
+            script += QStringDecoder("windows-1252").decode(f.readAll()) + QLatin1Char('\n');
+        }
+        return script;
     }
 
     core::SettingsFile settings() const { return core::SettingsFile(file(QStringLiteral("tutelio.ini"))); }

@@ -5,6 +5,7 @@
 #include "support/FirebirdServer.h"
 #include "support/OdfPackageReader.h"
 #include "support/ProgramFixture.h"
+#include "support/TableRows.h"
 #include "support/TempDatabase.h"
 
 #include <QDir>
@@ -461,6 +462,49 @@ private slots:
         QVERIFY(text.contains("Identificatico del PC"));
         QVERIFY(text.contains(QString::fromUtf8("Finalità perseguita o attività svolta")));
         QVERIFY(!text.contains("redattorequalifica"));
+    }
+
+    // A file of the schema before the GDPR registers is read as it is, never updated: the DPS and the
+    // staff's reports come out as from the current sample, whose rows it shares.
+    void olderSchemaIsReadAsItIs_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("name");
+        QTest::addRow("dps") << QStringList() << "dps.rtf";
+        QTest::addRow("letters") << QStringList{"--document", "lettere"} << "lettere.html";
+        QTest::addRow("users") << QStringList{"--document", "utenti"} << "utenti.html";
+    }
+
+    void olderSchemaIsReadAsItIs()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QString, name);
+        ProgramFixture program;
+        program.writeFirstRunData();
+        const TempDatabase older(ProgramFixture::script220905(true));
+        const TableColumns columns = columnsOf(older.path);
+        QVERIFY(!columns.contains("VIOLAZIONI"));
+        const QString fromOlder = program.file("vecchio-" + name);
+        const Run run = genera(QStringList{"--db", older.path, "--output", fromOlder, "--settings",
+                                           program.file("tutelio.ini")} +
+                                   options,
+                               true);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.stderrText));
+        QCOMPARE(columnsOf(older.path), columns);
+
+        const QString fromCurrent = program.file(name);
+        const Run current = genera(QStringList{"--db", program.file("db/esempio.fdb"), "--output",
+                                               fromCurrent, "--settings", program.file("tutelio.ini")} +
+                                       options,
+                                   true);
+        QVERIFY2(current.exitCode == 0, qPrintable(current.stderrText));
+        if (name.endsWith(".rtf")) {
+            const RtfDocument a = RtfDocument::fromRtf(readFile(fromOlder));
+            const RtfDocument b = RtfDocument::fromRtf(readFile(fromCurrent));
+            QCOMPARE(a.plainText(), b.plainText());
+        } else {
+            QCOMPARE(readFile(fromOlder), readFile(fromCurrent));
+        }
     }
 
     // PDF and ODT go through the paged rendering, chosen by the extension, on a machine without a display.
