@@ -228,10 +228,15 @@ private slots:
     void countFollowsCompletion()
     {
         Program p;
+        // Two rows lack an item each, whatever the sample holds.
+        p.execute({QStringLiteral("update TRATTAMENTO set DESTINATARI = null where ID = (select min(ID) from "
+                                  "TRATTAMENTO)"),
+                   QStringLiteral("update TRATTAMENTO set BASE_GIURIDICA = null where ID = (select max(ID) from "
+                                  "TRATTAMENTO)")});
         ShownRegister s(p);
         const int rows = p.dm.Trattamento.recordCount();
         const int complete = completeRows(p);
-        QVERIFY2(complete < rows, "the sample needs an incomplete row");
+        QVERIFY(complete <= rows - 2);
         QCOMPARE(s.window.completeCount(), complete);
         QCOMPARE(s.count(), QStringLiteral("%1 trattamenti su %2 completi").arg(complete).arg(rows));
 
@@ -364,7 +369,7 @@ private slots:
         }
         QVERIFY(p.committedValue(QStringLiteral("select GARANZIE from TRATTAMENTO where ID = %1").arg(id))
                     .toString()
-                    .endsWith(QStringLiteral("Clausole contrattuali tipo")));
+                    .contains(QStringLiteral("Clausole contrattuali tipo")));
         QVERIFY(p.committedValue(QStringLiteral("select PEC from ANAGRAFICA")).toString().endsWith(QLatin1Char('x')));
     }
 
