@@ -8,7 +8,8 @@ namespace widgets {
 
 // A choice among fixed values of a text column: each item shows its label and stores its code. The first
 // item is "nessuna scelta" and stores NULL; a stored code that is none of the items is shown as it is
-// (as an item of its own), never replaced unasked. Choosing (mouse, arrow keys, first letters) writes at once.
+// (as an item of its own), never replaced unasked. Choosing (mouse, arrow keys, first letters) writes at
+// once.
 class DBChoiceBox : public QComboBox
 {
     Q_OBJECT

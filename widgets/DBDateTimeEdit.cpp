@@ -79,8 +79,8 @@ void DBDateTimeEdit::showField()
 {
     m_showing = true;
     const QVariant value = m_link.value();
-    const QDateTime stored = value.typeId() == QMetaType::QDate ? QDateTime(value.toDate(), QTime(0, 0))
-                                                                : value.toDateTime();
+    const QDateTime stored =
+        value.typeId() == QMetaType::QDate ? QDateTime(value.toDate(), QTime(0, 0)) : value.toDateTime();
     m_date->showDate(stored.date());
     const QString time = (stored.isValid() ? stored.time() : QTime(0, 0)).toString(QStringLiteral("HH:mm"));
     if (m_time->text() != time)

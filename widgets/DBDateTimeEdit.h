@@ -13,8 +13,9 @@ class DateEdit;
 // A date and time of a TIMESTAMP column that can be empty: the date typed or picked as in every DateEdit,
 // the time ("hh:mm", a mask of four digits) beside it. A complete date is written at once with the time
 // shown (00:00 for a new one); a complete valid time is written with the date shown, a half-typed one gives
-// way to the stored time when the editor is left; clearing the date stores NULL and greys the time. A half-typed date is never written and gives way to the stored value when the editor is left.
-// One tab stop each for the date and the time; the date takes the focus given to the editor.
+// way to the stored time when the editor is left; clearing the date stores NULL and greys the time. A
+// half-typed date is never written and gives way to the stored value when the editor is left. One tab stop
+// each for the date and the time; the date takes the focus given to the editor.
 class DBDateTimeEdit : public QWidget
 {
     Q_OBJECT

@@ -40,7 +40,8 @@ std::optional<RegisterFile::Choice> RegisterFile::ask(const QString& caption, co
     const QStringList extensions = TableDocumentExport::extensions();
     const QStringList offered = filters();
     const std::optional<core::FileDialog::Choice> chosen = core::FileDialog::getSaveFileName(
-        caption, DocumentFiles::proposal(documentName, extensions.constFirst()), offered, offered.constFirst());
+        caption, DocumentFiles::proposal(documentName, extensions.constFirst()), offered,
+        offered.constFirst());
     if (!chosen)
         return std::nullopt;
     if (const std::optional<TableDocumentExport::Format> typed = TableDocumentExport::formatOf(chosen->path))

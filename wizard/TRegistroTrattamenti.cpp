@@ -62,7 +62,8 @@ QString proposedCategories(int naturaId)
 {
     switch (naturaId) {
     case 1:
-        return QStringLiteral("Dati anonimi o aggregati, non riferibili a persone identificate o identificabili");
+        return QStringLiteral(
+            "Dati anonimi o aggregati, non riferibili a persone identificate o identificabili");
     case 2:
         return QStringLiteral("Dati anagrafici e di contatto; dati identificativi e amministrativi");
     case 3:
@@ -139,8 +140,7 @@ const QString& TRegistroTrattamenti::caption()
 TRegistroTrattamenti::TRegistroTrattamenti(TDMMain& dm, QWidget* parent)
     : QDialog(parent), m_dm(dm), dsAnagrafica(new DataSource(&dm.Anagrafica, this)),
       dsTrattamento(new DataSource(&dm.Trattamento, this)), dsNatura(new DataSource(&dm.Natura, this)),
-      dsStruttura(new DataSource(&dm.Struttura, this)),
-      FS(this, QStringLiteral("RegistroTrattamenti"), true)
+      dsStruttura(new DataSource(&dm.Struttura, this)), FS(this, QStringLiteral("RegistroTrattamenti"), true)
 {
     setObjectName(QStringLiteral("RegistroTrattamenti"));
     setWindowTitle(caption());
@@ -180,10 +180,26 @@ TRegistroTrattamenti::TRegistroTrattamenti(TDMMain& dm, QWidget* parent)
     layout->addWidget(bar);
 
     // Tab walks the company's fields, the list, the row's items, then the buttons.
-    const QList<QWidget*> chain = {Email,        Pec,         Telefono,     Rappresentante, DpoNome,
-                                   DpoContatti,  Contitolari, Trattamenti,  BaseGiuridica,  BaseParticolari,
-                                   BaseNote,     Trasferimenti, Garanzie,   CategorieDati,  Proponi,
-                                   Destinatari,  TerminiCancellazione, AnteprimaBtn, EsportaBtn, ChiudiBtn};
+    const QList<QWidget*> chain = {Email,
+                                   Pec,
+                                   Telefono,
+                                   Rappresentante,
+                                   DpoNome,
+                                   DpoContatti,
+                                   Contitolari,
+                                   Trattamenti,
+                                   BaseGiuridica,
+                                   BaseParticolari,
+                                   BaseNote,
+                                   Trasferimenti,
+                                   Garanzie,
+                                   CategorieDati,
+                                   Proponi,
+                                   Destinatari,
+                                   TerminiCancellazione,
+                                   AnteprimaBtn,
+                                   EsportaBtn,
+                                   ChiudiBtn};
     for (int i = 1; i < chain.size(); ++i)
         setTabOrder(chain.at(i - 1), chain.at(i));
 
@@ -261,17 +277,16 @@ void TRegistroTrattamenti::createCompany(QGroupBox* box)
     grid->addWidget(labelled(QStringLiteral("E-&mail"), Email, box, "EmailLabel"), 0, 0);
     grid->addWidget(labelled(QStringLiteral("&PEC"), Pec, box, "PecLabel"), 0, 1);
     grid->addWidget(labelled(QStringLiteral("&Telefono"), Telefono, box, "TelefonoLabel"), 0, 2);
-    grid->addWidget(labelled(QStringLiteral("&Rappresentante nell'Unione (art. 27 GDPR)"), Rappresentante, box,
-                             "RappresentanteLabel"),
+    grid->addWidget(labelled(QStringLiteral("&Rappresentante nell'Unione (art. 27 GDPR)"), Rappresentante,
+                             box, "RappresentanteLabel"),
                     0, 3);
     grid->addWidget(labelled(QStringLiteral("Responsabile della protezione dei dati (&DPO)"), DpoNome, box,
                              "DpoNomeLabel"),
                     1, 0);
     grid->addWidget(labelled(QStringLiteral("Contatti del DP&O"), DpoContatti, box, "DpoContattiLabel"), 1, 1,
                     1, 2);
-    grid->addWidget(labelled(QStringLiteral("Co&ntitolari del trattamento"), Contitolari, box,
-                             "ContitolariLabel"),
-                    1, 3);
+    grid->addWidget(
+        labelled(QStringLiteral("Co&ntitolari del trattamento"), Contitolari, box, "ContitolariLabel"), 1, 3);
     for (int column = 0; column < 4; ++column)
         grid->setColumnStretch(column, 1);
     layout->addLayout(grid);
@@ -332,39 +347,40 @@ QWidget* TRegistroTrattamenti::createList()
                 return missing.isEmpty() ? QStringLiteral("completo")
                                          : QStringLiteral("da completare (%1)").arg(missing.size());
             case Qt::ToolTipRole:
-                return missing.isEmpty() ? QVariant()
-                                         : QVariant(QStringLiteral("Manca: %1").arg(missing.join(QStringLiteral(", "))));
+                return missing.isEmpty()
+                           ? QVariant()
+                           : QVariant(QStringLiteral("Manca: %1").arg(missing.join(QStringLiteral(", "))));
             case Qt::ForegroundRole:
                 return missing.isEmpty() ? kComplete : kIncomplete;
             default:
                 return QVariant();
             }
         }};
-    const ModelColumn basis{
-        .caption = QStringLiteral("Base giuridica"),
-        .width = 200,
-        .compute = [](const db::Dataset& dataset, int row, int role) -> QVariant {
-            if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
-                return QVariant();
-            const QString code = text(dataset, row, "BASE_GIURIDICA");
-            return ProcessingRegister::article6(code);
-        }};
+    const ModelColumn basis{.caption = QStringLiteral("Base giuridica"),
+                            .width = 200,
+                            .compute = [](const db::Dataset& dataset, int row, int role) -> QVariant {
+                                if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
+                                    return QVariant();
+                                const QString code = text(dataset, row, "BASE_GIURIDICA");
+                                return ProcessingRegister::article6(code);
+                            }};
     Trattamenti = new DBGrid(panel);
     Trattamenti->setObjectName(QStringLiteral("Trattamenti"));
-    Trattamenti->setColumns({status,
-                             {.field = QStringLiteral("FINALITA"), .caption = QStringLiteral("Finalità"), .width = 240},
-                             {.field = QStringLiteral("INTERESSATI"), .width = 180},
-                             {.field = QStringLiteral("NATURA_ID"),
-                              .width = 160,
-                              .lookupSource = dsNatura,
-                              .lookupKey = QStringLiteral("ID"),
-                              .lookupResult = QStringLiteral("NATURA")},
-                             {.field = QStringLiteral("STRUTTURA_ID"),
-                              .width = 150,
-                              .lookupSource = dsStruttura,
-                              .lookupKey = QStringLiteral("ID"),
-                              .lookupResult = QStringLiteral("STRUTTURA")},
-                             basis});
+    Trattamenti->setColumns(
+        {status,
+         {.field = QStringLiteral("FINALITA"), .caption = QStringLiteral("Finalità"), .width = 240},
+         {.field = QStringLiteral("INTERESSATI"), .width = 180},
+         {.field = QStringLiteral("NATURA_ID"),
+          .width = 160,
+          .lookupSource = dsNatura,
+          .lookupKey = QStringLiteral("ID"),
+          .lookupResult = QStringLiteral("NATURA")},
+         {.field = QStringLiteral("STRUTTURA_ID"),
+          .width = 150,
+          .lookupSource = dsStruttura,
+          .lookupKey = QStringLiteral("ID"),
+          .lookupResult = QStringLiteral("STRUTTURA")},
+         basis});
     Trattamenti->setDataSource(dsTrattamento);
     Trattamenti->setFitColumns(true);
     Trattamenti->setMinimumHeight(110);
@@ -405,8 +421,9 @@ QWidget* TRegistroTrattamenti::createForm()
 
     BaseGiuridica = new DBChoiceBox(dsTrattamento, QStringLiteral("BASE_GIURIDICA"));
     BaseGiuridica->setObjectName(QStringLiteral("BaseGiuridica"));
-    BaseGiuridica->setChoices(choices(QStringList{"a", "b", "c", "d", "e", "f"}, &ProcessingRegister::article6),
-                              QStringLiteral("(da scegliere)"));
+    BaseGiuridica->setChoices(
+        choices(QStringList{"a", "b", "c", "d", "e", "f"}, &ProcessingRegister::article6),
+        QStringLiteral("(da scegliere)"));
     BaseParticolari = new DBChoiceBox(dsTrattamento, QStringLiteral("BASE_PARTICOLARI"));
     BaseParticolari->setObjectName(QStringLiteral("BaseParticolari"));
     BaseParticolari->setChoices(choices(QStringList{"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "10"},
@@ -420,7 +437,8 @@ QWidget* TRegistroTrattamenti::createForm()
     Proponi = new QPushButton(QStringLiteral("Proponi dalla nat&ura dei dati"));
     Proponi->setObjectName(QStringLiteral("Proponi"));
     Proponi->setAutoDefault(false);
-    connect(Proponi, &QPushButton::clicked, this, core::guarded(this, &TRegistroTrattamenti::proposeCategories));
+    connect(Proponi, &QPushButton::clicked, this,
+            core::guarded(this, &TRegistroTrattamenti::proposeCategories));
     Destinatari = memo(dsTrattamento, "DESTINATARI", "Destinatari", 3);
     TerminiCancellazione = memo(dsTrattamento, "TERMINI_CANCELLAZIONE", "TerminiCancellazione", 3);
 
@@ -432,12 +450,13 @@ QWidget* TRegistroTrattamenti::createForm()
     left->addWidget(labelled(QStringLiteral("Base per dati particolari o giudi&ziari (art. 9, par. 2 o "
                                             "art. 10 GDPR)"),
                              BaseParticolari, form, "BaseParticolariLabel"));
-    left->addWidget(labelled(QStringLiteral("Note &sulla base giuridica"), BaseNote, form, "BaseNoteLabel"), 1);
+    left->addWidget(labelled(QStringLiteral("Note &sulla base giuridica"), BaseNote, form, "BaseNoteLabel"),
+                    1);
     left->addWidget(labelled(QStringLiteral("Trasferimenti &verso paesi terzi o organizzazioni "
                                             "internazionali"),
                              Trasferimenti, form, "TrasferimentiLabel"));
-    left->addWidget(labelled(QStringLiteral("Garanzie per i tras&ferimenti"), Garanzie, form, "GaranzieLabel"),
-                    1);
+    left->addWidget(
+        labelled(QStringLiteral("Garanzie per i tras&ferimenti"), Garanzie, form, "GaranzieLabel"), 1);
 
     auto* categories = new QWidget(form);
     auto* categoriesLayout = new QVBoxLayout(categories);
@@ -457,10 +476,10 @@ QWidget* TRegistroTrattamenti::createForm()
     auto* right = new QVBoxLayout;
     right->setSpacing(4);
     right->addWidget(categories, 1);
-    right->addWidget(labelled(QStringLiteral("Cate&gorie di destinatari"), Destinatari, form, "DestinatariLabel"),
-                     1);
-    right->addWidget(labelled(QStringLiteral("Termini di &cancellazione dei dati"), TerminiCancellazione, form,
-                              "TerminiLabel"),
+    right->addWidget(
+        labelled(QStringLiteral("Cate&gorie di destinatari"), Destinatari, form, "DestinatariLabel"), 1);
+    right->addWidget(labelled(QStringLiteral("Termini di &cancellazione dei dati"), TerminiCancellazione,
+                              form, "TerminiLabel"),
                      1);
 
     auto* columns = new QHBoxLayout;
@@ -523,11 +542,13 @@ void TRegistroTrattamenti::updateCurrent()
     const QString proposal = proposedCategories(naturaId);
     CategorieDati->setPlaceholderText(
         proposal.isEmpty() ? QString() : QStringLiteral("Proposta dalla natura dei dati: %1").arg(proposal));
-    Proponi->setEnabled(row >= 0 && !proposal.isEmpty() && trattamento.hasField(QStringLiteral("CATEGORIE_DATI")));
+    Proponi->setEnabled(row >= 0 && !proposal.isEmpty() &&
+                        trattamento.hasField(QStringLiteral("CATEGORIE_DATI")));
 
     if (row < 0) {
-        Corrente->setText(QStringLiteral("Nessun trattamento: i trattamenti si inseriscono nella pagina \"Elenco "
-                                         "dei trattamenti dei dati\"."));
+        Corrente->setText(
+            QStringLiteral("Nessun trattamento: i trattamenti si inseriscono nella pagina \"Elenco "
+                           "dei trattamenti dei dati\"."));
         Mancanti->clear();
         return;
     }
@@ -540,8 +561,9 @@ void TRegistroTrattamenti::updateCurrent()
             natura = list.value(i, naturaIndex).toString();
     Corrente->setText(QStringLiteral("Trattamento: %1 – %2").arg(text(trattamento, row, "FINALITA"), natura));
     const QStringList lacking = missing(trattamento, row);
-    Mancanti->setText(lacking.isEmpty() ? QStringLiteral("Tutte le voci del registro sono compilate.")
-                                        : QStringLiteral("Da compilare: %1.").arg(lacking.join(QStringLiteral(", "))));
+    Mancanti->setText(lacking.isEmpty()
+                          ? QStringLiteral("Tutte le voci del registro sono compilate.")
+                          : QStringLiteral("Da compilare: %1.").arg(lacking.join(QStringLiteral(", "))));
     QPalette colours = Mancanti->palette();
     colours.setColor(QPalette::WindowText, lacking.isEmpty() ? kComplete : kIncomplete);
     Mancanti->setPalette(colours);
@@ -557,11 +579,11 @@ void TRegistroTrattamenti::proposeCategories()
     if (proposal.isEmpty())
         return;
     if (!text(trattamento, row, "CATEGORIE_DATI").trimmed().isEmpty() &&
-        core::MessageBox::show(core::MessageBox::Question, core::MessageBox::applicationTitle(),
-                               QStringLiteral("Sostituire le categorie di dati scritte con quelle proposte dalla "
-                                              "natura dei dati?"),
-                               core::MessageBox::Yes | core::MessageBox::No,
-                               core::MessageBox::No) != core::MessageBox::Yes)
+        core::MessageBox::show(
+            core::MessageBox::Question, core::MessageBox::applicationTitle(),
+            QStringLiteral("Sostituire le categorie di dati scritte con quelle proposte dalla "
+                           "natura dei dati?"),
+            core::MessageBox::Yes | core::MessageBox::No, core::MessageBox::No) != core::MessageBox::Yes)
         return;
     trattamento.edit();
     trattamento.fieldByName(QStringLiteral("CATEGORIE_DATI")).setValue(proposal);
@@ -595,7 +617,8 @@ bool TRegistroTrattamenti::postAll()
 void TRegistroTrattamenti::done(int result)
 {
     const QString action = QStringLiteral("chiudere il registro");
-    if (!PendingEdit::postOrDrop(m_dm.Anagrafica, action) || !PendingEdit::postOrDrop(m_dm.Trattamento, action))
+    if (!PendingEdit::postOrDrop(m_dm.Anagrafica, action) ||
+        !PendingEdit::postOrDrop(m_dm.Trattamento, action))
         return;
     if (!core::runCommand([this] {
             if (m_dm.DefTR.isActive())
@@ -626,8 +649,8 @@ void TRegistroTrattamenti::previewRegister()
     std::unique_ptr<ReportPreview> preview;
     {
         const WaitCursor wait;
-        preview = std::make_unique<ReportPreview>(TableDocumentExport::prepare(ProcessingRegister::build(m_dm)),
-                                                  this, caption());
+        preview = std::make_unique<ReportPreview>(
+            TableDocumentExport::prepare(ProcessingRegister::build(m_dm)), this, caption());
     }
     preview->exec();
 }

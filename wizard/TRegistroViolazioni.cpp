@@ -16,8 +16,8 @@
 #include "widgets/DBMemo.h"
 #include "widgets/DBNav.h"
 #include "widgets/DBTextEdit.h"
-#include "widgets/DateEdit.h"
 #include "widgets/DataSource.h"
+#include "widgets/DateEdit.h"
 #include "wizard/PendingEdit.h"
 
 #include <QGridLayout>
@@ -25,11 +25,11 @@
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSplitter>
-#include <QLineEdit>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -52,7 +52,8 @@ BreachDeadline deadlineOf(const db::Dataset& dataset, int row, const QDateTime& 
     const QVariant notified = valueOf(dataset, row, "NOTIFICATA");
     return BreachDeadline::compute(valueOf(dataset, row, "DATA_SCOPERTA").toDateTime(),
                                    valueOf(dataset, row, "DATA_NOTIFICA").toDateTime(),
-                                   notified.isNull() ? std::nullopt : std::optional<bool>(notified.toInt() != 0),
+                                   notified.isNull() ? std::nullopt
+                                                     : std::optional<bool>(notified.toInt() != 0),
                                    valueOf(dataset, row, "MOTIVO_RITARDO").toString(),
                                    valueOf(dataset, row, "MOTIVO_NOTIFICA").toString(), now);
 }
@@ -291,10 +292,7 @@ QWidget* TRegistroViolazioni::createList()
                       case Qt::ForegroundRole:
                           return deadline.missedWithoutReason() ? QVariant(kMissed) : QVariant();
                       case Qt::ToolTipRole:
-                          return deadline.missedWithoutReason()
-                                     ? QVariant(QStringLiteral("Termine non rispettato: indicare il motivo del "
-                                                               "ritardo"))
-                                     : QVariant();
+                          return deadline.text();
                       default:
                           return QVariant();
                       }
@@ -323,13 +321,16 @@ QWidget* TRegistroViolazioni::createForm()
     DataNotifica = when(dsViolazioni, "DATA_NOTIFICA", "DataNotifica");
     Termine = new QLabel(form);
     Termine->setObjectName(QStringLiteral("Termine"));
-    Termine->setWordWrap(true);
+    // One line, not wrapped: a wrapped label would size the scrolling form by its editors' preferred
+    // heights instead of their least ones.
     MotivoRitardo = memo(dsViolazioni, "MOTIVO_RITARDO", "MotivoRitardo", 2);
-    Riservatezza = new DBCheckBox(QStringLiteral("Riservate&zza"), dsViolazioni, QStringLiteral("RISERVATEZZA"));
+    Riservatezza =
+        new DBCheckBox(QStringLiteral("Riservate&zza"), dsViolazioni, QStringLiteral("RISERVATEZZA"));
     Riservatezza->setObjectName(QStringLiteral("Riservatezza"));
     Integrita = new DBCheckBox(QStringLiteral("&Integrità"), dsViolazioni, QStringLiteral("INTEGRITA"));
     Integrita->setObjectName(QStringLiteral("Integrita"));
-    Disponibilita = new DBCheckBox(QStringLiteral("Disponi&bilità"), dsViolazioni, QStringLiteral("DISPONIBILITA"));
+    Disponibilita =
+        new DBCheckBox(QStringLiteral("Disponi&bilità"), dsViolazioni, QStringLiteral("DISPONIBILITA"));
     Disponibilita->setObjectName(QStringLiteral("Disponibilita"));
     Descrizione = memo(dsViolazioni, "DESCRIZIONE", "Descrizione", 3);
     CategorieInteressati = memo(dsViolazioni, "CATEGORIE_INTERESSATI", "CategorieInteressati", 2);
@@ -382,8 +383,8 @@ QWidget* TRegistroViolazioni::createForm()
     // Second column: what happened and to whom.
     auto* what = new QVBoxLayout;
     what->setSpacing(4);
-    what->addWidget(labelled(QStringLiteral("&Descrizione dell'accaduto"), Descrizione, form, "DescrizioneLabel"),
-                    3);
+    what->addWidget(
+        labelled(QStringLiteral("&Descrizione dell'accaduto"), Descrizione, form, "DescrizioneLabel"), 3);
     what->addWidget(labelled(QStringLiteral("Categorie di interessa&ti"), CategorieInteressati, form,
                              "CategorieInteressatiLabel"),
                     2);
@@ -392,23 +393,23 @@ QWidget* TRegistroViolazioni::createForm()
     what->addWidget(labelled(QStringLiteral("Cate&gorie di registrazioni dei dati"), CategorieRegistrazioni,
                              form, "CategorieRegistrazioniLabel"),
                     2);
-    what->addWidget(labelled(QStringLiteral("Numer&o approssimativo di registrazioni"), NumRegistrazioni, form,
-                             "NumRegistrazioniLabel"));
+    what->addWidget(labelled(QStringLiteral("Numer&o approssimativo di registrazioni"), NumRegistrazioni,
+                             form, "NumRegistrazioniLabel"));
     grid->addLayout(what, 0, 1);
 
     // Third column: consequences, measures and who was told.
     auto* after = new QVBoxLayout;
     after->setSpacing(4);
-    after->addWidget(labelled(QStringLiteral("Probabili &conseguenze"), Conseguenze, form, "ConseguenzeLabel"),
-                     1);
+    after->addWidget(
+        labelled(QStringLiteral("Probabili &conseguenze"), Conseguenze, form, "ConseguenzeLabel"), 1);
     after->addWidget(labelled(QStringLiteral("&Misure adottate o proposte"), Misure, form, "MisureLabel"), 1);
     after->addWidget(Notificata);
     after->addWidget(labelled(QStringLiteral("&Perché è stata notificata o non lo è stata"), MotivoNotifica,
                               form, "MotivoNotificaLabel"),
                      1);
     after->addWidget(Comunicata);
-    after->addWidget(labelled(QStringLiteral("Perché è stata comunicata o non lo è stata"), MotivoComunicazione,
-                              form, "MotivoComunicazioneLabel"),
+    after->addWidget(labelled(QStringLiteral("Perché è stata comunicata o non lo è stata"),
+                              MotivoComunicazione, form, "MotivoComunicazioneLabel"),
                      1);
     grid->addLayout(after, 0, 2);
     for (int column = 0; column < 3; ++column)

@@ -39,7 +39,10 @@ struct ShownRegister
         if (!QTest::qWaitForWindowActive(&window) || QApplication::activeWindow() != &window)
             qFatal("the register was not shown");
     }
-    template <typename T> T* child(const char* name) const { return findNamed<T>(window, QLatin1String(name)); }
+    template <typename T> T* child(const char* name) const
+    {
+        return findNamed<T>(window, QLatin1String(name));
+    }
     widgets::DBGrid* grid() const { return child<widgets::DBGrid>("Trattamenti"); }
     QString count() const { return child<QLabel>("Conteggio")->text(); }
     // Selects the grid's row as the user does, which posts the row being left.
@@ -79,17 +82,19 @@ QVariant readBack(Program& p, qint64 id, const QString& column)
 // How many rows of the project the register's rule finds complete, from what another attachment reads.
 int completeRows(const Program& p)
 {
-    const QList<db::Row> rows = p.committed(QStringLiteral(
-        "select FINALITA, INTERESSATI, NATURA_ID, BASE_GIURIDICA, BASE_PARTICOLARI, CATEGORIE_DATI, DESTINATARI, "
-        "TRASFERIMENTI, GARANZIE, TERMINI_CANCELLAZIONE from TRATTAMENTO where PROJECT_ID = "
-        "(select min(ID) from PROJECTS)"));
-    const QStringList columns = {"FINALITA",       "INTERESSATI", "NATURA_ID",     "BASE_GIURIDICA",
-                                 "BASE_PARTICOLARI", "CATEGORIE_DATI", "DESTINATARI", "TRASFERIMENTI",
-                                 "GARANZIE",       "TERMINI_CANCELLAZIONE"};
+    const QList<db::Row> rows = p.committed(
+        QStringLiteral("select FINALITA, INTERESSATI, NATURA_ID, BASE_GIURIDICA, BASE_PARTICOLARI, "
+                       "CATEGORIE_DATI, DESTINATARI, "
+                       "TRASFERIMENTI, GARANZIE, TERMINI_CANCELLAZIONE from TRATTAMENTO where PROJECT_ID = "
+                       "(select min(ID) from PROJECTS)"));
+    const QStringList columns = {"FINALITA",         "INTERESSATI",          "NATURA_ID",   "BASE_GIURIDICA",
+                                 "BASE_PARTICOLARI", "CATEGORIE_DATI",       "DESTINATARI", "TRASFERIMENTI",
+                                 "GARANZIE",         "TERMINI_CANCELLAZIONE"};
     int complete = 0;
     for (const db::Row& row : rows)
-        if (ProcessingRegister::missingItems([&](const QString& c) { return row.value(columns.indexOf(c)); })
-                .isEmpty())
+        if (ProcessingRegister::missingItems([&](const QString& c) {
+                return row.value(columns.indexOf(c));
+            }).isEmpty())
             ++complete;
     return complete;
 }
@@ -119,8 +124,9 @@ private slots:
         QStringList items;
         for (QAction* a : strumenti->actions())
             items << a->text();
-        QCOMPARE(items.mid(0, 5), (QStringList{"Inserimento - Modifica Incarichi", "", "Registro dei &trattamenti",
-                                               "Registro delle &violazioni", ""}));
+        QCOMPARE(items.mid(0, 5),
+                 (QStringList{"Inserimento - Modifica Incarichi", "", "Registro dei &trattamenti",
+                              "Registro delle &violazioni", ""}));
 
         const QList<db::Row> rows = p.committed(QLatin1String(kProjectRows));
         QVERIFY(rows.size() >= 3);
@@ -180,12 +186,21 @@ private slots:
         QTest::addColumn<QString>("column");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("stored");
-        QTest::addRow("choice of art. 6") << "BaseGiuridica" << "BASE_GIURIDICA" << "c" << "c";
-        QTest::addRow("memo") << "Destinatari" << "DESTINATARI" << "Consulente del lavoro; INPS e INAIL"
+        QTest::addRow("choice of art. 6") << "BaseGiuridica"
+                                          << "BASE_GIURIDICA"
+                                          << "c"
+                                          << "c";
+        QTest::addRow("memo") << "Destinatari"
+                              << "DESTINATARI"
+                              << "Consulente del lavoro; INPS e INAIL"
                               << "Consulente del lavoro; INPS e INAIL";
-        QTest::addRow("line") << "Trasferimenti" << "TRASFERIMENTI" << "Svizzera (decisione di adeguatezza)"
+        QTest::addRow("line") << "Trasferimenti"
+                              << "TRASFERIMENTI"
+                              << "Svizzera (decisione di adeguatezza)"
                               << "Svizzera (decisione di adeguatezza)";
-        QTest::addRow("erasure") << "TerminiCancellazione" << "TERMINI_CANCELLAZIONE" << "10 anni dalla cessazione"
+        QTest::addRow("erasure") << "TerminiCancellazione"
+                                 << "TERMINI_CANCELLAZIONE"
+                                 << "10 anni dalla cessazione"
                                  << "10 anni dalla cessazione";
     }
     void formEditIsCommitted()
@@ -216,7 +231,8 @@ private slots:
             QCOMPARE(p.dm.Trattamento.state(), db::Dataset::Edit);
             s.selectRow(1);
             QCOMPARE(p.dm.Trattamento.state(), db::Dataset::Browse);
-            QCOMPARE(p.committedValue(QStringLiteral("select %1 from TRATTAMENTO where ID = %2").arg(column).arg(id))
+            QCOMPARE(p.committedValue(
+                          QStringLiteral("select %1 from TRATTAMENTO where ID = %2").arg(column).arg(id))
                          .toString(),
                      stored);
         }
@@ -229,10 +245,11 @@ private slots:
     {
         Program p;
         // Two rows lack an item each, whatever the sample holds.
-        p.execute({QStringLiteral("update TRATTAMENTO set DESTINATARI = null where ID = (select min(ID) from "
-                                  "TRATTAMENTO)"),
-                   QStringLiteral("update TRATTAMENTO set BASE_GIURIDICA = null where ID = (select max(ID) from "
-                                  "TRATTAMENTO)")});
+        p.execute(
+            {QStringLiteral("update TRATTAMENTO set DESTINATARI = null where ID = (select min(ID) from "
+                            "TRATTAMENTO)"),
+             QStringLiteral("update TRATTAMENTO set BASE_GIURIDICA = null where ID = (select max(ID) from "
+                            "TRATTAMENTO)")});
         ShownRegister s(p);
         const int rows = p.dm.Trattamento.recordCount();
         const int complete = completeRows(p);
@@ -264,13 +281,15 @@ private slots:
         QCOMPARE(s.window.completeCount(), complete + 1);
         QCOMPARE(s.count(), QStringLiteral("%1 trattamenti su %2 completi").arg(complete + 1).arg(rows));
         QCOMPARE(grid->model()->index(target, 0).data().toString(), QStringLiteral("completo"));
-        QCOMPARE(s.child<QLabel>("Mancanti")->text(), QStringLiteral("Tutte le voci del registro sono compilate."));
+        QCOMPARE(s.child<QLabel>("Mancanti")->text(),
+                 QStringLiteral("Tutte le voci del registro sono compilate."));
 
         // A transfer abroad asks for its safeguards.
         t.fieldByName(QStringLiteral("TRASFERIMENTI")).setValue(QStringLiteral("Stati Uniti"));
         t.fieldByName(QStringLiteral("GARANZIE")).setValue(QVariant());
         QCOMPARE(s.window.completeCount(), complete);
-        QVERIFY(s.child<QLabel>("Mancanti")->text().contains(QStringLiteral("Garanzie"), Qt::CaseInsensitive));
+        QVERIFY(
+            s.child<QLabel>("Mancanti")->text().contains(QStringLiteral("Garanzie"), Qt::CaseInsensitive));
     }
 
     // The art. 9/10 choice is open only where the nature of the data is sensitive, health or judicial.
@@ -312,7 +331,8 @@ private slots:
         MessageBox::setNextAnswer(MessageBox::No);
         QTest::mouseClick(s.child<QPushButton>("Proponi"), Qt::LeftButton);
         QCOMPARE(MessageBox::history().size(), 1);
-        QCOMPARE(t.fieldByName(QStringLiteral("CATEGORIE_DATI")).asString(), QStringLiteral("Scritto a mano"));
+        QCOMPARE(t.fieldByName(QStringLiteral("CATEGORIE_DATI")).asString(),
+                 QStringLiteral("Scritto a mano"));
     }
 
     // The company's contacts are posted and committed as soon as the focus leaves them.
@@ -370,7 +390,9 @@ private slots:
         QVERIFY(p.committedValue(QStringLiteral("select GARANZIE from TRATTAMENTO where ID = %1").arg(id))
                     .toString()
                     .contains(QStringLiteral("Clausole contrattuali tipo")));
-        QVERIFY(p.committedValue(QStringLiteral("select PEC from ANAGRAFICA")).toString().endsWith(QLatin1Char('x')));
+        QVERIFY(p.committedValue(QStringLiteral("select PEC from ANAGRAFICA"))
+                    .toString()
+                    .endsWith(QLatin1Char('x')));
     }
 
     // A post the database refuses (another user deleted the row meanwhile) keeps the row in edit with the
@@ -420,7 +442,8 @@ private slots:
         QTest::addRow("pdf") << "registro.pdf" << QString() << QByteArray("%PDF");
         QTest::addRow("rtf") << "registro.rtf" << QString() << QByteArray("{\\rtf");
         QTest::addRow("odt") << "registro.odt" << QString() << QByteArray("PK");
-        QTest::addRow("html by filter") << "registro" << "Pagina web (*.html)" << QByteArray("<");
+        QTest::addRow("html by filter") << "registro"
+                                        << "Pagina web (*.html)" << QByteArray("<");
         QTest::addRow("ods") << "registro.ods" << QString() << QByteArray("PK");
         QTest::addRow("csv") << "registro.csv" << QString() << QByteArray("\xEF\xBB\xBF");
     }
@@ -436,7 +459,8 @@ private slots:
         QTest::mouseClick(s.child<QPushButton>("EsportaBtn"), Qt::LeftButton);
         QCOMPARE(core::FileDialog::history().size(), 1);
         QCOMPARE(core::FileDialog::history().constFirst().filters.size(), 6);
-        const QString written = filter.isEmpty() ? out.filePath(name) : out.filePath(name + QStringLiteral(".html"));
+        const QString written =
+            filter.isEmpty() ? out.filePath(name) : out.filePath(name + QStringLiteral(".html"));
         QFile file(written);
         QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(written));
         QVERIFY(file.peek(start.size()) == start);
@@ -458,6 +482,26 @@ private slots:
 
     // Laid out at a small laptop's size and at a large screen's: nothing cut off or overlapping, every
     // mnemonic used once, Tab walks the company, the list, the row's items and the buttons.
+    // Placed where the user left it: the size and place kept in its own section of the settings file are
+    // those it opens with the next time.
+    void placementKept()
+    {
+        Program p;
+        QRect left;
+        {
+            ShownRegister s(p);
+            s.window.setGeometry(QRect(QPoint(40, 30), QSize(1000, 640)));
+            QTRY_COMPARE(s.window.size(), QSize(1000, 640));
+            left = s.window.geometry();
+            QTest::mouseClick(s.child<QPushButton>("ChiudiBtn"), Qt::LeftButton);
+            QVERIFY(!s.window.isVisible());
+        }
+        QVERIFY(p.fixture.get(QStringLiteral("RegistroTrattamenti"), QStringLiteral("NormPos")) !=
+                QStringLiteral("<missing>"));
+        ShownRegister again(p);
+        QCOMPARE(again.window.geometry(), left);
+    }
+
     void layoutAndKeyboard_data()
     {
         QTest::addColumn<QSize>("size");
@@ -496,10 +540,26 @@ private slots:
             walk << QApplication::focusWidget()->objectName();
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         }
-        QCOMPARE(walk, (QStringList{"Email", "Pec", "Telefono", "Rappresentante", "DpoNome", "DpoContatti",
-                                    "Contitolari", "Trattamenti", "BaseGiuridica", "BaseParticolari", "BaseNote",
-                                    "Trasferimenti", "Garanzie", "CategorieDati", "Proponi", "Destinatari",
-                                    "TerminiCancellazione", "AnteprimaBtn", "EsportaBtn", "ChiudiBtn"}));
+        QCOMPARE(walk, (QStringList{"Email",
+                                    "Pec",
+                                    "Telefono",
+                                    "Rappresentante",
+                                    "DpoNome",
+                                    "DpoContatti",
+                                    "Contitolari",
+                                    "Trattamenti",
+                                    "BaseGiuridica",
+                                    "BaseParticolari",
+                                    "BaseNote",
+                                    "Trasferimenti",
+                                    "Garanzie",
+                                    "CategorieDati",
+                                    "Proponi",
+                                    "Destinatari",
+                                    "TerminiCancellazione",
+                                    "AnteprimaBtn",
+                                    "EsportaBtn",
+                                    "ChiudiBtn"}));
     }
 };
 

@@ -16,10 +16,10 @@
 #include <QAbstractButton>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QLineEdit>
 #include <QToolButton>
 
 using core::MessageBox;
@@ -38,7 +38,10 @@ struct ShownRegister
         if (!QTest::qWaitForWindowActive(&window) || QApplication::activeWindow() != &window)
             qFatal("the register was not shown");
     }
-    template <typename T> T* child(const char* name) const { return findNamed<T>(window, QLatin1String(name)); }
+    template <typename T> T* child(const char* name) const
+    {
+        return findNamed<T>(window, QLatin1String(name));
+    }
     widgets::DBGrid* grid() const { return child<widgets::DBGrid>("Violazioni"); }
     QLabel* termine() const { return child<QLabel>("Termine"); }
     // The grid row showing the breach with this key, selected as the user does.
@@ -92,13 +95,15 @@ private slots:
     void opensFromStrumenti()
     {
         Program p;
-        p.execute({QStringLiteral("insert into VIOLAZIONI (PROJECT_ID, DATA_SCOPERTA, DESCRIZIONE) values ((select "
-                                  "min(ID) from PROJECTS), '2026-11-02 08:15', 'Posta inviata al destinatario "
-                                  "sbagliato')")});
-        const int stored = p.committedValue(QStringLiteral(
-                                                "select count(*) from VIOLAZIONI where PROJECT_ID = (select min(ID) "
-                                                "from PROJECTS)"))
-                               .toInt();
+        p.execute(
+            {QStringLiteral("insert into VIOLAZIONI (PROJECT_ID, DATA_SCOPERTA, DESCRIZIONE) values ((select "
+                            "min(ID) from PROJECTS), '2026-11-02 08:15', 'Posta inviata al destinatario "
+                            "sbagliato')")});
+        const int stored =
+            p.committedValue(
+                 QStringLiteral("select count(*) from VIOLAZIONI where PROJECT_ID = (select min(ID) "
+                                "from PROJECTS)"))
+                .toInt();
         QVERIFY(stored > 0);
         int shown = -1;
         WhenModal<TRegistroViolazioni> register_([&](TRegistroViolazioni& w) {
@@ -124,16 +129,38 @@ private slots:
         QTest::addColumn<bool>("red");
         const QDateTime later(QDate(2026, 12, 17), QTime(12, 0));
         const QDateTime within(QDate(2026, 12, 11), QTime(9, 0));
-        QTest::addRow("notified in time") << "2026-12-12 09:00" << "1" << "" << "" << later << false;
-        QTest::addRow("notified at the 72nd hour") << "2026-12-13 10:00" << "1" << "" << "" << later << false;
-        QTest::addRow("notified a minute late") << "2026-12-13 10:01" << "1" << "" << "" << later << true;
-        QTest::addRow("late with its reason") << "2026-12-14 10:00" << "1" << "Indagine forense in corso" << ""
-                                              << later << false;
-        QTest::addRow("not notified, term passed") << "" << "" << "" << "" << later << true;
-        QTest::addRow("not notified, term passed, reason") << "" << "" << "Attesa dati dal fornitore" << "" << later
-                                                           << false;
-        QTest::addRow("not notified, term running") << "" << "" << "" << "" << within << false;
-        QTest::addRow("not to be notified") << "" << "0" << "" << "Dati cifrati, nessun rischio" << later << false;
+        QTest::addRow("notified in time") << "2026-12-12 09:00"
+                                          << "1"
+                                          << ""
+                                          << "" << later << false;
+        QTest::addRow("notified at the 72nd hour") << "2026-12-13 10:00"
+                                                   << "1"
+                                                   << ""
+                                                   << "" << later << false;
+        QTest::addRow("notified a minute late") << "2026-12-13 10:01"
+                                                << "1"
+                                                << ""
+                                                << "" << later << true;
+        QTest::addRow("late with its reason") << "2026-12-14 10:00"
+                                              << "1"
+                                              << "Indagine forense in corso"
+                                              << "" << later << false;
+        QTest::addRow("not notified, term passed") << ""
+                                                   << ""
+                                                   << ""
+                                                   << "" << later << true;
+        QTest::addRow("not notified, term passed, reason") << ""
+                                                           << ""
+                                                           << "Attesa dati dal fornitore"
+                                                           << "" << later << false;
+        QTest::addRow("not notified, term running") << ""
+                                                    << ""
+                                                    << ""
+                                                    << "" << within << false;
+        QTest::addRow("not to be notified") << ""
+                                            << "0"
+                                            << ""
+                                            << "Dati cifrati, nessun rischio" << later << false;
     }
     void deadlineShown()
     {
@@ -144,18 +171,20 @@ private slots:
         QFETCH(QDateTime, now);
         QFETCH(bool, red);
         Program p;
-        p.execute({QStringLiteral("insert into VIOLAZIONI (PROJECT_ID, DATA_SCOPERTA, DATA_NOTIFICA, NOTIFICATA, "
-                                  "MOTIVO_RITARDO, MOTIVO_NOTIFICA, DESCRIZIONE) values ((select min(ID) from "
-                                  "PROJECTS), '2026-12-10 10:00', %1, %2, %3, %4, 'Caso di prova')")
-                       .arg(sqlTime(notifiedAt), notified.isEmpty() ? QStringLiteral("null") : notified,
-                            sqlText(delayReason), sqlText(notifyReason))});
+        p.execute(
+            {QStringLiteral("insert into VIOLAZIONI (PROJECT_ID, DATA_SCOPERTA, DATA_NOTIFICA, NOTIFICATA, "
+                            "MOTIVO_RITARDO, MOTIVO_NOTIFICA, DESCRIZIONE) values ((select min(ID) from "
+                            "PROJECTS), '2026-12-10 10:00', %1, %2, %3, %4, 'Caso di prova')")
+                 .arg(sqlTime(notifiedAt), notified.isEmpty() ? QStringLiteral("null") : notified,
+                      sqlText(delayReason), sqlText(notifyReason))});
         const qint64 id =
             p.committedValue(QStringLiteral("select ID from VIOLAZIONI where DESCRIZIONE = 'Caso di prova'"))
                 .toLongLong();
         ShownRegister s(p);
         s.window.setClock([now] { return now; });
         s.select(p, id);
-        QVERIFY2(s.termine()->text().contains(QStringLiteral("13/12/2026 10:00")), qPrintable(s.termine()->text()));
+        QVERIFY2(s.termine()->text().contains(QStringLiteral("13/12/2026 10:00")),
+                 qPrintable(s.termine()->text()));
         QCOMPARE(s.termine()->palette().color(QPalette::WindowText) == kRed, red);
         QCOMPARE(s.termine()->font().bold(), red);
         QCOMPARE(s.deadlineCell(Qt::DisplayRole).toString(), s.termine()->text());
@@ -236,7 +265,8 @@ private slots:
         QTest::mouseClick(s.child<QPushButton>("ChiudiBtn"), Qt::LeftButton);
         QVERIFY(s.window.isVisible());
         QCOMPARE(MessageBox::history().constLast().icon, MessageBox::Question);
-        QVERIFY(MessageBox::history().constLast().text.contains(QStringLiteral("scoperta"), Qt::CaseInsensitive));
+        QVERIFY(
+            MessageBox::history().constLast().text.contains(QStringLiteral("scoperta"), Qt::CaseInsensitive));
         QCOMPARE(p.dm.Violazioni.state(), db::Dataset::Insert);
         MessageBox::setNextAnswer(MessageBox::Yes);
         QTest::mouseClick(s.child<QPushButton>("ChiudiBtn"), Qt::LeftButton);
@@ -248,9 +278,10 @@ private slots:
     void exportAndPreview()
     {
         Program p;
-        p.execute({QStringLiteral("insert into VIOLAZIONI (PROJECT_ID, DATA_SCOPERTA, DESCRIZIONE) values ((select "
-                                  "min(ID) from PROJECTS), '2026-11-02 08:15', 'Posta inviata al destinatario "
-                                  "sbagliato')")});
+        p.execute(
+            {QStringLiteral("insert into VIOLAZIONI (PROJECT_ID, DATA_SCOPERTA, DESCRIZIONE) values ((select "
+                            "min(ID) from PROJECTS), '2026-11-02 08:15', 'Posta inviata al destinatario "
+                            "sbagliato')")});
         ShownRegister s(p);
         QTemporaryDir out;
         core::FileDialog::setNextAnswer(out.filePath(QStringLiteral("violazioni.csv")));
@@ -270,6 +301,26 @@ private slots:
         QTest::mouseClick(s.child<QPushButton>("AnteprimaBtn"), Qt::LeftButton);
         QVERIFY(preview.seen());
         QVERIFY(pages > 0);
+    }
+
+    // Placed where the user left it: the size and place kept in its own section of the settings file are
+    // those it opens with the next time.
+    void placementKept()
+    {
+        Program p;
+        QRect left;
+        {
+            ShownRegister s(p);
+            s.window.setGeometry(QRect(QPoint(40, 30), QSize(1000, 640)));
+            QTRY_COMPARE(s.window.size(), QSize(1000, 640));
+            left = s.window.geometry();
+            QTest::mouseClick(s.child<QPushButton>("ChiudiBtn"), Qt::LeftButton);
+            QVERIFY(!s.window.isVisible());
+        }
+        QVERIFY(p.fixture.get(QStringLiteral("RegistroViolazioni"), QStringLiteral("NormPos")) !=
+                QStringLiteral("<missing>"));
+        ShownRegister again(p);
+        QCOMPARE(again.window.geometry(), left);
     }
 
     void layoutAndKeyboard_data()
