@@ -395,6 +395,50 @@ private slots:
                     .endsWith(QLatin1Char('x')));
     }
 
+    // The session ends (the desktop logs out, a signal) while the register is open over page 0: what it holds
+    // is posted and committed all the same, with nobody asked.
+    void sessionEndKeepsTheEdit()
+    {
+        Program p;
+        ShownRegister s(p);
+        s.selectRow(0);
+        const qint64 id = p.dm.Trattamento.fieldByName(QStringLiteral("ID")).value().toLongLong();
+        auto* memo = s.child<widgets::DBMemo>("TerminiCancellazione");
+        memo->setFocus();
+        QTest::keyClicks(memo, QStringLiteral("Sei mesi. "));
+        auto* phone = s.child<widgets::DBTextEdit>("Telefono");
+        phone->setFocus();
+        QTest::keyClick(phone, Qt::Key_End);
+        QTest::keyClicks(phone, QStringLiteral(" int. 2"));
+        QVERIFY(p.dm.Trattamento.isEditing());
+        QVERIFY(p.dm.Anagrafica.isEditing());
+        p.w().endSession();
+        QVERIFY(MessageBox::history().isEmpty());
+        QVERIFY(p.committedValue(
+                     QStringLiteral("select TERMINI_CANCELLAZIONE from TRATTAMENTO where ID = %1").arg(id))
+                    .toString()
+                    .contains(QStringLiteral("Sei mesi. ")));
+        QVERIFY(p.committedValue(QStringLiteral("select TELEFONO from ANAGRAFICA"))
+                    .toString()
+                    .endsWith(QStringLiteral(" int. 2")));
+    }
+
+    // Without a company row there is nothing to add the contacts to: the fields are read-only and a note
+    // says where the company is entered.
+    void noCompanyYet()
+    {
+        Program p(QStringLiteral("db/privacydb.fdb"));
+        QVERIFY(p.committed(QStringLiteral("select ID from ANAGRAFICA")).isEmpty());
+        ShownRegister s(p);
+        QVERIFY(s.child<QLabel>("CompanyNote")->isVisible());
+        auto* email = s.child<widgets::DBTextEdit>("Email");
+        QVERIFY(email->isReadOnly());
+        email->setFocus();
+        QTest::keyClicks(email, QStringLiteral("a@b.it"));
+        QCOMPARE(p.dm.Anagrafica.state(), db::Dataset::Browse);
+        QVERIFY(p.dm.Anagrafica.isEmpty());
+    }
+
     // A post the database refuses (another user deleted the row meanwhile) keeps the row in edit with the
     // data layer's message; closing then asks, and No keeps the window, Yes drops the edit.
     void refusedPostIsKept()
