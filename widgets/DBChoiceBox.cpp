@@ -25,23 +25,36 @@ void DBChoiceBox::setChoices(const QList<Choice>& choices, const QString& none)
 {
     m_choices = choices;
     m_none = none;
+    m_showing = true;
+    clear();
+    addItem(m_none, QString());
+    for (const Choice& c : std::as_const(m_choices))
+        addItem(c.label, c.code);
+    m_showing = false;
     showField();
 }
 
 void DBChoiceBox::showField()
 {
     m_showing = true;
-    clear();
-    addItem(m_none, QString());
-    for (const Choice& c : std::as_const(m_choices))
-        addItem(c.label, c.code);
+    // The items stay; only a stored code that is none of them has an item of its own, at the end.
+    const int fixed = static_cast<int>(m_choices.size()) + 1;
     const QString stored = code();
     int index = stored.isEmpty() ? 0 : findData(stored);
-    if (index < 0) {
-        addItem(stored, stored);
-        index = count() - 1;
+    if (index >= fixed || index < 0) {
+        while (count() > fixed)
+            removeItem(count() - 1);
+        index = 0;
+        if (!stored.isEmpty()) {
+            addItem(stored, stored);
+            index = count() - 1;
+        }
+    } else {
+        while (count() > fixed)
+            removeItem(count() - 1);
     }
-    setCurrentIndex(index);
+    if (currentIndex() != index)
+        setCurrentIndex(index);
     m_showing = false;
     setEnabled(m_link.canModify());
 }
