@@ -9,8 +9,11 @@ DBChoiceBox::DBChoiceBox(QWidget* parent) : QComboBox(parent)
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     connect(&m_link, &FieldLink::changed, this, &DBChoiceBox::showField);
     connect(this, &QComboBox::activated, this, [this](int index) {
-        if (!m_showing)
-            m_link.modify(itemData(index).toString().isEmpty() ? QVariant() : itemData(index));
+        if (m_showing)
+            return;
+        m_link.modify(itemData(index).toString().isEmpty() ? QVariant() : itemData(index));
+        // The box's own write does not notify it: an unknown code's item goes now that another is chosen.
+        showField();
     });
     showField();
 }

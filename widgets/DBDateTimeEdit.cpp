@@ -2,6 +2,7 @@
 
 #include "DateEdit.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
 
@@ -46,11 +47,9 @@ DBDateTimeEdit::DBDateTimeEdit(QWidget* parent) : QWidget(parent)
     setTabOrder(m_date, m_time);
     connect(&m_link, &FieldLink::changed, this, &DBDateTimeEdit::showField);
     connect(m_time, &QLineEdit::textEdited, this, &DBDateTimeEdit::timeTyped);
-    // A half-typed time gives way to the stored one.
-    connect(m_time, &QLineEdit::editingFinished, this, [this] {
-        if (!shownTime().isValid())
-            showField();
-    });
+    // A half-typed time gives way to the stored one when the editor is left; the mask's own signal for
+    // that (editingFinished) stays silent while the text is incomplete.
+    m_time->installEventFilter(this);
     showField();
 }
 
@@ -62,6 +61,13 @@ DBDateTimeEdit::DBDateTimeEdit(DataSource* source, const QString& field, QWidget
 }
 
 DBDateTimeEdit::~DBDateTimeEdit() = default;
+
+bool DBDateTimeEdit::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_time && event->type() == QEvent::FocusOut && !shownTime().isValid())
+        showField();
+    return QWidget::eventFilter(watched, event);
+}
 
 QTime DBDateTimeEdit::shownTime() const
 {
@@ -95,7 +101,8 @@ void DBDateTimeEdit::showField()
 void DBDateTimeEdit::dateTyped()
 {
     if (m_date->isEmpty()) {
-        m_link.modify(QVariant());
+        if (m_link.modify(QVariant()))
+            m_time->setEnabled(false);
         return;
     }
     const QDateTime typed = dateTime();

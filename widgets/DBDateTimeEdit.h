@@ -33,6 +33,9 @@ public:
     // The value shown; invalid while the date is empty or incomplete.
     QDateTime dateTime() const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     class DatePart;
     friend class DatePart;
