@@ -43,10 +43,10 @@ const QString& Authorisations::nobodyText()
 report::PreparedReport Authorisations::prepare(TDMMain& dm, int* persons)
 {
     db::Query query(&dm.DefTR);
-    query.setSql(QStringLiteral(
-        "select F.ID, F.USERID, F.RAGSOC, F.LUOGO_NASCITA, F.DATA_NASCITA, I.INCARICO, I.PASS "
-        "from FIGURE F join INCARICHI I on F.INCARICO_ID = I.ID "
-        "where F.PROJECT_ID = :PROJECT and I.PASS > 1 order by F.RAGSOC ascending, F.ID"));
+    query.setSql(
+        QStringLiteral("select F.ID, F.USERID, F.RAGSOC, F.LUOGO_NASCITA, F.DATA_NASCITA, I.INCARICO, I.PASS "
+                       "from FIGURE F join INCARICHI I on F.INCARICO_ID = I.ID "
+                       "where F.PROJECT_ID = :PROJECT and I.PASS > 1 order by F.RAGSOC ascending, F.ID"));
     query.setParameter(QStringLiteral("PROJECT"), RegisterRows::projectId(dm));
     query.execute();
     const QHash<qint64, QString> functions = ProcessingRegister::functionsByPerson(dm);
@@ -88,8 +88,8 @@ report::PreparedReport Authorisations::prepare(TDMMain& dm, int* persons)
         QString reason;
         std::optional<QByteArray> bytes = core::WholeFile::read(path, &reason);
         if (!bytes)
-            throw core::Error(
-                QStringLiteral("Impossibile leggere la lettera di autorizzazione \"%1\": %2").arg(path, reason));
+            throw core::Error(QStringLiteral("Impossibile leggere la lettera di autorizzazione \"%1\": %2")
+                                  .arg(path, reason));
         return std::move(*bytes);
     };
     const report::ReportLayout reportLayout = report::ReportLayout::read(layout());

@@ -47,12 +47,12 @@ report::TableDocument BreachRegister::build(TDMMain& dm, const QDateTime& now)
         dm, {QStringLiteral("VIOLAZIONI"),
              QStringLiteral("V"),
              {QStringLiteral("ID"), QStringLiteral("DATA_VIOLAZIONE"), QStringLiteral("DATA_SCOPERTA"),
-              QStringLiteral("DATA_NOTIFICA"), QStringLiteral("MOTIVO_RITARDO"), QStringLiteral("RISERVATEZZA"),
-              QStringLiteral("INTEGRITA"), QStringLiteral("DISPONIBILITA"), QStringLiteral("DESCRIZIONE"),
-              QStringLiteral("CATEGORIE_INTERESSATI"), QStringLiteral("NUM_INTERESSATI"),
-              QStringLiteral("CATEGORIE_REGISTRAZIONI"), QStringLiteral("NUM_REGISTRAZIONI"),
-              QStringLiteral("CONSEGUENZE"), QStringLiteral("MISURE"), QStringLiteral("NOTIFICATA"),
-              QStringLiteral("MOTIVO_NOTIFICA"), QStringLiteral("COMUNICATA"),
+              QStringLiteral("DATA_NOTIFICA"), QStringLiteral("MOTIVO_RITARDO"),
+              QStringLiteral("RISERVATEZZA"), QStringLiteral("INTEGRITA"), QStringLiteral("DISPONIBILITA"),
+              QStringLiteral("DESCRIZIONE"), QStringLiteral("CATEGORIE_INTERESSATI"),
+              QStringLiteral("NUM_INTERESSATI"), QStringLiteral("CATEGORIE_REGISTRAZIONI"),
+              QStringLiteral("NUM_REGISTRAZIONI"), QStringLiteral("CONSEGUENZE"), QStringLiteral("MISURE"),
+              QStringLiteral("NOTIFICATA"), QStringLiteral("MOTIVO_NOTIFICA"), QStringLiteral("COMUNICATA"),
               QStringLiteral("MOTIVO_COMUNICAZIONE")},
              {},
              QStringLiteral("VIOLAZIONI V"),
@@ -82,10 +82,9 @@ report::TableDocument BreachRegister::build(TDMMain& dm, const QDateTime& now)
             nature << QStringLiteral("perdita di disponibilità");
 
         const std::optional<bool> notified = flag(v("NOTIFICATA"));
-        QString notification = !notified ? TableDocumentExport::missingText()
-                               : *notified
-                                   ? QStringLiteral("Sì, il ") + filled(moment(v("DATA_NOTIFICA")))
-                                   : QStringLiteral("No");
+        QString notification = !notified   ? TableDocumentExport::missingText()
+                               : *notified ? QStringLiteral("Sì, il ") + filled(moment(v("DATA_NOTIFICA")))
+                                           : QStringLiteral("No");
         if (!t("MOTIVO_NOTIFICA").isEmpty())
             notification += QStringLiteral("\nMotivo: ") + t("MOTIVO_NOTIFICA");
         else if (notified == false)
@@ -93,15 +92,15 @@ report::TableDocument BreachRegister::build(TDMMain& dm, const QDateTime& now)
         if (!t("MOTIVO_RITARDO").isEmpty())
             notification += QStringLiteral("\nMotivo del ritardo: ") + t("MOTIVO_RITARDO");
 
-        const report::BreachDeadline deadline = report::BreachDeadline::compute(
-            v("DATA_SCOPERTA").toDateTime(), v("DATA_NOTIFICA").toDateTime(), notified, t("MOTIVO_RITARDO"),
-            t("MOTIVO_NOTIFICA"), now);
+        const report::BreachDeadline deadline =
+            report::BreachDeadline::compute(v("DATA_SCOPERTA").toDateTime(), v("DATA_NOTIFICA").toDateTime(),
+                                            notified, t("MOTIVO_RITARDO"), t("MOTIVO_NOTIFICA"), now);
         QString term = deadline.text();
         if (deadline.missedWithoutReason())
             term += QStringLiteral("\nMotivo del ritardo: ") + TableDocumentExport::missingText();
 
         const std::optional<bool> communicated = flag(v("COMUNICATA"));
-        QString communication = !communicated ? TableDocumentExport::missingText()
+        QString communication = !communicated   ? TableDocumentExport::missingText()
                                 : *communicated ? QStringLiteral("Sì")
                                                 : QStringLiteral("No");
         if (!t("MOTIVO_COMUNICAZIONE").isEmpty())
@@ -109,17 +108,12 @@ report::TableDocument BreachRegister::build(TDMMain& dm, const QDateTime& now)
         else if (communicated == false)
             communication += QStringLiteral("\nMotivo: ") + TableDocumentExport::missingText();
 
-        breaches.rows.append({v("DATA_VIOLAZIONE").isNull() ? QStringLiteral("non nota") : moment(v("DATA_VIOLAZIONE")),
-                              filled(moment(v("DATA_SCOPERTA"))),
-                              filled(nature.join(QStringLiteral(", "))),
-                              filled(t("DESCRIZIONE")),
-                              countedCategories(t("CATEGORIE_INTERESSATI"), v("NUM_INTERESSATI")),
-                              countedCategories(t("CATEGORIE_REGISTRAZIONI"), v("NUM_REGISTRAZIONI")),
-                              filled(t("CONSEGUENZE")),
-                              filled(t("MISURE")),
-                              notification,
-                              term,
-                              communication});
+        breaches.rows.append(
+            {v("DATA_VIOLAZIONE").isNull() ? QStringLiteral("non nota") : moment(v("DATA_VIOLAZIONE")),
+             filled(moment(v("DATA_SCOPERTA"))), filled(nature.join(QStringLiteral(", "))),
+             filled(t("DESCRIZIONE")), countedCategories(t("CATEGORIE_INTERESSATI"), v("NUM_INTERESSATI")),
+             countedCategories(t("CATEGORIE_REGISTRAZIONI"), v("NUM_REGISTRAZIONI")),
+             filled(t("CONSEGUENZE")), filled(t("MISURE")), notification, term, communication});
     }
 
     report::TableDocument document;

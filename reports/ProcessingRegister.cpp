@@ -61,6 +61,17 @@ QString lines(const QList<std::pair<QString, QString>>& items)
     return out.join(QLatin1Char('\n'));
 }
 
+// One assignment of the task page as a line of functions: "Struttura: ...; Strumenti: ...; ...".
+QString functionLine(const QString& structure, const QString& tools, const QString& responsibility,
+                     const QString& more)
+{
+    return lines({{QStringLiteral("Struttura"), structure.trimmed()},
+                  {QStringLiteral("Strumenti"), tools.trimmed()},
+                  {QStringLiteral("Responsabilità"), responsibility.trimmed()},
+                  {QStringLiteral("Responsabilità aggiuntive"), more.trimmed()}})
+        .replace(QLatin1Char('\n'), QStringLiteral("; "));
+}
+
 } // namespace
 
 QStringList ProcessingRegister::controllerHeading(TDMMain& dm)
@@ -106,8 +117,9 @@ QStringList ProcessingRegister::controllerHeading(TDMMain& dm)
         contacts << QStringLiteral("PEC ") + t("PEC");
     if (!t("TELEFONO").isEmpty())
         contacts << QStringLiteral("telefono ") + t("TELEFONO");
-    out << QStringLiteral("Dati di contatto del titolare: ") +
-               (contacts.isEmpty() ? TableDocumentExport::missingText() : contacts.join(QStringLiteral(", ")));
+    out << QStringLiteral("Dati di contatto del titolare: ") + (contacts.isEmpty()
+                                                                    ? TableDocumentExport::missingText()
+                                                                    : contacts.join(QStringLiteral(", ")));
     QStringList dpo;
     for (const QString& part : {t("DPO_NOME"), t("DPO_CONTATTI")})
         if (!part.isEmpty())
@@ -188,7 +200,9 @@ bool ProcessingRegister::needsSpecialBasis(int naturaId)
 
 QStringList ProcessingRegister::missingItems(const std::function<QVariant(const QString& column)>& value)
 {
-    const auto empty = [&](const char* column) { return textOf(value(QString::fromLatin1(column))).isEmpty(); };
+    const auto empty = [&](const char* column) {
+        return textOf(value(QString::fromLatin1(column))).isEmpty();
+    };
     QStringList out;
     if (empty("FINALITA"))
         out << kPurpose;
@@ -226,13 +240,10 @@ QHash<qint64, QString> ProcessingRegister::functionsByPerson(TDMMain& dm)
              QStringLiteral("P.ID")});
     QHash<qint64, QString> out;
     for (int r = 0; r < assignments.size(); ++r) {
-        const QString line = lines({{QStringLiteral("Struttura"), assignments.text(r, QStringLiteral("STRUTTURA"))},
-                                    {QStringLiteral("Strumenti"), assignments.text(r, QStringLiteral("STRUMENTI"))},
-                                    {QStringLiteral("Responsabilità"),
-                                     assignments.text(r, QStringLiteral("RESPONSABILITA"))},
-                                    {QStringLiteral("Responsabilità aggiuntive"),
-                                     assignments.text(r, QStringLiteral("RESP_AGGIUNTIVA"))}})
-                                 .replace(QLatin1Char('\n'), QStringLiteral("; "));
+        const QString line = functionLine(assignments.text(r, QStringLiteral("STRUTTURA")),
+                                          assignments.text(r, QStringLiteral("STRUMENTI")),
+                                          assignments.text(r, QStringLiteral("RESPONSABILITA")),
+                                          assignments.text(r, QStringLiteral("RESP_AGGIUNTIVA")));
         if (line.isEmpty())
             continue;
         QString& text = out[assignments.value(r, QStringLiteral("FIGURA_ID")).toLongLong()];
@@ -246,25 +257,27 @@ QHash<qint64, QString> ProcessingRegister::functionsByPerson(TDMMain& dm)
 report::TableDocument ProcessingRegister::build(TDMMain& dm)
 {
     const RegisterRows rows(
-        dm, {QStringLiteral("TRATTAMENTO"),
-             QStringLiteral("T"),
-             {QStringLiteral("ID"), QStringLiteral("FINALITA"), QStringLiteral("INTERESSATI"),
-              QStringLiteral("NATURA_ID"), QStringLiteral("UBICAZIONELOGICA"), QStringLiteral("UBICAZIONEFISICA"),
-              QStringLiteral("COPIESICUREZZA"), QStringLiteral("UBICAZIONECOPIE"), QStringLiteral("STRUMENTI"),
-              QStringLiteral("BASE_GIURIDICA"), QStringLiteral("BASE_PARTICOLARI"), QStringLiteral("BASE_NOTE"),
-              QStringLiteral("CATEGORIE_DATI"), QStringLiteral("DESTINATARI"), QStringLiteral("TRASFERIMENTI"),
-              QStringLiteral("GARANZIE"), QStringLiteral("TERMINI_CANCELLAZIONE"), QStringLiteral("CREATO"),
-              QStringLiteral("MODIFICATO")},
-             {QStringLiteral("N.NATURA as NATURA"), QStringLiteral("S.STRUTTURA as STRUTTURA"),
-              QStringLiteral("C.STRUTTURA as CONCORRENTI")},
-             QStringLiteral("TRATTAMENTO T left join NATURA_DATI N on N.ID = T.NATURA_ID "
-                            "left join STRUTTURE S on S.ID = T.STRUTTURA_ID "
-                            "left join STRUTTURE C on C.ID = T.CONCORRENTI_ID"),
-             QStringLiteral("T.PROJECT_ID = :PROJECT"),
-             QStringLiteral("T.ID")});
+        dm,
+        {QStringLiteral("TRATTAMENTO"),
+         QStringLiteral("T"),
+         {QStringLiteral("ID"), QStringLiteral("FINALITA"), QStringLiteral("INTERESSATI"),
+          QStringLiteral("NATURA_ID"), QStringLiteral("UBICAZIONELOGICA"), QStringLiteral("UBICAZIONEFISICA"),
+          QStringLiteral("COPIESICUREZZA"), QStringLiteral("UBICAZIONECOPIE"), QStringLiteral("STRUMENTI"),
+          QStringLiteral("BASE_GIURIDICA"), QStringLiteral("BASE_PARTICOLARI"), QStringLiteral("BASE_NOTE"),
+          QStringLiteral("CATEGORIE_DATI"), QStringLiteral("DESTINATARI"), QStringLiteral("TRASFERIMENTI"),
+          QStringLiteral("GARANZIE"), QStringLiteral("TERMINI_CANCELLAZIONE"), QStringLiteral("CREATO"),
+          QStringLiteral("MODIFICATO")},
+         {QStringLiteral("N.NATURA as NATURA"), QStringLiteral("S.STRUTTURA as STRUTTURA"),
+          QStringLiteral("C.STRUTTURA as CONCORRENTI")},
+         QStringLiteral("TRATTAMENTO T left join NATURA_DATI N on N.ID = T.NATURA_ID "
+                        "left join STRUTTURE S on S.ID = T.STRUTTURA_ID "
+                        "left join STRUTTURE C on C.ID = T.CONCORRENTI_ID"),
+         QStringLiteral("T.PROJECT_ID = :PROJECT"),
+         QStringLiteral("T.ID")});
 
     // the measures of the five lists, referred to by every row
-    report::TableSheet measures{measuresSheet(), {QStringLiteral("Tipo di misura"), QStringLiteral("Misura")}, {}};
+    report::TableSheet measures{
+        measuresSheet(), {QStringLiteral("Tipo di misura"), QStringLiteral("Misura")}, {}};
     {
         db::Query query(&dm.DefTR);
         query.setSql(QStringLiteral("select TIPO, MISURA from MISURE_ELETTRONICHE order by ORDINE, ID"));
@@ -274,24 +287,27 @@ report::TableDocument ProcessingRegister::build(TDMMain& dm)
                 if (row.value(0).toString() == QLatin1String(kind))
                     measures.rows.append({QString::fromUtf8(label), textOf(row.value(1))});
     }
-    const QString measuresNote =
-        QStringLiteral("Misure generali: le %1 misure della tabella \"%2\"").arg(measures.rows.size()).arg(measuresSheet());
+    const QString measuresNote = QStringLiteral("Misure generali: le %1 misure della tabella \"%2\"")
+                                     .arg(measures.rows.size())
+                                     .arg(measuresSheet());
 
-    report::TableSheet operations{registerSheet(),
-                                  {QStringLiteral("Trattamento (finalità o attività)"),
-                                   QStringLiteral("Basi giuridiche"), kSubjects, kDataCategories, kRecipients,
-                                   QStringLiteral("Trasferimenti verso paesi terzi o organizzazioni internazionali"),
-                                   kErasure, QStringLiteral("Misure di sicurezza tecniche e organizzative"),
-                                   QStringLiteral("Creato il"), QStringLiteral("Ultima modifica")},
-                                  {}};
+    report::TableSheet operations{
+        registerSheet(),
+        {QStringLiteral("Trattamento (finalità o attività)"), QStringLiteral("Basi giuridiche"), kSubjects,
+         kDataCategories, kRecipients,
+         QStringLiteral("Trasferimenti verso paesi terzi o organizzazioni internazionali"), kErasure,
+         QStringLiteral("Misure di sicurezza tecniche e organizzative"), QStringLiteral("Creato il"),
+         QStringLiteral("Ultima modifica")},
+        {}};
     QDateTime lastChange;
     for (int r = 0; r < rows.size(); ++r) {
         const auto t = [&](const char* column) { return rows.text(r, QString::fromLatin1(column)); };
 
         QString purpose = filled(t("FINALITA"));
-        const QString structures = lines({{QStringLiteral("Struttura di riferimento"), t("STRUTTURA")},
-                                          {QStringLiteral("Altre strutture che concorrono"),
-                                           t("CONCORRENTI") == t("STRUTTURA") ? QString() : t("CONCORRENTI")}});
+        const QString structures =
+            lines({{QStringLiteral("Struttura di riferimento"), t("STRUTTURA")},
+                   {QStringLiteral("Altre strutture che concorrono"),
+                    t("CONCORRENTI") == t("STRUTTURA") ? QString() : t("CONCORRENTI")}});
         if (!structures.isEmpty())
             purpose += QLatin1Char('\n') + structures;
 
@@ -326,28 +342,23 @@ report::TableDocument ProcessingRegister::build(TDMMain& dm)
                 lastChange = when;
         }
         operations.rows.append({purpose, bases, filled(t("INTERESSATI")), categories,
-                                filled(t("DESTINATARI")), transfers, filled(t("TERMINI_CANCELLAZIONE")), security,
-                                moment(rows.value(r, QStringLiteral("CREATO"))),
+                                filled(t("DESTINATARI")), transfers, filled(t("TERMINI_CANCELLAZIONE")),
+                                security, moment(rows.value(r, QStringLiteral("CREATO"))),
                                 moment(rows.value(r, QStringLiteral("MODIFICATO")))});
     }
 
     // the system administrators: the persons of role code 4, with their functions
-    report::TableSheet administrators{
-        administratorsSheet(),
-        {QStringLiteral("Cognome e nome"), QStringLiteral("Incarico"),
-         QStringLiteral("Funzioni attribuite (ambiti di operatività)")},
-        {}};
-    {
-        const QHash<qint64, QString> functions = functionsByPerson(dm);
-        db::Query query(&dm.DefTR);
-        query.setSql(QStringLiteral("select F.ID, F.RAGSOC, I.INCARICO from FIGURE F "
-                                    "join INCARICHI I on I.ID = F.INCARICO_ID "
-                                    "where F.PROJECT_ID = :PROJECT and I.PASS = 4 order by F.RAGSOC, F.ID"));
-        query.setParameter(QStringLiteral("PROJECT"), RegisterRows::projectId(dm));
-        query.execute();
-        for (const db::Row& row : query.rows())
-            administrators.rows.append({filled(textOf(row.value(1))), textOf(row.value(2)),
-                                        filled(functions.value(row.value(0).toLongLong()))});
+    report::TableSheet administrators{administratorsSheet(),
+                                      {QStringLiteral("Cognome e nome"), QStringLiteral("Incarico"),
+                                       QStringLiteral("Funzioni attribuite (ambiti di operatività)")},
+                                      {}};
+    for (const TDMMain::AmministratoreSistema& person : dm.GetAmministratoriSistema()) {
+        QStringList functions;
+        for (const TDMMain::Funzione& f : person.funzioni)
+            functions << functionLine(f.struttura, f.strumenti, f.responsabilita, f.respAggiuntiva);
+        functions.removeAll(QString());
+        administrators.rows.append({filled(person.ragsoc.trimmed()), person.incarico.trimmed(),
+                                    filled(functions.join(QLatin1Char('\n')))});
     }
 
     report::TableDocument document;

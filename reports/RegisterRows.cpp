@@ -22,7 +22,8 @@ RegisterRows::RegisterRows(TDMMain& dm, const Select& select)
         m_index.insert(expression.mid(as + 4).trimmed().toUpper(), int(m_index.size()));
         expressions << expression;
     }
-    QString sql = QStringLiteral("select %1 from %2").arg(expressions.join(QStringLiteral(", ")), select.from);
+    QString sql =
+        QStringLiteral("select %1 from %2").arg(expressions.join(QStringLiteral(", ")), select.from);
     if (!select.where.isEmpty())
         sql += QStringLiteral(" where ") + select.where;
     if (!select.orderBy.isEmpty())

@@ -138,7 +138,8 @@ void appendTable(QByteArray& out, const report::TableSheet& sheet)
 // The document as the DPS is printed: rendered and cut into pages.
 std::unique_ptr<richtext::RtfPagedLayout> paged(const report::TableDocument& document)
 {
-    richtext::RtfRendering rendering = richtext::RtfTextRenderer::render(TableDocumentExport::toRtf(document));
+    richtext::RtfRendering rendering =
+        richtext::RtfTextRenderer::render(TableDocumentExport::toRtf(document));
     rendering.body->setMetaInformation(QTextDocument::DocumentTitle, document.title);
     return std::make_unique<richtext::RtfPagedLayout>(std::move(rendering));
 }
@@ -171,7 +172,7 @@ std::optional<TableDocumentExport::Format> TableDocumentExport::formatOf(const Q
 
 QStringList TableDocumentExport::extensions()
 {
-    return {QStringLiteral("pdf"), QStringLiteral("rtf"), QStringLiteral("odt"),
+    return {QStringLiteral("pdf"),  QStringLiteral("rtf"), QStringLiteral("odt"),
             QStringLiteral("html"), QStringLiteral("ods"), QStringLiteral("csv")};
 }
 
@@ -181,18 +182,19 @@ QByteArray TableDocumentExport::toRtf(const report::TableDocument& document)
     QByteArray out = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1040{\\fonttbl{\\f0\\fswiss Arial;}}";
     out += kColorTable;
     out += "\n{\\info{\\title " + richtext::RtfTextCodec::encode(document.title) + "}}\n";
-    out += "\\paperw" + number(kPaperWidth) + "\\paperh" + number(kPaperHeight) + "\\margl" + number(kMargin) +
-           "\\margr" + number(kMargin) + "\\margt" + number(kMargin) + "\\margb" + number(kMargin) +
-           "\\landscape\n\\sectd\\headery567\\footery567\n";
+    out += "\\paperw" + number(kPaperWidth) + "\\paperh" + number(kPaperHeight) + "\\margl" +
+           number(kMargin) + "\\margr" + number(kMargin) + "\\margt" + number(kMargin) + "\\margb" +
+           number(kMargin) + "\\landscape\n\\sectd\\headery567\\footery567\n";
     out += "{\\footer\\pard\\plain\\qc\\f0\\fs16 " + richtext::RtfTextCodec::encode(document.title) +
            " - Pagina {\\field{\\*\\fldinst PAGE}{\\fldrslt 1}} di "
            "{\\field{\\*\\fldinst NUMPAGES}{\\fldrslt 1}}\\par}\n";
-    out += "\\pard\\plain\\ql\\sa160\\f0\\fs28\\b " + richtext::RtfTextCodec::encode(document.title) + "\\par\n";
+    out +=
+        "\\pard\\plain\\ql\\sa160\\f0\\fs28\\b " + richtext::RtfTextCodec::encode(document.title) + "\\par\n";
     for (const QString& line : document.heading)
         out += "\\pard\\plain\\ql\\sa40\\f0\\fs18 " + cellRtf(line) + "\\par\n";
     for (const report::TableSheet& sheet : document.sheets) {
-        out += "\\pard\\plain\\keepn\\ql\\sb240\\sa120\\f0\\fs22\\b " + richtext::RtfTextCodec::encode(sheet.name) +
-               "\\par\n";
+        out += "\\pard\\plain\\keepn\\ql\\sb240\\sa120\\f0\\fs22\\b " +
+               richtext::RtfTextCodec::encode(sheet.name) + "\\par\n";
         if (sheet.rows.isEmpty() || sheet.columns.isEmpty()) {
             out += "\\pard\\plain\\ql\\f0\\fs18\\i Nessuna voce.\\par\n";
             continue;
@@ -207,18 +209,19 @@ QByteArray TableDocumentExport::toRtf(const report::TableDocument& document)
 QString TableDocumentExport::toHtml(const report::TableDocument& document)
 {
     const QString title = document.title.toHtmlEscaped();
-    QString out = QStringLiteral("<!DOCTYPE html>\n<html lang=\"it\">\n<head>\n<meta charset=\"utf-8\">\n<title>") +
-                  title +
-                  QStringLiteral("</title>\n<style>\n"
-                                 "@page { size: A4 landscape; margin: 2cm; }\n"
-                                 "body { font-family: Arial, sans-serif; font-size: 10pt; }\n"
-                                 "table { border-collapse: collapse; width: 100%; margin-bottom: 1em; }\n"
-                                 "th, td { border: 1px solid #000; padding: 3px; vertical-align: top; "
-                                 "text-align: left; }\n"
-                                 "th { background: #d9d9d9; }\n"
-                                 ".da-compilare { color: #c00000; }\n"
-                                 "</style>\n</head>\n<body>\n<h1>") +
-                  title + QStringLiteral("</h1>\n");
+    QString out =
+        QStringLiteral("<!DOCTYPE html>\n<html lang=\"it\">\n<head>\n<meta charset=\"utf-8\">\n<title>") +
+        title +
+        QStringLiteral("</title>\n<style>\n"
+                       "@page { size: A4 landscape; margin: 2cm; }\n"
+                       "body { font-family: Arial, sans-serif; font-size: 10pt; }\n"
+                       "table { border-collapse: collapse; width: 100%; margin-bottom: 1em; }\n"
+                       "th, td { border: 1px solid #000; padding: 3px; vertical-align: top; "
+                       "text-align: left; }\n"
+                       "th { background: #d9d9d9; }\n"
+                       ".da-compilare { color: #c00000; }\n"
+                       "</style>\n</head>\n<body>\n<h1>") +
+        title + QStringLiteral("</h1>\n");
     for (const QString& line : document.heading)
         out += QStringLiteral("<p>") + cellHtml(line) + QStringLiteral("</p>\n");
     for (const report::TableSheet& sheet : document.sheets) {

@@ -227,6 +227,8 @@ private slots:
                                  << int(ReportLayout::Object::RichText);
         QTest::addRow("userlist") << QStringLiteral("userlist.frf") << QStringLiteral("frDBFigure")
                                   << int(ReportLayout::Object::Table);
+        QTest::addRow("autorizzazioni") << QStringLiteral("autorizzazioni.frf") << QStringLiteral("FrIncaricati")
+                                        << int(ReportLayout::Object::RichText);
     }
 
     void shippedLayouts()

@@ -36,37 +36,47 @@ private slots:
 
         const QDateTime later = kDeadline.addDays(10);
         const std::optional<bool> yes = true, no = false, unstated;
-        QTest::addRow("notified the next day") << kDiscovered.addDays(1) << yes << "" << "" << later
-                                               << Status::Met << false << "Notificata entro il termine (05/03/2026 09:00)";
-        QTest::addRow("notified at the 72nd hour") << kDeadline << yes << "" << "" << later << Status::Met << false
-                                                   << "Notificata entro il termine";
+        QTest::addRow("notified the next day")
+            << kDiscovered.addDays(1) << yes << ""
+            << "" << later << Status::Met << false << "Notificata entro il termine (05/03/2026 09:00)";
+        QTest::addRow("notified at the 72nd hour")
+            << kDeadline << yes << ""
+            << "" << later << Status::Met << false << "Notificata entro il termine";
         QTest::addRow("a minute late, no reason")
-            << kDeadline.addSecs(60) << yes << "" << "" << later << Status::Missed << true
+            << kDeadline.addSecs(60) << yes << ""
+            << "" << later << Status::Missed << true
             << "Termine del 05/03/2026 09:00 superato senza motivo del ritardo";
         QTest::addRow("a minute late, a blank reason")
-            << kDeadline.addSecs(60) << yes << "  " << "" << later << Status::Missed << true << "senza motivo";
+            << kDeadline.addSecs(60) << yes << "  "
+            << "" << later << Status::Missed << true << "senza motivo";
         QTest::addRow("late with its reason")
-            << kDeadline.addDays(2) << yes << "Attesa degli esiti dell'analisi forense" << "" << later
-            << Status::Missed << false << "Termine del 05/03/2026 09:00 superato, ritardo motivato";
+            << kDeadline.addDays(2) << yes << "Attesa degli esiti dell'analisi forense"
+            << "" << later << Status::Missed << false
+            << "Termine del 05/03/2026 09:00 superato, ritardo motivato";
         // the date says it was notified, even where the flag was not set
-        QTest::addRow("date without the flag") << kDiscovered.addDays(1) << unstated << "" << "" << later
-                                               << Status::Met << false << "Notificata entro il termine";
-        QTest::addRow("not yet, term running") << QDateTime() << unstated << "" << "" << kDeadline.addSecs(-1)
-                                               << Status::Open << false << "Da notificare entro il 05/03/2026 09:00";
-        QTest::addRow("not yet, term over") << QDateTime() << unstated << "" << "" << kDeadline.addSecs(1)
-                                            << Status::Missed << true << "senza motivo del ritardo";
+        QTest::addRow("date without the flag")
+            << kDiscovered.addDays(1) << unstated << ""
+            << "" << later << Status::Met << false << "Notificata entro il termine";
+        QTest::addRow("not yet, term running") << QDateTime() << unstated << ""
+                                               << "" << kDeadline.addSecs(-1) << Status::Open << false
+                                               << "Da notificare entro il 05/03/2026 09:00";
+        QTest::addRow("not yet, term over")
+            << QDateTime() << unstated << ""
+            << "" << kDeadline.addSecs(1) << Status::Missed << true << "senza motivo del ritardo";
         QTest::addRow("not yet, term over, delay explained")
-            << QDateTime() << unstated << "Server sequestrato" << "" << later << Status::Missed << false
-            << "ritardo motivato";
+            << QDateTime() << unstated << "Server sequestrato"
+            << "" << later << Status::Missed << false << "ritardo motivato";
         QTest::addRow("not notified, with the reason")
-            << QDateTime() << no << "" << "Dati cifrati: rischio improbabile per gli interessati" << later
-            << Status::NotRequired << false << "Notifica non dovuta";
+            << QDateTime() << no << ""
+            << "Dati cifrati: rischio improbabile per gli interessati" << later << Status::NotRequired
+            << false << "Notifica non dovuta";
         QTest::addRow("not notified, no reason")
-            << QDateTime() << no << "" << "" << later << Status::Missed << true << "senza motivo del ritardo";
+            << QDateTime() << no << ""
+            << "" << later << Status::Missed << true << "senza motivo del ritardo";
         // a date typed while the flag says no: the flag's decision and its reason stand
         QTest::addRow("flag no wins over a date")
-            << kDeadline.addDays(3) << no << "" << "Rischio improbabile" << later << Status::NotRequired << false
-            << "Notifica non dovuta";
+            << kDeadline.addDays(3) << no << ""
+            << "Rischio improbabile" << later << Status::NotRequired << false << "Notifica non dovuta";
     }
 
     void status()

@@ -25,12 +25,13 @@ report::TableDocument sample(int extraRows = 0)
     document.title = QStringLiteral("Registro di prova");
     document.heading = {QStringLiteral("Titolare del trattamento: Alfa & Beta S.r.l."),
                         QStringLiteral("Dati di contatto del titolare: da compilare")};
-    report::TableSheet first{QStringLiteral("Attività"),
-                             {QStringLiteral("Trattamento"), QStringLiteral("Categorie"), QStringLiteral("Note")},
-                             {{QStringLiteral("Paghe e contributi"), QStringLiteral("Dipendenti"),
-                               QStringLiteral("=SOMMA(A1:A3)")},
-                              {QStringLiteral("Clienti di Forlì e Łódź"), QStringLiteral("da compilare"),
-                               QStringLiteral("prima riga\nseconda riga <b>")}}};
+    report::TableSheet first{
+        QStringLiteral("Attività"),
+        {QStringLiteral("Trattamento"), QStringLiteral("Categorie"), QStringLiteral("Note")},
+        {{QStringLiteral("Paghe e contributi"), QStringLiteral("Dipendenti"),
+          QStringLiteral("=SOMMA(A1:A3)")},
+         {QStringLiteral("Clienti di Forlì e Łódź"), QStringLiteral("da compilare"),
+          QStringLiteral("prima riga\nseconda riga <b>")}}};
     for (int i = 0; i < extraRows; ++i)
         first.rows.append({QStringLiteral("Riga %1").arg(i), QStringLiteral("Interessati %1").arg(i),
                            QStringLiteral("Una nota abbastanza lunga da andare a capo una volta o due nella "
@@ -48,7 +49,8 @@ QString pdfText(const QByteArray& pdf, const QString& folder)
     if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size())
         return {};
     file.close();
-    return ExternalTools::run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    return ExternalTools::run(QStringLiteral("pdftotext"),
+                              {QStringLiteral("-layout"), path, QStringLiteral("-")});
 }
 
 } // namespace
@@ -152,10 +154,12 @@ private slots:
         const OdfPackageReader::Package package =
             OdfPackageReader::read(TableDocumentExport::write(sample(), Format::Odt));
         QVERIFY2(package.error.isEmpty(), qPrintable(package.error));
-        const QList<const OdfPackageReader::Element*> tables = package.content.all(QStringLiteral("table:table"));
+        const QList<const OdfPackageReader::Element*> tables =
+            package.content.all(QStringLiteral("table:table"));
         QCOMPARE(tables.size(), 1);
         QVERIFY(tables[0]->first(QStringLiteral("table:table-header-rows")));
-        const QList<const OdfPackageReader::Element*> rows = tables[0]->all(QStringLiteral("table:table-row"));
+        const QList<const OdfPackageReader::Element*> rows =
+            tables[0]->all(QStringLiteral("table:table-row"));
         QCOMPARE(rows.size(), 3);
         QCOMPARE(rows[1]->all(QStringLiteral("table:table-cell"))[2]->text, QStringLiteral("=SOMMA(A1:A3)"));
         QCOMPARE(rows[2]->all(QStringLiteral("table:table-cell"))[0]->text,
@@ -163,8 +167,8 @@ private slots:
         bool landscape = false;
         for (const OdfPackageReader::Element* layout :
              package.styles.all(QStringLiteral("style:page-layout-properties")))
-            landscape = landscape ||
-                        layout->attribute(QStringLiteral("style:print-orientation")) == QLatin1String("landscape");
+            landscape = landscape || layout->attribute(QStringLiteral("style:print-orientation")) ==
+                                         QLatin1String("landscape");
         QVERIFY(landscape);
     }
 
@@ -173,7 +177,8 @@ private slots:
     void spreadsheets()
     {
         const QByteArray csv = TableDocumentExport::write(sample(), Format::Csv);
-        QVERIFY(csv.startsWith("\xEF\xBB\xBF" "Trattamento;Categorie;Note\r\n"));
+        QVERIFY(csv.startsWith("\xEF\xBB\xBF"
+                               "Trattamento;Categorie;Note\r\n"));
         QVERIFY(csv.contains("Paghe e contributi;Dipendenti;'=SOMMA(A1:A3)\r\n"));
         QVERIFY(!csv.contains("Nessuna riga"));
 
@@ -193,6 +198,17 @@ private slots:
         QVERIFY(formulaText);
     }
 
+    // The preview takes the same document: its pages rendered from the RTF, its RTF and HTML the files'.
+    void preparedForThePreview()
+    {
+        const report::PreparedReport prepared = TableDocumentExport::prepare(sample());
+        QCOMPARE(prepared.title, QStringLiteral("Registro di prova"));
+        QVERIFY(prepared.rendering.page.paperWidth > prepared.rendering.page.paperHeight);
+        QVERIFY(prepared.rendering.body->toPlainText().contains(QStringLiteral("Clienti di Forlì e Łódź")));
+        QCOMPARE(prepared.toRtf(), TableDocumentExport::write(sample(), Format::Rtf));
+        QCOMPARE(prepared.toHtml().toUtf8(), TableDocumentExport::write(sample(), Format::Html));
+    }
+
     // The PDF is landscape A4 and repeats the header row at the top of every page of a long table.
     void pdfRepeatsTheHeader()
     {
@@ -205,7 +221,8 @@ private slots:
         const QStringList pages = text.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
         QVERIFY2(pages.size() > 3, qPrintable(QString::number(pages.size())));
         for (const QString& page : pages)
-            QVERIFY2(page.contains(QStringLiteral("Trattamento")) && page.contains(QStringLiteral("Categorie")),
+            QVERIFY2(page.contains(QStringLiteral("Trattamento")) &&
+                         page.contains(QStringLiteral("Categorie")),
                      qPrintable(page.left(400)));
         QVERIFY(text.contains(QStringLiteral("Riga 199")));
         QVERIFY(text.contains(QStringLiteral("Forlì")));

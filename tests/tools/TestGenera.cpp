@@ -1,4 +1,5 @@
 #include "db/Query.h"
+#include "reports/Authorisations.h"
 #include "reports/StaffReports.h"
 #include "richtext/RtfDocument.h"
 #include "support/ExternalTools.h"
@@ -612,6 +613,9 @@ private slots:
         QTest::addRow("only titolari, pdf") << "db/esempio.fdb" << true << "lettere.pdf";
         QTest::addRow("only titolari, rtf") << "db/esempio.fdb" << true << "lettere.rtf";
         QTest::addRow("only titolari, html") << "db/esempio.fdb" << true << "lettere.html";
+        QTest::addRow("authorisations, empty database")
+            << "db/privacydb.fdb" << false << "autorizzazioni.pdf";
+        QTest::addRow("authorisations, only titolari") << "db/esempio.fdb" << true << "autorizzazioni.html";
     }
     void lettersForNobody()
     {
@@ -629,12 +633,15 @@ private slots:
         }
         const QString folder = program.file(QStringLiteral("stampe"));
         QVERIFY(QDir().mkpath(folder));
+        const bool authorisations = name.startsWith(QLatin1String("autorizzazioni"));
         const Run run =
-            genera({"--db", program.file(db), "--document", "lettere", "--output", folder + '/' + name}, true,
-                   withoutRuntimeDir());
+            genera({"--db", program.file(db), "--document", authorisations ? "autorizzazioni" : "lettere",
+                    "--output", folder + '/' + name},
+                   true, withoutRuntimeDir());
         QCOMPARE(run.exitCode, 1);
-        QCOMPARE(run.stderrText,
-                 "tutelio-genera: " + QString(StaffReports::noLettersText()).replace("\r\n", "\n") + '\n');
+        const QString why = authorisations ? Authorisations::nobodyText()
+                                           : QString(StaffReports::noLettersText()).replace("\r\n", "\n");
+        QCOMPARE(run.stderrText, "tutelio-genera: " + why + '\n');
         QCOMPARE(entries(folder), QStringList());
     }
 
@@ -684,26 +691,43 @@ private slots:
         QTest::addColumn<QString>("expected");
         const QString operation = QStringLiteral("Gestione del personale: retribuzioni");
         const QByteArray pk("PK"), pdf("%PDF-"), rtf("{\\rtf1"), html("<!DOCTYPE html>"), bom("\xEF\xBB\xBF");
-        QTest::addRow("registro pdf") << "registro" << "registro.pdf" << pdf << operation;
-        QTest::addRow("registro rtf") << "registro" << "registro.rtf" << rtf << operation;
-        QTest::addRow("registro odt") << "registro" << "registro.odt" << pk << operation;
-        QTest::addRow("registro html") << "registro" << "registro.html" << html << operation;
-        QTest::addRow("registro ods") << "registro" << "registro.ods" << pk << operation;
-        QTest::addRow("registro csv") << "registro" << "registro.csv" << bom << operation;
-        QTest::addRow("registro, upper case") << "registro" << "REGISTRO.ODS" << pk << operation;
-        const QString controller = QStringLiteral("Titolare del trattamento: Sartorelli Ferrandi Ricambi S.r.l.");
-        QTest::addRow("violazioni pdf") << "violazioni" << "violazioni.pdf" << pdf << controller;
-        QTest::addRow("violazioni rtf") << "violazioni" << "violazioni.rtf" << rtf << controller;
-        QTest::addRow("violazioni odt") << "violazioni" << "violazioni.odt" << pk << controller;
-        QTest::addRow("violazioni html") << "violazioni" << "violazioni.html" << html << controller;
-        QTest::addRow("violazioni ods") << "violazioni" << "violazioni.ods" << pk << controller;
-        QTest::addRow("violazioni csv") << "violazioni" << "violazioni.csv" << bom
-                                        << "Data della violazione;Data della scoperta;";
+        QTest::addRow("registro pdf") << "registro"
+                                      << "registro.pdf" << pdf << operation;
+        QTest::addRow("registro rtf") << "registro"
+                                      << "registro.rtf" << rtf << operation;
+        QTest::addRow("registro odt") << "registro"
+                                      << "registro.odt" << pk << operation;
+        QTest::addRow("registro html") << "registro"
+                                       << "registro.html" << html << operation;
+        QTest::addRow("registro ods") << "registro"
+                                      << "registro.ods" << pk << operation;
+        QTest::addRow("registro csv") << "registro"
+                                      << "registro.csv" << bom << operation;
+        QTest::addRow("registro, upper case") << "registro"
+                                              << "REGISTRO.ODS" << pk << operation;
+        const QString controller =
+            QStringLiteral("Titolare del trattamento: Sartorelli Ferrandi Ricambi S.r.l.");
+        QTest::addRow("violazioni pdf") << "violazioni"
+                                        << "violazioni.pdf" << pdf << controller;
+        QTest::addRow("violazioni rtf") << "violazioni"
+                                        << "violazioni.rtf" << rtf << controller;
+        QTest::addRow("violazioni odt") << "violazioni"
+                                        << "violazioni.odt" << pk << controller;
+        QTest::addRow("violazioni html") << "violazioni"
+                                         << "violazioni.html" << html << controller;
+        QTest::addRow("violazioni ods") << "violazioni"
+                                        << "violazioni.ods" << pk << controller;
+        QTest::addRow("violazioni csv")
+            << "violazioni"
+            << "violazioni.csv" << bom << "Data della violazione;Data della scoperta;";
         const QString administrator = QStringLiteral("DESIGNAZIONE AD AMMINISTRATORE DI SISTEMA");
-        QTest::addRow("autorizzazioni pdf") << "autorizzazioni" << "autorizzazioni.pdf" << pdf << administrator;
-        QTest::addRow("autorizzazioni rtf") << "autorizzazioni" << "autorizzazioni.rtf" << rtf << administrator;
+        QTest::addRow("autorizzazioni pdf") << "autorizzazioni"
+                                            << "autorizzazioni.pdf" << pdf << administrator;
+        QTest::addRow("autorizzazioni rtf") << "autorizzazioni"
+                                            << "autorizzazioni.rtf" << rtf << administrator;
         QTest::addRow("autorizzazioni html")
-            << "autorizzazioni" << "autorizzazioni.html" << QByteArray("<!DOCTYPE") << administrator;
+            << "autorizzazioni"
+            << "autorizzazioni.html" << QByteArray("<!DOCTYPE") << administrator;
     }
     void gdprDocuments()
     {
@@ -731,15 +755,20 @@ private slots:
     {
         ProgramFixture program;
         const QString database = program.file("db/esempio.fdb");
-        execute(database, "insert into TRATTAMENTO (PROJECT_ID, FINALITA, INTERESSATI, NATURA_ID, STRUTTURA_ID, "
-                          "STRUMENTI, CONCORRENTI_ID) values (1, '=HYPERLINK(\"http://esempio.invalid\";\"clic\")', "
-                          "'@SOMMA(1;2)', 2, 201, '+39 0422 000000', 201)");
+        execute(database,
+                "insert into TRATTAMENTO (PROJECT_ID, FINALITA, INTERESSATI, NATURA_ID, STRUTTURA_ID, "
+                "STRUMENTI, CONCORRENTI_ID) values (1, '=HYPERLINK(\"http://esempio.invalid\";\"clic\")', "
+                "'@SOMMA(1;2)', 2, 201, '+39 0422 000000', 201)");
         for (const char* name : {"registro.csv", "registro.ods"})
             QVERIFY2(genera({"--db", database, "--document", "registro", "--output",
-                             program.file(QString::fromLatin1(name))}, true).exitCode == 0, name);
+                             program.file(QString::fromLatin1(name))},
+                            true)
+                             .exitCode == 0,
+                     name);
 
         const QString csv = QString::fromUtf8(readFile(program.file("registro.csv")));
-        QVERIFY2(csv.contains(QStringLiteral("\"'=HYPERLINK(\"\"http://esempio.invalid\"\";\"\"clic\"\")\nStruttura")),
+        QVERIFY2(csv.contains(
+                     QStringLiteral("\"'=HYPERLINK(\"\"http://esempio.invalid\"\";\"\"clic\"\")\nStruttura")),
                  qPrintable(csv.right(800)));
         QVERIFY(csv.contains(QStringLiteral(";\"'@SOMMA(1;2)\";")));
 
@@ -765,12 +794,14 @@ private slots:
             QSKIP("LibreOffice is not installed");
         ProgramFixture program;
         const QString out = program.file("registro.odt");
-        QCOMPARE(genera({"--db", program.file("db/esempio.fdb"), "--document", "registro", "--output", out}, true)
-                     .exitCode,
-                 0);
+        QCOMPARE(
+            genera({"--db", program.file("db/esempio.fdb"), "--document", "registro", "--output", out}, true)
+                .exitCode,
+            0);
         QProcess convert;
-        convert.start(soffice, {"-env:UserInstallation=file://" + program.file("lo-profile"), "--headless",
-                                "--convert-to", "txt:Text (encoded):UTF8", "--outdir", program.file("txt"), out});
+        convert.start(soffice,
+                      {"-env:UserInstallation=file://" + program.file("lo-profile"), "--headless",
+                       "--convert-to", "txt:Text (encoded):UTF8", "--outdir", program.file("txt"), out});
         QVERIFY(convert.waitForFinished(240000));
         const QString text = QString::fromUtf8(readFile(program.file("txt/registro.txt"))).simplified();
         const QList<db::Row> operations =
@@ -783,17 +814,22 @@ private slots:
     // A file of the earlier schema is read as it is: the new items "da compilare", no breach, file unchanged.
     void gdprDocumentsOfAnEarlierFile()
     {
-        TempDatabase legacy(ProgramFixture::legacyScript() + QStringLiteral(
-            "\nINSERT INTO STRUTTURE (ID, PROJECT_ID, STRUTTURA) VALUES (900, 1, 'Segreteria');\n"
-            "INSERT INTO TRATTAMENTO (ID, PROJECT_ID, FINALITA, INTERESSATI, NATURA_ID, STRUTTURA_ID, STRUMENTI, "
-            "CONCORRENTI_ID) VALUES (901, 1, 'Protocollo', 'Corrispondenti', 2, 900, 'PC-01', 900);\nCOMMIT;\n"));
+        TempDatabase legacy(
+            ProgramFixture::legacyScript() +
+            QStringLiteral(
+                "\nINSERT INTO STRUTTURE (ID, PROJECT_ID, STRUTTURA) VALUES (900, 1, 'Segreteria');\n"
+                "INSERT INTO TRATTAMENTO (ID, PROJECT_ID, FINALITA, INTERESSATI, NATURA_ID, STRUTTURA_ID, "
+                "STRUMENTI, "
+                "CONCORRENTI_ID) VALUES (901, 1, 'Protocollo', 'Corrispondenti', 2, 900, 'PC-01', "
+                "900);\nCOMMIT;\n"));
         const QString columns = QStringLiteral("select count(*) from RDB$RELATION_FIELDS");
         const int before = committedRows(legacy.path, columns)[0][0].toInt();
         const QString registro = legacy.dir.filePath("registro.html");
         const QString violazioni = legacy.dir.filePath("violazioni.html");
         const Run first = genera({"--db", legacy.path, "--document", "registro", "--output", registro}, true);
         QVERIFY2(first.exitCode == 0, qPrintable(first.stderrText));
-        const Run second = genera({"--db", legacy.path, "--document", "violazioni", "--output", violazioni}, true);
+        const Run second =
+            genera({"--db", legacy.path, "--document", "violazioni", "--output", violazioni}, true);
         QVERIFY2(second.exitCode == 0, qPrintable(second.stderrText));
         const QString text = QString::fromUtf8(readFile(registro));
         QVERIFY(text.contains("<td>Protocollo<br>Struttura di riferimento: Segreteria</td>"));

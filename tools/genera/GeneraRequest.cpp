@@ -34,41 +34,54 @@ void logDetail(const QString& message, const QString& detail)
 
 const char* GeneraRequest::usage()
 {
-    return "uso: tutelio-genera [--db FILE.fdb] --output FILE.rtf|FILE.pdf|FILE.odt|FILE.html|FILE.ods|FILE.csv "
+    return "uso: tutelio-genera [--db FILE.fdb] --output "
+           "FILE.rtf|FILE.pdf|FILE.odt|FILE.html|FILE.ods|FILE.csv "
            "[--document dps|lettere|utenti|registro|violazioni|autorizzazioni] [--responsabile] "
            "[--template FILE] [--settings FILE.ini]\n";
 }
 
 QString GeneraRequest::help()
 {
-    return QString::fromUtf8(usage()) + QStringLiteral(
-        "\n"
-        "Scrive il DPS di un database di Tutelio, oppure le lettere di incarico, l'elenco degli utenti e\n"
-        "delle password, il registro delle attività di trattamento, il registro delle violazioni o le\n"
-        "autorizzazioni al trattamento, senza aprire il programma. Il database viene letto così com'è e non\n"
-        "viene modificato; un database di una versione precedente dà i documenti con le voci nuove vuote.\n"
-        "\n"
-        "  --db FILE.fdb        il database da leggere: un file, oppure server:percorso; senza questa\n"
-        "                       opzione, il database sul server indicato nella sezione [Database] del\n"
-        "                       file delle impostazioni\n"
-        "  --output FILE        il file da scrivere, nel formato indicato dall'estensione: .rtf, .pdf o .odt\n"
-        "                       per il DPS; .rtf, .pdf o .html per le lettere, l'elenco degli utenti e le\n"
-        "                       autorizzazioni; .pdf, .rtf, .odt, .html, .ods o .csv per i due registri\n"
-        "                       (il CSV contiene la prima tabella del registro)\n"
-        "  --document TIPO      il documento da scrivere:\n"
-        "                         dps             il Documento programmatico sulla sicurezza (predefinito)\n"
-        "                         lettere         le lettere di incarico\n"
-        "                         utenti          l'elenco degli utenti e delle password\n"
-        "                         registro        il registro delle attività di trattamento (art. 30 GDPR)\n"
-        "                         violazioni      il registro delle violazioni dei dati personali\n"
-        "                         autorizzazioni  le autorizzazioni e le designazioni del personale\n"
-        "  --responsabile       le lettere sono conferite dal responsabile anziché dal titolare\n"
-        "  --template FILE      il modello del DPS da usare al posto di quello del programma\n"
-        "  --settings FILE.ini  il file delle impostazioni da cui leggere il redattore del DPS\n"
-        "  --help               mostra questo aiuto\n"
-        "  --version            mostra la versione\n"
-        "\n"
-        "Codici di uscita: 0 riuscito; 1 errore, descritto su stderr; 2 riga di comando errata.\n");
+    return QString::fromUtf8(usage()) +
+           QStringLiteral(
+               "\n"
+               "Scrive il DPS di un database di Tutelio, oppure le lettere di incarico, l'elenco degli "
+               "utenti e\n"
+               "delle password, il registro delle attività di trattamento, il registro delle violazioni o "
+               "le\n"
+               "autorizzazioni al trattamento, senza aprire il programma. Il database viene letto così com'è "
+               "e non\n"
+               "viene modificato; un database di una versione precedente dà i documenti con le voci nuove "
+               "vuote.\n"
+               "\n"
+               "  --db FILE.fdb        il database da leggere: un file, oppure server:percorso; senza "
+               "questa\n"
+               "                       opzione, il database sul server indicato nella sezione [Database] "
+               "del\n"
+               "                       file delle impostazioni\n"
+               "  --output FILE        il file da scrivere, nel formato indicato dall'estensione: .rtf, .pdf "
+               "o .odt\n"
+               "                       per il DPS; .rtf, .pdf o .html per le lettere, l'elenco degli utenti "
+               "e le\n"
+               "                       autorizzazioni; .pdf, .rtf, .odt, .html, .ods o .csv per i due "
+               "registri\n"
+               "                       (il CSV contiene la prima tabella del registro)\n"
+               "  --document TIPO      il documento da scrivere:\n"
+               "                         dps             il Documento programmatico sulla sicurezza "
+               "(predefinito)\n"
+               "                         lettere         le lettere di incarico\n"
+               "                         utenti          l'elenco degli utenti e delle password\n"
+               "                         registro        il registro delle attività di trattamento (art. 30 "
+               "GDPR)\n"
+               "                         violazioni      il registro delle violazioni dei dati personali\n"
+               "                         autorizzazioni  le autorizzazioni e le designazioni del personale\n"
+               "  --responsabile       le lettere sono conferite dal responsabile anziché dal titolare\n"
+               "  --template FILE      il modello del DPS da usare al posto di quello del programma\n"
+               "  --settings FILE.ini  il file delle impostazioni da cui leggere il redattore del DPS\n"
+               "  --help               mostra questo aiuto\n"
+               "  --version            mostra la versione\n"
+               "\n"
+               "Codici di uscita: 0 riuscito; 1 errore, descritto su stderr; 2 riga di comando errata.\n");
 }
 
 std::optional<GeneraRequest> GeneraRequest::parse(const QStringList& args, QString& problem)

@@ -2,8 +2,9 @@
 // every output that needs fonts and a paint engine: the DPS as PDF or ODT through the same paged rendering
 // the document window prints with; the letters of appointment, the list of users and passwords and the
 // authorisations as the preview prepares them (RTF, PDF or HTML); the register of processing activities and
-// the breach register as their windows export them (TableDocumentExport: PDF, RTF, ODT, HTML, ODS, CSV). Without a display it renders on the offscreen platform. Its
-// messages are tutelio-genera's: the user started that.
+// the breach register as their windows export them (TableDocumentExport: PDF, RTF, ODT, HTML, ODS, CSV).
+// Without a display it renders on the offscreen platform. Its messages are tutelio-genera's: the user started
+// that.
 #include "genera/GeneraRequest.h"
 #include "genera/OutputFile.h"
 
@@ -29,15 +30,16 @@ namespace {
 void printTableDocument(const GeneraRequest& request)
 {
     TDMMain dm;
-    request.openDatabase(dm.PrivDB);
+    request.openDatabase(dm);
     dm.Projects.open();
     const report::TableDocument document = request.document == QLatin1String("registro")
                                                ? ProcessingRegister::build(dm)
                                                : BreachRegister::build(dm);
     dm.CloseDatabase();
     const std::optional<TableDocumentExport::Format> format = TableDocumentExport::formatOf(request.output);
-    GeneraRequest::writeFile(request.output,
-                             TableDocumentExport::write(document, format.value_or(TableDocumentExport::Format::Rtf)));
+    GeneraRequest::writeFile(
+        request.output,
+        TableDocumentExport::write(document, format.value_or(TableDocumentExport::Format::Rtf)));
 }
 
 // The letters, the user list or the authorisations, prepared as the preview shows them.
