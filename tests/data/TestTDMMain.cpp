@@ -72,7 +72,7 @@ private slots:
         program.writeFirstRunData();
         TDMMain dm;
         QVERIFY(dm.OpenDatabase("db/privacydb.fdb"));
-        // The update script ran (harmlessly) on the current schema.
+        // Both update scripts ran (harmlessly) on the current schema.
         QCOMPARE(program.get("DBUpdate", "Version"), QString("261217"));
         QCOMPARE(program.get("MainData", "Initialized"), QString("True"));
 
