@@ -1190,8 +1190,7 @@ void TWinMain::actRegistroExecute()
 
 void TWinMain::actViolazioniExecute()
 {
-    if (!settlePendingEdits(QStringLiteral("aprire il registro delle violazioni")))
-        return;
+    // The breaches are rows of their own: what a page holds unposted stays as it is, in its own dataset.
     const auto window = std::make_unique<TRegistroViolazioni>(m_dm, this);
     window->exec();
 }

@@ -227,7 +227,7 @@ private:
     // "Inserimento - Modifica Incarichi": the roles dialog, modal, owned by the window.
     void actIncarichiExecute();
     // "Registro dei trattamenti" and "Registro delle violazioni": modal, owned by the window, freed when
-    // they close; the pages' pending edits are settled before they open.
+    // they close. The pages' pending edits are settled before the first opens, which edits their rows.
     void actRegistroExecute();
     void actViolazioniExecute();
     void PrintUsersExecute();
