@@ -551,12 +551,20 @@ private slots:
         QTest::addColumn<QSize>("size");
         QTest::addRow("1366x768") << QSize(1256, 690);
         QTest::addRow("1920x1080") << QSize(1560, 970);
+        QTest::addRow("smallest") << QSize();
     }
     void layoutAndKeyboard()
     {
         QFETCH(QSize, size);
         Program p;
         ShownRegister s(p);
+        // It fits a 1366x768 screen with a panel and the window's frame.
+        QVERIFY2(s.window.minimumSizeHint().width() <= 1300 && s.window.minimumSizeHint().height() <= 640,
+                 qPrintable(QStringLiteral("%1x%2")
+                                .arg(s.window.minimumSizeHint().width())
+                                .arg(s.window.minimumSizeHint().height())));
+        if (!size.isValid())
+            size = s.window.minimumSizeHint();
         s.window.resize(size);
         QTRY_COMPARE(s.window.size(), size);
         QCOMPARE(LayoutCheck::problems(&s.window), QStringList());
