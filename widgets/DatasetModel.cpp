@@ -152,6 +152,18 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || !dataset() || index.row() >= m_rows || index.column() >= m_columns.size())
         return QVariant();
+    if (const auto& compute = m_columns.at(index.column()).compute) {
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::ToolTipRole:
+        case Qt::ForegroundRole:
+            return compute(*dataset(), index.row(), role);
+        case SortRole:
+            return compute(*dataset(), index.row(), Qt::DisplayRole);
+        default:
+            return QVariant();
+        }
+    }
     const int field = m_fieldIndexes.at(index.column());
     if (field < 0)
         return QVariant();

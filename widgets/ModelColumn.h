@@ -1,6 +1,12 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
+#include <functional>
+
+namespace db {
+class Dataset;
+}
 
 namespace widgets {
 
@@ -22,6 +28,10 @@ struct ModelColumn
     DataSource* lookupSource = nullptr;
     QString lookupKey = {};
     QString lookupResult = {};
+    // A computed column (no `field`) shows what this makes of a dataset row for a role: Qt::DisplayRole,
+    // Qt::ToolTipRole, Qt::ForegroundRole; its display text is what it sorts by. It is asked again
+    // whenever a value of the row changes, an edit not yet posted included.
+    std::function<QVariant(const db::Dataset& dataset, int row, int role)> compute = {};
 
     bool isLookup() const { return lookupSource != nullptr; }
 };

@@ -7,11 +7,14 @@
 #include "HelpView.h"
 #include "MeasurePage.h"
 #include "PCPage.h"
+#include "PendingEdit.h"
 #include "ProcessingPage.h"
 #include "StaffPage.h"
 #include "StructurePage.h"
 #include "TDlgInfo.h"
 #include "TIncarichiDlg.h"
+#include "TRegistroTrattamenti.h"
+#include "TRegistroViolazioni.h"
 
 #include "compose/DpsComposer.h"
 #include "core/Error.h"
@@ -247,39 +250,42 @@ bool TWinMain::goToPage(int index)
 void TWinMain::endSession()
 {
     m_sessionEnded = true;
-    const PageManager::Handler& leave = PM.proxy(PM.current()).leave;
-    if (!leave)
-        return;
-    try {
-        leave(false);
-    } catch (const std::exception& e) {
+    const auto report = [](const std::exception& e) {
         const auto* ours = dynamic_cast<const core::Error*>(&e);
         QTextStream(stderr) << kTitle << ": "
                             << QStringLiteral("la modifica in corso non è stata salvata: %1")
                                    .arg(ours ? ours->message() : QString::fromLocal8Bit(e.what()))
                             << Qt::endl;
+    };
+    if (const PageManager::Handler& leave = PM.proxy(PM.current()).leave) {
+        try {
+            leave(false);
+        } catch (const std::exception& e) {
+            report(e);
+        }
+    }
+    // A window open over the page (a register) holds edits of its own: posted likewise, where the rules
+    // accept them, and committed, since the rows without a commit rule (the company's) would be rolled back.
+    for (db::Dataset* dataset : m_dm.datasets()) {
+        if (!dataset->isEditing())
+            continue;
+        try {
+            dataset->post();
+        } catch (const std::exception& e) {
+            report(e);
+        }
+    }
+    try {
+        if (m_dm.DefTR.isActive())
+            m_dm.DefTR.commitRetaining();
+    } catch (const std::exception& e) {
+        report(e);
     }
 }
 
 bool TWinMain::postOrDrop(db::Dataset& dataset, const QString& action)
 {
-    if (!dataset.isEditing())
-        return true;
-    try {
-        dataset.post();
-    } catch (const core::Error& e) {
-        const core::MessageBox::Button answer = core::MessageBox::show(
-            core::MessageBox::Question, kTitle,
-            QStringLiteral("Le modifiche in corso non possono essere salvate: %1\n\nPer %2 le modifiche "
-                           "andranno perse. Continuare senza salvarle?\n\nScegliere No per restare e "
-                           "correggerle.")
-                .arg(e.message(), action),
-            core::MessageBox::Yes | core::MessageBox::No, core::MessageBox::No);
-        if (answer != core::MessageBox::Yes)
-            return false;
-        dataset.cancel();
-    }
-    return true;
+    return PendingEdit::postOrDrop(dataset, action);
 }
 
 bool TWinMain::settlePendingEdits(const QString& action)
@@ -360,6 +366,8 @@ void TWinMain::createActions()
 
     actLettere = action(this, "actLettere", QStringLiteral("Stampa lettere di incarico"), tools);
     actIncarichi = action(this, "actIncarichi", QStringLiteral("Inserimento - Modifica Incarichi"), tools);
+    actRegistro = action(this, "actRegistro", QStringLiteral("Registro dei &trattamenti"), tools);
+    actViolazioni = action(this, "actViolazioni", QStringLiteral("Registro delle &violazioni"), tools);
     PrintUsers = action(this, "PrintUsers", QStringLiteral("Stampa lista utenti e password"), tools);
     dxBarButton2 = action(this, "dxBarButton2", QStringLiteral("Modifica DPS"), tools);
     actRipristinaDPS = action(this, "actRipristinaDPS", QStringLiteral("Ripristina DPS originale"), tools);
@@ -380,6 +388,8 @@ void TWinMain::createActions()
     command(dxBarButton2, &TWinMain::dxBarButton2Click);
     command(actLettere, &TWinMain::actLettereExecute);
     command(actIncarichi, &TWinMain::actIncarichiExecute);
+    command(actRegistro, &TWinMain::actRegistroExecute);
+    command(actViolazioni, &TWinMain::actViolazioniExecute);
     command(PrintUsers, &TWinMain::PrintUsersExecute);
     command(actRipristinaDPS, &TWinMain::actRipristinaDPSExecute);
     command(Info, &TWinMain::InfoExecute);
@@ -406,6 +416,9 @@ void TWinMain::createMenus()
 
     QMenu* strumenti = bar->addMenu(QStringLiteral("&Strumenti"));
     strumenti->addAction(actIncarichi);
+    strumenti->addSeparator();
+    strumenti->addAction(actRegistro);
+    strumenti->addAction(actViolazioni);
     strumenti->addSeparator();
     strumenti->addAction(PrintUsers);
     strumenti->addSeparator();
@@ -1163,6 +1176,23 @@ void TWinMain::actIncarichiExecute()
     // Freed when the command ends, whatever the result.
     const auto dialog = std::make_unique<TIncarichiDlg>(m_dm, this);
     dialog->exec();
+}
+
+void TWinMain::actRegistroExecute()
+{
+    // The register edits the rows the pages show: what a page holds unposted is settled first, so that
+    // the two never write the same row from two sides.
+    if (!settlePendingEdits(QStringLiteral("aprire il registro dei trattamenti")))
+        return;
+    const auto window = std::make_unique<TRegistroTrattamenti>(m_dm, this);
+    window->exec();
+}
+
+void TWinMain::actViolazioniExecute()
+{
+    // The breaches are rows of their own: what a page holds unposted stays as it is, in its own dataset.
+    const auto window = std::make_unique<TRegistroViolazioni>(m_dm, this);
+    window->exec();
 }
 
 void TWinMain::PrintUsersExecute()

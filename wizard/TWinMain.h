@@ -80,8 +80,9 @@ public:
 
     // Ends the session without asking anything, as when the desktop logs out: nobody is left to answer a box.
     // The current page is left as a page change would leave it, so that its pending edit is posted where the
-    // data rules accept it (the measure pages drop an unsaved card, as always). A refusal is written to
-    // stderr and the edit is not saved. The window stays as it is; ending the program is the caller's part.
+    // data rules accept it; then an edit still pending elsewhere (a register window open over the page) is
+    // posted the same way, and everything is committed. A refusal is written to stderr and that edit is not
+    // saved. The window stays as it is; ending the program is the caller's part.
     void endSession();
 
     // The update check of CheckUpdate; the application sets it (this library does not know it).
@@ -121,6 +122,8 @@ private:
     QAction* GeneraAct;
     QAction* FileExit1;
     QAction* actIncarichi;
+    QAction* actRegistro;
+    QAction* actViolazioni;
     QAction* PrintUsers;
     QAction* dxBarButton2;
     QAction* actRipristinaDPS;
@@ -223,6 +226,10 @@ private:
     void actLettereExecute();
     // "Inserimento - Modifica Incarichi": the roles dialog, modal, owned by the window.
     void actIncarichiExecute();
+    // "Registro dei trattamenti" and "Registro delle violazioni": modal, owned by the window, freed when
+    // they close. The pages' pending edits are settled before the first opens, which edits their rows.
+    void actRegistroExecute();
+    void actViolazioniExecute();
     void PrintUsersExecute();
     // "Ripristina DPS originale": the shipped template written over the template file, after a question.
     void actRipristinaDPSExecute();

@@ -1,9 +1,13 @@
 #include "WidgetFixture.h"
+#include "widgets/DBCheckBox.h"
+#include "widgets/DBChoiceBox.h"
 #include "widgets/DBDateEdit.h"
+#include "widgets/DBDateTimeEdit.h"
 #include "widgets/DBMemo.h"
 #include "widgets/DBNav.h"
 #include "widgets/DBTextEdit.h"
 #include "widgets/DataSource.h"
+#include "widgets/DateEdit.h"
 #include "widgets/IntroLabel.h"
 
 #include "support/ClickAt.h"
@@ -447,6 +451,90 @@ private slots:
         QCOMPARE(memo.toPlainText(), QString("TVX"));
         QCOMPARE(memo.textCursor().position(), 1);
         QCOMPARE(f.dm.Figure.fieldByName("PROVINCIA").asString(), QString("TVX"));
+    }
+
+    // A date and time: the date typed writes it with the time shown, a complete time typed writes it with
+    // the date, a half-typed time gives way to the stored one when left, an emptied date stores NULL.
+    void dateAndTimeEditor()
+    {
+        WidgetFixture f;
+        f.dm.Violazioni.open();
+        f.dm.Violazioni.append();
+        DataSource ds(&f.dm.Violazioni);
+        Host host;
+        auto* edit = host.add(new widgets::DBDateTimeEdit(&ds, "DATA_SCOPERTA"));
+        auto* other = host.add(new widgets::DBTextEdit(&ds, "MOTIVO_RITARDO"));
+        host.show();
+        QLineEdit* date = edit->dateEditor();
+        QLineEdit* time = edit->timeEditor();
+        QVERIFY(!time->isEnabled());
+        date->setFocus();
+        play(*date, {"home", "type:03022027"});
+        QVERIFY(time->isEnabled());
+        const auto stored = [&] { return f.dm.Violazioni.fieldByName("DATA_SCOPERTA").value().toDateTime(); };
+        QCOMPARE(stored(), QDateTime(QDate(2027, 2, 3), QTime(0, 0)));
+        time->setFocus();
+        QTest::keyClick(time, Qt::Key_Home);
+        QTest::keyClicks(time, "0915");
+        QCOMPARE(stored(), QDateTime(QDate(2027, 2, 3), QTime(9, 15)));
+        QTest::keyClick(time, Qt::Key_Home);
+        QTest::keyClicks(time, "2");
+        QTest::keyClick(time, Qt::Key_Delete);
+        QCOMPARE(stored(), QDateTime(QDate(2027, 2, 3), QTime(9, 15)));
+        other->setFocus();
+        QCOMPARE(time->text(), QString("09:15"));
+        date->setFocus();
+        date->selectAll();
+        QTest::keyClick(date, Qt::Key_Delete);
+        QVERIFY(f.dm.Violazioni.fieldByName("DATA_SCOPERTA").isNull());
+        QVERIFY(!time->isEnabled());
+    }
+
+    // Yes/no columns store 1 and 0; the space bar toggles as a click does.
+    void checkBoxStoresOneAndZero()
+    {
+        WidgetFixture f;
+        f.dm.Violazioni.open();
+        f.dm.Violazioni.append();
+        DataSource ds(&f.dm.Violazioni);
+        Host host;
+        auto* box = host.add(new widgets::DBCheckBox("Integrità", &ds, "INTEGRITA"));
+        host.show();
+        QCOMPARE(box->isChecked(), f.dm.Violazioni.fieldByName("INTEGRITA").asInteger() != 0);
+        f.dm.Violazioni.fieldByName("INTEGRITA").setValue(0);
+        QVERIFY(!box->isChecked());
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Space);
+        QCOMPARE(f.dm.Violazioni.fieldByName("INTEGRITA").value(), QVariant(1));
+        QTest::keyClick(box, Qt::Key_Space);
+        QCOMPARE(f.dm.Violazioni.fieldByName("INTEGRITA").value(), QVariant(0));
+        f.dm.Violazioni.fieldByName("INTEGRITA").setValue(1);
+        QVERIFY(box->isChecked());
+    }
+
+    // A choice stores its code and shows its label; a code the list does not know is shown as it is and
+    // survives browsing; the first item stores NULL.
+    void choiceStoresTheCode()
+    {
+        WidgetFixture f;
+        f.dm.Trattamento.open();
+        DataSource ds(&f.dm.Trattamento);
+        Host host;
+        auto* box = host.add(new widgets::DBChoiceBox(&ds, "BASE_GIURIDICA"));
+        box->setChoices({{"a", "consenso"}, {"b", "contratto"}}, "(da scegliere)");
+        host.show();
+        f.dm.Trattamento.edit();
+        f.dm.Trattamento.fieldByName("BASE_GIURIDICA").setValue("z");
+        QCOMPARE(box->currentText(), QString("z"));
+        QCOMPARE(box->count(), 4);
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Home);
+        QVERIFY(f.dm.Trattamento.fieldByName("BASE_GIURIDICA").isNull());
+        QTest::keyClick(box, Qt::Key_Down);
+        QTest::keyClick(box, Qt::Key_Down);
+        QCOMPARE(f.dm.Trattamento.fieldByName("BASE_GIURIDICA").asString(), QString("b"));
+        QCOMPARE(box->currentText(), QString("contratto"));
+        QCOMPARE(box->count(), 3);
     }
 
     void introductionShowsItsFirstLetterLargeAndBold()

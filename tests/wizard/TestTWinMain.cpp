@@ -81,7 +81,8 @@ private slots:
             menus,
             (QStringList{
                 "&Azioni: < I&ndietro | &Avanti > | - | Genera | - | &Esci",
-                "&Strumenti: Inserimento - Modifica Incarichi | - | Stampa lista utenti e password | - "
+                "&Strumenti: Inserimento - Modifica Incarichi | - | Registro dei &trattamenti "
+                "| Registro delle &violazioni | - | Stampa lista utenti e password | - "
                 "| Modifica DPS | Ripristina DPS originale | - | &Norvallo | Controlla aggiornamenti... "
                 "| - | Visualizza la finstra \"Informazioni Iniziali\" al prossimo riavvio | - | Dati di "
                 "esempio",
