@@ -94,7 +94,35 @@ END^
 SET TERM ; ^
 COMMIT;
 
-/* 3. Breach register. The flags are SMALLINT, 1 for yes. */
+/* 3. Breach register. The flags are SMALLINT, 1 for yes.
+
+   A run killed while the table was being created leaves behind the
+   pages the engine had given it, under the table number the next
+   CREATE TABLE takes again: the primary key's index then cannot be
+   made ("cannot create index PK_VIOLAZIONI") and the file could never
+   be brought up to date. A placeholder table, created and dropped
+   first, takes that number and frees those pages; where nothing was
+   left behind it is not made at all. */
+SET TERM ^ ;
+EXECUTE BLOCK AS
+BEGIN
+    IF (NOT EXISTS (SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'VIOLAZIONI') AND
+        NOT EXISTS (SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'TUTELIO_SEGNAPOSTO') AND
+        EXISTS (SELECT 1 FROM RDB$PAGES P JOIN RDB$DATABASE D ON P.RDB$RELATION_ID = D.RDB$RELATION_ID)) THEN
+        EXECUTE STATEMENT 'CREATE TABLE TUTELIO_SEGNAPOSTO (ID INTEGER)';
+END^
+SET TERM ; ^
+COMMIT;
+
+SET TERM ^ ;
+EXECUTE BLOCK AS
+BEGIN
+    IF (EXISTS (SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'TUTELIO_SEGNAPOSTO')) THEN
+        EXECUTE STATEMENT 'DROP TABLE TUTELIO_SEGNAPOSTO';
+END^
+SET TERM ; ^
+COMMIT;
+
 SET TERM ^ ;
 EXECUTE BLOCK AS
 BEGIN

@@ -271,6 +271,41 @@ private slots:
         dm.tabella13.open();
     }
 
+    // A first start killed while the engine committed the breach table: the table is not there, but the
+    // pages the engine had given it are, under the table number the next CREATE TABLE takes again (a file
+    // kept from such a kill, with the older project of the first schema, settings at 220905). The update
+    // completes at the next open and the breach table works.
+    void updateCompletesAfterAKillCreatingATable()
+    {
+        ProgramFixture program;
+        program.writeFirstRunData("False");
+        program.set("DBUpdate", "Version", "220905");
+        QFile fixture(ProgramFixture::source("tests/data/fixtures/killed-creating-violazioni.fdb.qz"));
+        QVERIFY(fixture.open(QIODevice::ReadOnly));
+        const QByteArray database = qUncompress(fixture.readAll());
+        QVERIFY(!database.isEmpty());
+        {
+            QFile f(program.file("db/privacydb.fdb"));
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(f.write(database), database.size());
+        }
+        TDMMain dm;
+        QVERIFY2(dm.OpenDatabase("db/privacydb.fdb"), qPrintable(dm.lastError()));
+        QCOMPARE(program.get("DBUpdate", "Version"), QString("261217"));
+        dm.Violazioni.open();
+        dm.Violazioni.append();
+        dm.Violazioni.fieldByName("DATA_SCOPERTA").setValue(QDateTime(QDate(2026, 10, 9), QTime(17, 35)));
+        dm.Violazioni.post();
+        QVERIFY(!dm.Violazioni.fieldByName("ID").isNull());
+        {
+            OpenDatabase check(program.file("db/privacydb.fdb"));
+            db::Query query(&check.transaction);
+            query.setSql("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = 'TUTELIO_SEGNAPOSTO'");
+            query.execute();
+            QCOMPARE(query.rows().front().front().toInt(), 0); // the placeholder is gone
+        }
+    }
+
     // A file of an older schema, as the main file or as the sample data, is brought to the current schema
     // at open: every row keeps every value, the new columns are there and empty, the breach table and the
     // triggers work.
