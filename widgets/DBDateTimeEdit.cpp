@@ -8,25 +8,37 @@
 
 namespace widgets {
 
-// The date part: its typing reaches the editor as a whole, which knows the time.
+// The date part: its typing reaches the editor as a whole, which knows the time. The editor lets go of it
+// when it is destroyed: QWidget's destructor, which deletes the part afterwards, still sends it the focus
+// and hide events that would otherwise reach an editor that is no longer there.
 class DBDateTimeEdit::DatePart : public DateEdit
 {
 public:
-    DatePart(DBDateTimeEdit& owner) : DateEdit(&owner), m_owner(owner) {}
+    DatePart(DBDateTimeEdit& owner) : DateEdit(&owner), m_owner(&owner) {}
+    void release() { m_owner = nullptr; }
 
 protected:
-    void typed(const QString&) override { m_owner.dateTyped(); }
+    void typed(const QString&) override
+    {
+        if (m_owner)
+            m_owner->dateTyped();
+    }
     bool picked(const QDate& date) override
     {
         showDate(date);
-        m_owner.dateTyped();
+        if (m_owner)
+            m_owner->dateTyped();
         return true;
     }
-    void settle() override { m_owner.showField(); }
-    bool pickable() const override { return m_owner.m_link.canModify(); }
+    void settle() override
+    {
+        if (m_owner)
+            m_owner->showField();
+    }
+    bool pickable() const override { return m_owner && m_owner->m_link.canModify(); }
 
 private:
-    DBDateTimeEdit& m_owner;
+    DBDateTimeEdit* m_owner;
 };
 
 DBDateTimeEdit::DBDateTimeEdit(QWidget* parent) : QWidget(parent)
@@ -60,7 +72,10 @@ DBDateTimeEdit::DBDateTimeEdit(DataSource* source, const QString& field, QWidget
     m_link.setDataSource(source);
 }
 
-DBDateTimeEdit::~DBDateTimeEdit() = default;
+DBDateTimeEdit::~DBDateTimeEdit()
+{
+    static_cast<DatePart*>(m_date)->release();
+}
 
 bool DBDateTimeEdit::eventFilter(QObject* watched, QEvent* event)
 {
