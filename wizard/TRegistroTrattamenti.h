@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/FormStorage.h"
-#include "reports/TableDocumentExport.h"
 
 #include <QDialog>
 
@@ -66,9 +65,6 @@ private:
     void proposeCategories();
     void Anteprima();
     void Esporta();
-    // The document calls, one per action.
-    void previewRegister();
-    void exportRegister(const QString& path, TableDocumentExport::Format format);
 
     TDMMain& m_dm;
     widgets::DataSource* dsAnagrafica;

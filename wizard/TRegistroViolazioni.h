@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/FormStorage.h"
-#include "reports/TableDocumentExport.h"
 
 #include <QDateTime>
 #include <QDialog>
@@ -54,9 +53,6 @@ private:
     bool postAll();
     void Anteprima();
     void Esporta();
-    // The document calls, one per action.
-    void previewRegister();
-    void exportRegister(const QString& path, TableDocumentExport::Format format);
 
     TDMMain& m_dm;
     widgets::DataSource* dsViolazioni;
