@@ -7,6 +7,7 @@
 #include "documents/ReportPreview.h"
 #include "documents/WaitCursor.h"
 #include "documents/WriteFile.h"
+#include "widgets/DBGrid.h"
 #include "widgets/DBMemo.h"
 #include "widgets/DataSource.h"
 
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -37,15 +39,63 @@ void RegisterWindow::place(QDialog& window, QWidget* parent)
     }
 }
 
-QSplitter* RegisterWindow::split(QWidget* parent, QWidget* list, QWidget* form, int listShare, int formShare)
+QVBoxLayout* RegisterWindow::frame(QDialog& window)
 {
-    auto* splitter = new QSplitter(Qt::Vertical, parent);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->setSpacing(6);
+    return layout;
+}
+
+QSplitter* RegisterWindow::addSplit(QDialog& window, QVBoxLayout* frame, QWidget* list, QWidget* form,
+                                    int listShare, int formShare)
+{
+    auto* splitter = new QSplitter(Qt::Vertical, &window);
     splitter->setObjectName(QStringLiteral("Splitter"));
     splitter->setChildrenCollapsible(false);
     splitter->addWidget(list);
     splitter->addWidget(form);
     splitter->setSizes({listShare, formShare});
+    frame->addWidget(splitter, 1);
     return splitter;
+}
+
+RegisterWindow::ListPanel RegisterWindow::listPanel(QWidget* parent, const QString& title)
+{
+    ListPanel result{new QWidget(parent), nullptr, new QHBoxLayout, nullptr};
+    result.panel->setObjectName(QStringLiteral("ListPanel"));
+    result.layout = new QVBoxLayout(result.panel);
+    result.layout->setContentsMargins(0, 0, 0, 0);
+    result.layout->setSpacing(2);
+    result.title = new QLabel(title, result.panel);
+    result.title->setObjectName(QStringLiteral("ElencoLabel"));
+    QFont font = result.title->font();
+    font.setBold(true);
+    result.title->setFont(font);
+    result.heading->addWidget(result.title);
+    result.heading->addStretch(1);
+    result.layout->addLayout(result.heading);
+    return result;
+}
+
+QWidget* RegisterWindow::addGrid(const ListPanel& list, widgets::DBGrid* grid, widgets::DataSource* source,
+                                 int minimumHeight)
+{
+    grid->setDataSource(source);
+    grid->setFitColumns(true);
+    grid->setMinimumHeight(minimumHeight);
+    list.title->setBuddy(grid);
+    list.layout->addWidget(grid, 1);
+    return list.panel;
+}
+
+QScrollArea* RegisterWindow::formScroll(QWidget* parent)
+{
+    auto* scroll = new QScrollArea(parent);
+    scroll->setObjectName(QStringLiteral("FormScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    return scroll;
 }
 
 void RegisterWindow::chainTabs(const QList<QWidget*>& chain)
@@ -88,10 +138,12 @@ widgets::DBMemo* RegisterWindow::memo(widgets::DataSource* source, const char* f
     return edit;
 }
 
-RegisterWindow::Buttons RegisterWindow::buttons(QDialog& window, QWidget* bar,
-                                                const std::function<void()>& preview,
-                                                const std::function<void()>& exportFile)
+RegisterWindow::Buttons RegisterWindow::addButtons(QDialog& window, QVBoxLayout* frame,
+                                                   const std::function<void()>& preview,
+                                                   const std::function<void()>& exportFile)
 {
+    auto* bar = new QWidget(&window);
+    bar->setObjectName(QStringLiteral("ButtonBar"));
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 0, 0, 0);
     row->addStretch(1);
@@ -111,6 +163,7 @@ RegisterWindow::Buttons RegisterWindow::buttons(QDialog& window, QWidget* bar,
     QObject::connect(result.exportFile, &QPushButton::clicked, &window,
                      core::guarded([exportFile] { exportFile(); }));
     QObject::connect(result.close, &QPushButton::clicked, &window, &QDialog::accept);
+    frame->addWidget(bar);
     return result;
 }
 

@@ -118,9 +118,7 @@ TRegistroTrattamenti::TRegistroTrattamenti(TDMMain& dm, QWidget* parent)
         m_opened.prepend(dataset);
     }
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(8, 8, 8, 8);
-    layout->setSpacing(6);
+    QVBoxLayout* layout = RegisterWindow::frame(*this);
     Titolare = new QGroupBox(QStringLiteral("Titolare del trattamento"), this);
     Titolare->setObjectName(QStringLiteral("Titolare"));
     Titolare->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
@@ -128,13 +126,10 @@ TRegistroTrattamenti::TRegistroTrattamenti(TDMMain& dm, QWidget* parent)
     layout->addWidget(Titolare);
 
     // Two fifths for the list, the rest for the form, whatever the editors would prefer.
-    Splitter = RegisterWindow::split(this, createList(), createForm(), 2000, 3000);
-    layout->addWidget(Splitter, 1);
+    Splitter = RegisterWindow::addSplit(*this, layout, createList(), createForm(), 2000, 3000);
 
-    auto* bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("ButtonBar"));
-    createButtons(bar);
-    layout->addWidget(bar);
+    const RegisterWindow::Buttons buttons = RegisterWindow::addButtons(
+        *this, layout, [this] { Anteprima(); }, [this] { Esporta(); });
 
     // Tab walks the company's fields, the list, the row's items, then the buttons.
     const QList<QWidget*> chain = {Email,
@@ -154,9 +149,9 @@ TRegistroTrattamenti::TRegistroTrattamenti(TDMMain& dm, QWidget* parent)
                                    Proponi,
                                    Destinatari,
                                    TerminiCancellazione,
-                                   AnteprimaBtn,
-                                   EsportaBtn,
-                                   ChiudiBtn};
+                                   buttons.preview,
+                                   buttons.exportFile,
+                                   buttons.close};
     RegisterWindow::chainTabs(chain);
 
     db::Dataset& trattamento = m_dm.Trattamento;
@@ -273,24 +268,12 @@ void TRegistroTrattamenti::createCompany(QGroupBox* box)
 
 QWidget* TRegistroTrattamenti::createList()
 {
-    auto* panel = new QWidget(this);
-    panel->setObjectName(QStringLiteral("ListPanel"));
-    auto* layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
-
-    auto* heading = new QHBoxLayout;
-    auto* title = new QLabel(QStringLiteral("E&lenco dei trattamenti (le righe della pagina \"Elenco dei "
-                                            "trattamenti dei dati\")"),
-                             panel);
-    title->setObjectName(QStringLiteral("ElencoLabel"));
-    bold(title);
-    heading->addWidget(title);
-    heading->addStretch(1);
-    Conteggio = new QLabel(panel);
+    const RegisterWindow::ListPanel list = RegisterWindow::listPanel(
+        this, QStringLiteral("E&lenco dei trattamenti (le righe della pagina \"Elenco dei trattamenti dei "
+                             "dati\")"));
+    Conteggio = new QLabel(list.panel);
     Conteggio->setObjectName(QStringLiteral("Conteggio"));
-    heading->addWidget(Conteggio);
-    layout->addLayout(heading);
+    list.heading->addWidget(Conteggio);
 
     const ModelColumn status{
         .caption = QStringLiteral("Art. 30"),
@@ -319,7 +302,7 @@ QWidget* TRegistroTrattamenti::createList()
                                 const QString code = text(dataset, row, "BASE_GIURIDICA");
                                 return ProcessingRegister::article6(code);
                             }};
-    Trattamenti = new DBGrid(panel);
+    Trattamenti = new DBGrid(list.panel);
     Trattamenti->setObjectName(QStringLiteral("Trattamenti"));
     Trattamenti->setColumns(
         {status,
@@ -336,12 +319,7 @@ QWidget* TRegistroTrattamenti::createList()
           .lookupKey = QStringLiteral("ID"),
           .lookupResult = QStringLiteral("STRUTTURA")},
          basis});
-    Trattamenti->setDataSource(dsTrattamento);
-    Trattamenti->setFitColumns(true);
-    Trattamenti->setMinimumHeight(110);
-    title->setBuddy(Trattamenti);
-    layout->addWidget(Trattamenti, 1);
-    return panel;
+    return RegisterWindow::addGrid(list, Trattamenti, dsTrattamento, 110);
 }
 
 QWidget* TRegistroTrattamenti::createForm()
@@ -363,10 +341,7 @@ QWidget* TRegistroTrattamenti::createForm()
     Mancanti->setWordWrap(true);
     paneLayout->addWidget(Mancanti);
 
-    auto* scroll = new QScrollArea(pane);
-    scroll->setObjectName(QStringLiteral("FormScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    QScrollArea* scroll = RegisterWindow::formScroll(pane);
     paneLayout->addWidget(scroll, 1);
     auto* form = new QWidget;
     form->setObjectName(QStringLiteral("Form"));
@@ -450,15 +425,6 @@ QWidget* TRegistroTrattamenti::createForm()
     layout->addLayout(columns, 1);
     scroll->setWidget(form);
     return pane;
-}
-
-void TRegistroTrattamenti::createButtons(QWidget* bar)
-{
-    const RegisterWindow::Buttons buttons = RegisterWindow::buttons(
-        *this, bar, [this] { Anteprima(); }, [this] { Esporta(); });
-    AnteprimaBtn = buttons.preview;
-    EsportaBtn = buttons.exportFile;
-    ChiudiBtn = buttons.close;
 }
 
 int TRegistroTrattamenti::rowCount() const

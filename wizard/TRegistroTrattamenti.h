@@ -54,7 +54,6 @@ private:
     void createCompany(QGroupBox* box);
     QWidget* createList();
     QWidget* createForm();
-    void createButtons(QWidget* bar);
 
     // The company row posted and committed, as the company page does when it is left.
     void postCompany();
@@ -97,9 +96,6 @@ private:
     widgets::DBTextEdit* Trasferimenti;
     widgets::DBMemo* Garanzie;
     widgets::DBMemo* TerminiCancellazione;
-    QPushButton* AnteprimaBtn;
-    QPushButton* EsportaBtn;
-    QPushButton* ChiudiBtn;
 
     // The datasets this window opened, closed with it.
     QList<db::Dataset*> m_opened;

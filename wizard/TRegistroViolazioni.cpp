@@ -105,16 +105,11 @@ TRegistroViolazioni::TRegistroViolazioni(TDMMain& dm, QWidget* parent)
         m_opened = true;
     }
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(8, 8, 8, 8);
-    layout->setSpacing(6);
+    QVBoxLayout* layout = RegisterWindow::frame(*this);
     // A third for the list, the rest for the form, whatever the editors would prefer.
-    Splitter = RegisterWindow::split(this, createList(), createForm(), 1000, 2000);
-    layout->addWidget(Splitter, 1);
-    auto* bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("ButtonBar"));
-    createButtons(bar);
-    layout->addWidget(bar);
+    Splitter = RegisterWindow::addSplit(*this, layout, createList(), createForm(), 1000, 2000);
+    const RegisterWindow::Buttons buttons = RegisterWindow::addButtons(
+        *this, layout, [this] { Anteprima(); }, [this] { Esporta(); });
 
     const QList<QWidget*> chain = {Navigatore,
                                    Violazioni,
@@ -139,9 +134,9 @@ TRegistroViolazioni::TRegistroViolazioni(TDMMain& dm, QWidget* parent)
                                    MotivoNotifica,
                                    Comunicata,
                                    MotivoComunicazione,
-                                   AnteprimaBtn,
-                                   EsportaBtn,
-                                   ChiudiBtn};
+                                   buttons.preview,
+                                   buttons.exportFile,
+                                   buttons.close};
     RegisterWindow::chainTabs(chain);
 
     db::Dataset& violazioni = m_dm.Violazioni;
@@ -186,24 +181,12 @@ void TRegistroViolazioni::setClock(std::function<QDateTime()> clock)
 
 QWidget* TRegistroViolazioni::createList()
 {
-    auto* panel = new QWidget(this);
-    panel->setObjectName(QStringLiteral("ListPanel"));
-    auto* layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
-    auto* heading = new QHBoxLayout;
-    auto* title = new QLabel(QStringLiteral("E&lenco delle violazioni dei dati personali"), panel);
-    title->setObjectName(QStringLiteral("ElencoLabel"));
-    QFont font = title->font();
-    font.setBold(true);
-    title->setFont(font);
-    heading->addWidget(title);
-    heading->addStretch(1);
-    Navigatore = new DBNav(panel);
+    const RegisterWindow::ListPanel list =
+        RegisterWindow::listPanel(this, QStringLiteral("E&lenco delle violazioni dei dati personali"));
+    Navigatore = new DBNav(list.panel);
     Navigatore->setObjectName(QStringLiteral("Navigatore"));
     Navigatore->setDataSource(&m_dm.Violazioni);
-    heading->addWidget(Navigatore);
-    layout->addLayout(heading);
+    list.heading->addWidget(Navigatore);
 
     const auto computed = [](const QString& caption, int width,
                              std::function<QVariant(const db::Dataset&, int, int)> compute) {
@@ -214,7 +197,7 @@ QWidget* TRegistroViolazioni::createList()
             return role == Qt::DisplayRole ? QVariant(yesNo(valueOf(dataset, row, field))) : QVariant();
         };
     };
-    Violazioni = new DBGrid(panel);
+    Violazioni = new DBGrid(list.panel);
     Violazioni->setObjectName(QStringLiteral("Violazioni"));
     Violazioni->setColumns(
         {{.field = QStringLiteral("DATA_SCOPERTA"), .caption = QStringLiteral("Scoperta"), .width = 110},
@@ -249,20 +232,12 @@ QWidget* TRegistroViolazioni::createList()
                   }),
          computed(QStringLiteral("Notificata"), 80, flag("NOTIFICATA")),
          computed(QStringLiteral("Comunicata"), 80, flag("COMUNICATA"))});
-    Violazioni->setDataSource(dsViolazioni);
-    Violazioni->setFitColumns(true);
-    Violazioni->setMinimumHeight(90);
-    title->setBuddy(Violazioni);
-    layout->addWidget(Violazioni, 1);
-    return panel;
+    return RegisterWindow::addGrid(list, Violazioni, dsViolazioni, 90);
 }
 
 QWidget* TRegistroViolazioni::createForm()
 {
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("FormScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    QScrollArea* scroll = RegisterWindow::formScroll(this);
     auto* form = new QWidget;
     form->setObjectName(QStringLiteral("Form"));
 
@@ -375,15 +350,6 @@ QWidget* TRegistroViolazioni::createForm()
 
     scroll->setWidget(form);
     return scroll;
-}
-
-void TRegistroViolazioni::createButtons(QWidget* bar)
-{
-    const RegisterWindow::Buttons buttons = RegisterWindow::buttons(
-        *this, bar, [this] { Anteprima(); }, [this] { Esporta(); });
-    AnteprimaBtn = buttons.preview;
-    EsportaBtn = buttons.exportFile;
-    ChiudiBtn = buttons.close;
 }
 
 void TRegistroViolazioni::updateDeadline()

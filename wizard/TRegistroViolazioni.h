@@ -8,7 +8,6 @@
 
 class DBNav;
 class QLabel;
-class QPushButton;
 class QSplitter;
 class QTimer;
 class TDMMain;
@@ -48,7 +47,6 @@ public:
 private:
     QWidget* createList();
     QWidget* createForm();
-    void createButtons(QWidget* bar);
     void updateDeadline();
     bool postAll();
     void Anteprima();
@@ -79,9 +77,6 @@ private:
     widgets::DBMemo* MotivoNotifica;
     widgets::DBCheckBox* Comunicata;
     widgets::DBMemo* MotivoComunicazione;
-    QPushButton* AnteprimaBtn;
-    QPushButton* EsportaBtn;
-    QPushButton* ChiudiBtn;
     QTimer* Orologio;
 
     std::function<QDateTime()> m_clock = [] { return QDateTime::currentDateTime(); };
