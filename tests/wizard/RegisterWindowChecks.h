@@ -1,7 +1,10 @@
 #pragma once
 
 #include "ShownWindow.h"
+#include "documents/ReportPreview.h"
+#include "support/FindChild.h"
 #include "support/LayoutCheck.h"
+#include "support/WhenModal.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -27,7 +30,8 @@ public:
     }
 
     // The window fits a 1366x768 screen with a panel and the window's frame, and at `size` (its least size
-    // when `size` is invalid) shows nothing cut off or overlapping.
+    // when `size` is invalid) shows nothing cut off or overlapping; its labels and buttons use every
+    // mnemonic once, 20 of them at least.
     static void laysOut(QWidget& window, QSize size)
     {
         QVERIFY2(window.minimumSizeHint().width() <= 1300 && window.minimumSizeHint().height() <= 640,
@@ -39,24 +43,21 @@ public:
         window.resize(size);
         QTRY_COMPARE(window.size(), size);
         QCOMPARE(LayoutCheck::problems(&window), QStringList());
+        const QStringList keys = mnemonics(window);
+        QCOMPARE(keys.size(), QSet<QString>(keys.begin(), keys.end()).size());
+        QVERIFY(keys.size() >= 20);
     }
 
-    // The mnemonic letters of the window's labels and buttons, lower case, one for each.
-    static QStringList mnemonics(const QWidget& window)
+    // The pages of the preview that Anteprima shows (closed at once); -1 when it shows none.
+    static int previewPages(const QWidget& window)
     {
-        QStringList keys;
-        static const QRegularExpression mnemonic(QStringLiteral("&([^&])"));
-        for (const QObject* o : window.findChildren<QObject*>()) {
-            QString text;
-            if (const auto* l = qobject_cast<const QLabel*>(o))
-                text = l->text();
-            else if (const auto* b = qobject_cast<const QAbstractButton*>(o))
-                text = b->text();
-            const QRegularExpressionMatch m = mnemonic.match(text);
-            if (m.hasMatch())
-                keys << m.captured(1).toLower();
-        }
-        return keys;
+        int pages = -1;
+        WhenModal<ReportPreview> preview([&](ReportPreview& r) {
+            pages = r.pageCount();
+            r.reject();
+        });
+        QTest::mouseClick(findNamed<QPushButton>(window, QStringLiteral("AnteprimaBtn")), Qt::LeftButton);
+        return preview.seen() ? pages : -1;
     }
 
     // Placed where the user left it: the size and place kept in the window's own `section` of the settings
@@ -75,5 +76,24 @@ public:
         QVERIFY(p.fixture.get(section, QStringLiteral("NormPos")) != QStringLiteral("<missing>"));
         ShownWindow<Window> again(p);
         QCOMPARE(again.window.geometry(), left);
+    }
+
+private:
+    // The mnemonic letters of the window's labels and buttons, lower case, one for each.
+    static QStringList mnemonics(const QWidget& window)
+    {
+        QStringList keys;
+        static const QRegularExpression mnemonic(QStringLiteral("&([^&])"));
+        for (const QObject* o : window.findChildren<QObject*>()) {
+            QString text;
+            if (const auto* l = qobject_cast<const QLabel*>(o))
+                text = l->text();
+            else if (const auto* b = qobject_cast<const QAbstractButton*>(o))
+                text = b->text();
+            const QRegularExpressionMatch m = mnemonic.match(text);
+            if (m.hasMatch())
+                keys << m.captured(1).toLower();
+        }
+        return keys;
     }
 };

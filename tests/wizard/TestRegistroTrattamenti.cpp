@@ -502,19 +502,10 @@ private slots:
             QVERIFY(csv.contains(p.dm.Trattamento.fieldByName(QStringLiteral("FINALITA")).asString()));
         }
         if (name.endsWith(QStringLiteral(".pdf"))) {
-            int pages = 0;
-            WhenModal<ReportPreview> preview([&](ReportPreview& r) {
-                pages = r.pageCount();
-                r.reject();
-            });
-            QTest::mouseClick(s.child<QPushButton>("AnteprimaBtn"), Qt::LeftButton);
-            QVERIFY(preview.seen());
-            QVERIFY(pages > 0);
+            QVERIFY(RegisterWindowChecks::previewPages(s.window) > 0);
         }
     }
 
-    // Placed where the user left it: the size and place kept in its own section of the settings file are
-    // those it opens with the next time.
     void placementKept()
     {
         Program p;
@@ -532,9 +523,6 @@ private slots:
         RegisterWindowChecks::laysOut(s.window, size);
         if (QTest::currentTestFailed())
             return;
-        const QStringList keys = RegisterWindowChecks::mnemonics(s.window);
-        QCOMPARE(keys.size(), QSet<QString>(keys.begin(), keys.end()).size());
-        QVERIFY(keys.size() >= 20);
 
         // The first row's data are health data: every editor of the form is open.
         s.selectRow(0);

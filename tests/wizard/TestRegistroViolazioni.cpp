@@ -282,18 +282,9 @@ private slots:
         const QString description =
             p.committedValue(QStringLiteral("select first 1 DESCRIZIONE from VIOLAZIONI")).toString();
         QVERIFY(text.contains(description.left(30)));
-        int pages = 0;
-        WhenModal<ReportPreview> preview([&](ReportPreview& r) {
-            pages = r.pageCount();
-            r.reject();
-        });
-        QTest::mouseClick(s.child<QPushButton>("AnteprimaBtn"), Qt::LeftButton);
-        QVERIFY(preview.seen());
-        QVERIFY(pages > 0);
+        QVERIFY(RegisterWindowChecks::previewPages(s.window) > 0);
     }
 
-    // Placed where the user left it: the size and place kept in its own section of the settings file are
-    // those it opens with the next time.
     void placementKept()
     {
         Program p;
@@ -309,9 +300,6 @@ private slots:
         RegisterWindowChecks::laysOut(s.window, size);
         if (QTest::currentTestFailed())
             return;
-        const QStringList keys = RegisterWindowChecks::mnemonics(s.window);
-        QCOMPARE(keys.size(), QSet<QString>(keys.begin(), keys.end()).size());
-        QVERIFY(keys.size() >= 20);
 
         s.child<QWidget>("Navigatore")->setFocus();
         QStringList walk;
