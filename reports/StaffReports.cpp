@@ -1,39 +1,20 @@
 #include "StaffReports.h"
 
+#include "StaffLetters.h"
 #include "core/Error.h"
 #include "core/ProgramFolder.h"
-#include "core/WholeFile.h"
 #include "data/TDMMain.h"
 #include "db/DatasetCloser.h"
 
 #include <QDate>
-#include <QLocale>
-
-namespace {
-
-// Dates in the Italian short form, whatever the machine's settings.
-QString shortDate(const QVariant& value)
-{
-    const QDate date = value.toDate();
-    return date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : QString();
-}
-
-} // namespace
 
 QString StaffReports::letterFile(int roleCode)
 {
-    switch (roleCode) {
-    case 3:
-        return QStringLiteral("dps/sicurezza_lettera.rtf");
-    case 4:
-        return QStringLiteral("dps/amministratore_lettera.rtf");
-    case 5:
-        return QStringLiteral("dps/custode_lettera.rtf");
-    case 7:
-        return QStringLiteral("dps/incaricato_lettera.rtf");
-    default: // 2, 6 and the roles the user added
-        return QStringLiteral("dps/responsabile_lettera.rtf");
-    }
+    return StaffLetters::fileOf(roleCode, {QStringLiteral("dps/sicurezza_lettera.rtf"),
+                                           QStringLiteral("dps/amministratore_lettera.rtf"),
+                                           QStringLiteral("dps/custode_lettera.rtf"),
+                                           QStringLiteral("dps/incaricato_lettera.rtf"),
+                                           QStringLiteral("dps/responsabile_lettera.rtf")});
 }
 
 QString StaffReports::lettersLayout()
@@ -88,42 +69,9 @@ report::PreparedReport StaffReports::prepareLetters(TDMMain& dm, int* persons)
     if (persons)
         *persons = rows.rowCount();
 
-    const QString conferring = dm.GetRoleHolders(dm.UseResponsabile ? 2 : 1);
-    const QString company = dm.GetRagioneSociale();
-    const report::ReportEngine::Variables variables = [&](const QString& name,
-                                                          int row) -> std::optional<QString> {
-        if (name == QLatin1String("TITOLARE"))
-            return conferring;
-        if (name == QLatin1String("DITTA"))
-            return company;
-        if (row < 0)
-            return std::nullopt;
-        if (name == QLatin1String("INCARICATO"))
-            return rows.value(row, QStringLiteral("RAGSOC")).toString();
-        if (name == QLatin1String("NASCITA"))
-            return rows.value(row, QStringLiteral("LUOGO_NASCITA")).toString();
-        if (name == QLatin1String("DATANASCITA"))
-            return shortDate(rows.value(row, QStringLiteral("DATA_NASCITA")));
-        return std::nullopt;
-    };
-    // every rich text of the layout receives the letter of the row's role, read at every print
-    const report::ReportEngine::RichText letter = [&](const report::ReportLayout::Object&, int row) {
-        const QString path =
-            core::ProgramFolder::file(letterFile(rows.value(row, QStringLiteral("PASS")).toInt()));
-        QString reason;
-        std::optional<QByteArray> bytes = core::WholeFile::read(path, &reason);
-        if (!bytes)
-            throw core::Error(
-                QStringLiteral("Impossibile leggere la lettera di incarico \"%1\": %2").arg(path, reason));
-        return std::move(*bytes);
-    };
-    const report::ReportLayout layout = report::ReportLayout::read(lettersLayout());
-    return report::ReportEngine::prepare(
-        layout,
-        [&](const QString& name) -> const report::ReportDataSource* {
-            return name.compare(QLatin1String("FrIncaricati"), Qt::CaseInsensitive) == 0 ? &rows : nullptr;
-        },
-        variables, letter);
+    return StaffLetters::prepare(rows, lettersLayout(), dm.GetRoleHolders(dm.UseResponsabile ? 2 : 1),
+                                 dm.GetRagioneSociale(), &letterFile,
+                                 QStringLiteral("Impossibile leggere la lettera di incarico \"%1\": %2"));
 }
 
 report::PreparedReport StaffReports::preparePasswordList(TDMMain& dm)

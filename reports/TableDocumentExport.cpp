@@ -9,7 +9,6 @@
 #include "richtext/qt/RtfTextRenderer.h"
 
 #include <QBuffer>
-#include <QFileInfo>
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -154,20 +153,7 @@ const QString& TableDocumentExport::missingText()
 
 std::optional<TableDocumentExport::Format> TableDocumentExport::formatOf(const QString& path)
 {
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == QLatin1String("pdf"))
-        return Format::Pdf;
-    if (suffix == QLatin1String("rtf"))
-        return Format::Rtf;
-    if (suffix == QLatin1String("odt"))
-        return Format::Odt;
-    if (suffix == QLatin1String("html") || suffix == QLatin1String("htm"))
-        return Format::Html;
-    if (suffix == QLatin1String("ods"))
-        return Format::Ods;
-    if (suffix == QLatin1String("csv"))
-        return Format::Csv;
-    return std::nullopt;
+    return core::DocumentFormat::of(path);
 }
 
 QStringList TableDocumentExport::extensions()

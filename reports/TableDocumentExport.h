@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/DocumentFormat.h"
 #include "report/ReportEngine.h"
 #include "report/TableDocument.h"
 
@@ -16,15 +17,7 @@
 class TableDocumentExport
 {
 public:
-    enum class Format
-    {
-        Pdf,
-        Rtf,
-        Odt,
-        Html,
-        Ods,
-        Csv,
-    };
+    using Format = core::DocumentFormat::Format;
 
     // What an empty required item prints as; RTF and HTML show it in bold red wherever it stands in a cell.
     static const QString& missingText();

@@ -1,16 +1,11 @@
 #include "TRegistroTrattamenti.h"
 
-#include "RegisterFile.h"
+#include "RegisterWindow.h"
 
 #include "core/ErrorReport.h"
 #include "core/MessageBox.h"
 #include "data/TDMMain.h"
-#include "documents/DocumentFiles.h"
-#include "documents/ReportPreview.h"
-#include "documents/WaitCursor.h"
-#include "documents/WriteFile.h"
 #include "reports/ProcessingRegister.h"
-#include "reports/TableDocumentExport.h"
 #include "widgets/DBChoiceBox.h"
 #include "widgets/DBGrid.h"
 #include "widgets/DBMemo.h"
@@ -24,7 +19,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QVBoxLayout>
@@ -87,34 +81,6 @@ QList<DBChoiceBox::Choice> choices(const QStringList& codes, QString (*label)(co
     return result;
 }
 
-// A label over its editor; the label's mnemonic reaches the editor.
-QWidget* labelled(const QString& caption, QWidget* editor, QWidget* parent, const char* labelName)
-{
-    auto* cell = new QWidget(parent);
-    auto* layout = new QVBoxLayout(cell);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
-    auto* label = new QLabel(caption, cell);
-    label->setObjectName(QLatin1String(labelName));
-    label->setBuddy(editor);
-    layout->addWidget(label);
-    editor->setParent(cell);
-    // A memo takes the height the cell gets; a one-line editor stays under its label.
-    const bool tall = editor->sizePolicy().verticalPolicy() & QSizePolicy::ExpandFlag;
-    layout->addWidget(editor, tall ? 1 : 0);
-    if (!tall)
-        layout->addStretch(1);
-    return cell;
-}
-
-DBMemo* memo(DataSource* source, const char* field, const char* name, int lines)
-{
-    auto* edit = new DBMemo(source, QLatin1String(field));
-    edit->setObjectName(QLatin1String(name));
-    edit->setMinimumHeight(edit->fontMetrics().lineSpacing() * lines + 10);
-    return edit;
-}
-
 DBTextEdit* line(DataSource* source, const char* field, const char* name)
 {
     auto* edit = new DBTextEdit(source, QLatin1String(field));
@@ -142,11 +108,7 @@ TRegistroTrattamenti::TRegistroTrattamenti(TDMMain& dm, QWidget* parent)
       dsTrattamento(new DataSource(&dm.Trattamento, this)), dsNatura(new DataSource(&dm.Natura, this)),
       dsStruttura(new DataSource(&dm.Struttura, this)), FS(this, QStringLiteral("RegistroTrattamenti"), true)
 {
-    setObjectName(QStringLiteral("RegistroTrattamenti"));
-    setWindowTitle(caption());
-    setWindowFlag(Qt::WindowMaximizeButtonHint);
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    setFont(QFont(QStringLiteral("Tahoma"), 8));
+    RegisterWindow::setUp(*this, QStringLiteral("RegistroTrattamenti"), caption());
 
     // The lists first, so that the editors find their columns; a page keeps open what it has open.
     for (db::Dataset* dataset : {&m_dm.Anagrafica, &m_dm.Natura, &m_dm.Struttura, &m_dm.Trattamento}) {
@@ -156,28 +118,18 @@ TRegistroTrattamenti::TRegistroTrattamenti(TDMMain& dm, QWidget* parent)
         m_opened.prepend(dataset);
     }
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(8, 8, 8, 8);
-    layout->setSpacing(6);
+    QVBoxLayout* layout = RegisterWindow::frame(*this);
     Titolare = new QGroupBox(QStringLiteral("Titolare del trattamento"), this);
     Titolare->setObjectName(QStringLiteral("Titolare"));
     Titolare->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     createCompany(Titolare);
     layout->addWidget(Titolare);
 
-    Splitter = new QSplitter(Qt::Vertical, this);
-    Splitter->setObjectName(QStringLiteral("Splitter"));
-    Splitter->setChildrenCollapsible(false);
-    Splitter->addWidget(createList());
-    Splitter->addWidget(createForm());
     // Two fifths for the list, the rest for the form, whatever the editors would prefer.
-    Splitter->setSizes({2000, 3000});
-    layout->addWidget(Splitter, 1);
+    Splitter = RegisterWindow::addSplit(*this, layout, createList(), createForm(), 2000, 3000);
 
-    auto* bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("ButtonBar"));
-    createButtons(bar);
-    layout->addWidget(bar);
+    const RegisterWindow::Buttons buttons = RegisterWindow::addButtons(
+        *this, layout, [this] { Anteprima(); }, [this] { Esporta(); });
 
     // Tab walks the company's fields, the list, the row's items, then the buttons.
     const QList<QWidget*> chain = {Email,
@@ -197,11 +149,10 @@ TRegistroTrattamenti::TRegistroTrattamenti(TDMMain& dm, QWidget* parent)
                                    Proponi,
                                    Destinatari,
                                    TerminiCancellazione,
-                                   AnteprimaBtn,
-                                   EsportaBtn,
-                                   ChiudiBtn};
-    for (int i = 1; i < chain.size(); ++i)
-        setTabOrder(chain.at(i - 1), chain.at(i));
+                                   buttons.preview,
+                                   buttons.exportFile,
+                                   buttons.close};
+    RegisterWindow::chainTabs(chain);
 
     db::Dataset& trattamento = m_dm.Trattamento;
     const auto rowsChanged = [this] {
@@ -223,11 +174,7 @@ TRegistroTrattamenti::TRegistroTrattamenti(TDMMain& dm, QWidget* parent)
     updateCurrent();
 
     // The opening size suits the screen; a placement the user left is restored over it when shown.
-    if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
-        const QRect available = screen->availableGeometry();
-        resize(qMin(available.width() * 92 / 100, 1560), available.height() * 90 / 100);
-        move(available.center() - rect().center());
-    }
+    RegisterWindow::place(*this, parent);
     FS.setActive(true);
     Email->setFocus();
 }
@@ -267,26 +214,29 @@ void TRegistroTrattamenti::createCompany(QGroupBox* box)
     Rappresentante = line(dsAnagrafica, "RAPPRESENTANTE", "Rappresentante");
     DpoNome = line(dsAnagrafica, "DPO_NOME", "DpoNome");
     DpoContatti = line(dsAnagrafica, "DPO_CONTATTI", "DpoContatti");
-    Contitolari = memo(dsAnagrafica, "CONTITOLARI", "Contitolari", 2);
+    Contitolari = RegisterWindow::memo(dsAnagrafica, "CONTITOLARI", "Contitolari", 2);
     // The company's part stays as high as its fields need: the list and the form take the rest.
     Contitolari->setMaximumHeight(Contitolari->minimumHeight());
 
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(10);
     grid->setVerticalSpacing(4);
-    grid->addWidget(labelled(QStringLiteral("E-&mail"), Email, box, "EmailLabel"), 0, 0);
-    grid->addWidget(labelled(QStringLiteral("&PEC"), Pec, box, "PecLabel"), 0, 1);
-    grid->addWidget(labelled(QStringLiteral("&Telefono"), Telefono, box, "TelefonoLabel"), 0, 2);
-    grid->addWidget(labelled(QStringLiteral("&Rappresentante nell'Unione (art. 27 GDPR)"), Rappresentante,
-                             box, "RappresentanteLabel"),
+    grid->addWidget(RegisterWindow::labelled(QStringLiteral("E-&mail"), Email, box, "EmailLabel"), 0, 0);
+    grid->addWidget(RegisterWindow::labelled(QStringLiteral("&PEC"), Pec, box, "PecLabel"), 0, 1);
+    grid->addWidget(RegisterWindow::labelled(QStringLiteral("&Telefono"), Telefono, box, "TelefonoLabel"), 0,
+                    2);
+    grid->addWidget(RegisterWindow::labelled(QStringLiteral("&Rappresentante nell'Unione (art. 27 GDPR)"),
+                                             Rappresentante, box, "RappresentanteLabel"),
                     0, 3);
-    grid->addWidget(labelled(QStringLiteral("Responsabile della protezione dei dati (&DPO)"), DpoNome, box,
-                             "DpoNomeLabel"),
+    grid->addWidget(RegisterWindow::labelled(QStringLiteral("Responsabile della protezione dei dati (&DPO)"),
+                                             DpoNome, box, "DpoNomeLabel"),
                     1, 0);
-    grid->addWidget(labelled(QStringLiteral("Contatti del DP&O"), DpoContatti, box, "DpoContattiLabel"), 1, 1,
-                    1, 2);
     grid->addWidget(
-        labelled(QStringLiteral("Co&ntitolari del trattamento"), Contitolari, box, "ContitolariLabel"), 1, 3);
+        RegisterWindow::labelled(QStringLiteral("Contatti del DP&O"), DpoContatti, box, "DpoContattiLabel"),
+        1, 1, 1, 2);
+    grid->addWidget(RegisterWindow::labelled(QStringLiteral("Co&ntitolari del trattamento"), Contitolari, box,
+                                             "ContitolariLabel"),
+                    1, 3);
     for (int column = 0; column < 4; ++column)
         grid->setColumnStretch(column, 1);
     layout->addLayout(grid);
@@ -318,24 +268,12 @@ void TRegistroTrattamenti::createCompany(QGroupBox* box)
 
 QWidget* TRegistroTrattamenti::createList()
 {
-    auto* panel = new QWidget(this);
-    panel->setObjectName(QStringLiteral("ListPanel"));
-    auto* layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
-
-    auto* heading = new QHBoxLayout;
-    auto* title = new QLabel(QStringLiteral("E&lenco dei trattamenti (le righe della pagina \"Elenco dei "
-                                            "trattamenti dei dati\")"),
-                             panel);
-    title->setObjectName(QStringLiteral("ElencoLabel"));
-    bold(title);
-    heading->addWidget(title);
-    heading->addStretch(1);
-    Conteggio = new QLabel(panel);
+    const RegisterWindow::ListPanel list = RegisterWindow::listPanel(
+        this, QStringLiteral("E&lenco dei trattamenti (le righe della pagina \"Elenco dei trattamenti dei "
+                             "dati\")"));
+    Conteggio = new QLabel(list.panel);
     Conteggio->setObjectName(QStringLiteral("Conteggio"));
-    heading->addWidget(Conteggio);
-    layout->addLayout(heading);
+    list.heading->addWidget(Conteggio);
 
     const ModelColumn status{
         .caption = QStringLiteral("Art. 30"),
@@ -364,7 +302,7 @@ QWidget* TRegistroTrattamenti::createList()
                                 const QString code = text(dataset, row, "BASE_GIURIDICA");
                                 return ProcessingRegister::article6(code);
                             }};
-    Trattamenti = new DBGrid(panel);
+    Trattamenti = new DBGrid(list.panel);
     Trattamenti->setObjectName(QStringLiteral("Trattamenti"));
     Trattamenti->setColumns(
         {status,
@@ -381,12 +319,7 @@ QWidget* TRegistroTrattamenti::createList()
           .lookupKey = QStringLiteral("ID"),
           .lookupResult = QStringLiteral("STRUTTURA")},
          basis});
-    Trattamenti->setDataSource(dsTrattamento);
-    Trattamenti->setFitColumns(true);
-    Trattamenti->setMinimumHeight(110);
-    title->setBuddy(Trattamenti);
-    layout->addWidget(Trattamenti, 1);
-    return panel;
+    return RegisterWindow::addGrid(list, Trattamenti, dsTrattamento, 110);
 }
 
 QWidget* TRegistroTrattamenti::createForm()
@@ -408,10 +341,7 @@ QWidget* TRegistroTrattamenti::createForm()
     Mancanti->setWordWrap(true);
     paneLayout->addWidget(Mancanti);
 
-    auto* scroll = new QScrollArea(pane);
-    scroll->setObjectName(QStringLiteral("FormScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    QScrollArea* scroll = RegisterWindow::formScroll(pane);
     paneLayout->addWidget(scroll, 1);
     auto* form = new QWidget;
     form->setObjectName(QStringLiteral("Form"));
@@ -429,34 +359,39 @@ QWidget* TRegistroTrattamenti::createForm()
     BaseParticolari->setChoices(choices(QStringList{"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "10"},
                                         &ProcessingRegister::specialCategories),
                                 QStringLiteral("(solo per dati sensibili, sanitari o giudiziari)"));
-    BaseNote = memo(dsTrattamento, "BASE_NOTE", "BaseNote", 2);
+    BaseNote = RegisterWindow::memo(dsTrattamento, "BASE_NOTE", "BaseNote", 2);
     Trasferimenti = line(dsTrattamento, "TRASFERIMENTI", "Trasferimenti");
     Trasferimenti->setPlaceholderText(QStringLiteral("Nessuno"));
-    Garanzie = memo(dsTrattamento, "GARANZIE", "Garanzie", 2);
-    CategorieDati = memo(dsTrattamento, "CATEGORIE_DATI", "CategorieDati", 3);
+    Garanzie = RegisterWindow::memo(dsTrattamento, "GARANZIE", "Garanzie", 2);
+    CategorieDati = RegisterWindow::memo(dsTrattamento, "CATEGORIE_DATI", "CategorieDati", 3);
     Proponi = new QPushButton(QStringLiteral("Proponi dalla nat&ura dei dati"));
     Proponi->setObjectName(QStringLiteral("Proponi"));
     Proponi->setAutoDefault(false);
     connect(Proponi, &QPushButton::clicked, this,
             core::guarded(this, &TRegistroTrattamenti::proposeCategories));
-    Destinatari = memo(dsTrattamento, "DESTINATARI", "Destinatari", 3);
-    TerminiCancellazione = memo(dsTrattamento, "TERMINI_CANCELLAZIONE", "TerminiCancellazione", 3);
+    Destinatari = RegisterWindow::memo(dsTrattamento, "DESTINATARI", "Destinatari", 3);
+    TerminiCancellazione =
+        RegisterWindow::memo(dsTrattamento, "TERMINI_CANCELLAZIONE", "TerminiCancellazione", 3);
 
     // Two columns of their own: each gives its memos the height it has, whatever the other holds.
     auto* left = new QVBoxLayout;
     left->setSpacing(4);
-    left->addWidget(labelled(QStringLiteral("&Base giuridica (art. 6, par. 1 GDPR)"), BaseGiuridica, form,
-                             "BaseGiuridicaLabel"));
-    left->addWidget(labelled(QStringLiteral("Base per dati particolari o giudi&ziari (art. 9, par. 2 o "
-                                            "art. 10 GDPR)"),
-                             BaseParticolari, form, "BaseParticolariLabel"));
-    left->addWidget(labelled(QStringLiteral("Note &sulla base giuridica"), BaseNote, form, "BaseNoteLabel"),
-                    1);
-    left->addWidget(labelled(QStringLiteral("Trasferimenti &verso paesi terzi o organizzazioni "
-                                            "internazionali"),
-                             Trasferimenti, form, "TrasferimentiLabel"));
+    left->addWidget(RegisterWindow::labelled(QStringLiteral("&Base giuridica (art. 6, par. 1 GDPR)"),
+                                             BaseGiuridica, form, "BaseGiuridicaLabel"));
     left->addWidget(
-        labelled(QStringLiteral("Garanzie per i tras&ferimenti"), Garanzie, form, "GaranzieLabel"), 1);
+        RegisterWindow::labelled(QStringLiteral("Base per dati particolari o giudi&ziari (art. 9, par. 2 o "
+                                                "art. 10 GDPR)"),
+                                 BaseParticolari, form, "BaseParticolariLabel"));
+    left->addWidget(RegisterWindow::labelled(QStringLiteral("Note &sulla base giuridica"), BaseNote, form,
+                                             "BaseNoteLabel"),
+                    1);
+    left->addWidget(
+        RegisterWindow::labelled(QStringLiteral("Trasferimenti &verso paesi terzi o organizzazioni "
+                                                "internazionali"),
+                                 Trasferimenti, form, "TrasferimentiLabel"));
+    left->addWidget(RegisterWindow::labelled(QStringLiteral("Garanzie per i tras&ferimenti"), Garanzie, form,
+                                             "GaranzieLabel"),
+                    1);
 
     auto* categories = new QWidget(form);
     auto* categoriesLayout = new QVBoxLayout(categories);
@@ -476,10 +411,11 @@ QWidget* TRegistroTrattamenti::createForm()
     auto* right = new QVBoxLayout;
     right->setSpacing(4);
     right->addWidget(categories, 1);
-    right->addWidget(
-        labelled(QStringLiteral("Cate&gorie di destinatari"), Destinatari, form, "DestinatariLabel"), 1);
-    right->addWidget(labelled(QStringLiteral("Termini di &cancellazione dei dati"), TerminiCancellazione,
-                              form, "TerminiLabel"),
+    right->addWidget(RegisterWindow::labelled(QStringLiteral("Cate&gorie di destinatari"), Destinatari, form,
+                                              "DestinatariLabel"),
+                     1);
+    right->addWidget(RegisterWindow::labelled(QStringLiteral("Termini di &cancellazione dei dati"),
+                                              TerminiCancellazione, form, "TerminiLabel"),
                      1);
 
     auto* columns = new QHBoxLayout;
@@ -489,28 +425,6 @@ QWidget* TRegistroTrattamenti::createForm()
     layout->addLayout(columns, 1);
     scroll->setWidget(form);
     return pane;
-}
-
-void TRegistroTrattamenti::createButtons(QWidget* bar)
-{
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addStretch(1);
-    AnteprimaBtn = new QPushButton(QStringLiteral("&Anteprima"), bar);
-    AnteprimaBtn->setObjectName(QStringLiteral("AnteprimaBtn"));
-    EsportaBtn = new QPushButton(QStringLiteral("&Esporta…"), bar);
-    EsportaBtn->setObjectName(QStringLiteral("EsportaBtn"));
-    ChiudiBtn = new QPushButton(QStringLiteral("C&hiudi"), bar);
-    ChiudiBtn->setObjectName(QStringLiteral("ChiudiBtn"));
-    for (QPushButton* b : {AnteprimaBtn, EsportaBtn, ChiudiBtn}) {
-        // Enter in a field must not press a button: the memos take it as a new line, the rest ignore it.
-        b->setAutoDefault(false);
-        b->setMinimumWidth(90);
-        row->addWidget(b);
-    }
-    connect(AnteprimaBtn, &QPushButton::clicked, this, core::guarded(this, &TRegistroTrattamenti::Anteprima));
-    connect(EsportaBtn, &QPushButton::clicked, this, core::guarded(this, &TRegistroTrattamenti::Esporta));
-    connect(ChiudiBtn, &QPushButton::clicked, this, &QDialog::accept);
 }
 
 int TRegistroTrattamenti::rowCount() const
@@ -631,33 +545,12 @@ void TRegistroTrattamenti::done(int result)
 void TRegistroTrattamenti::Anteprima()
 {
     if (postAll())
-        previewRegister();
+        RegisterWindow::preview(this, caption(), [this] { return ProcessingRegister::build(m_dm); });
 }
 
 void TRegistroTrattamenti::Esporta()
 {
-    if (!postAll())
-        return;
-    const std::optional<RegisterFile::Choice> choice =
-        RegisterFile::ask(QStringLiteral("Esporta il registro dei trattamenti"), caption());
-    if (choice)
-        exportRegister(choice->path, choice->format);
-}
-
-void TRegistroTrattamenti::previewRegister()
-{
-    std::unique_ptr<ReportPreview> preview;
-    {
-        const WaitCursor wait;
-        preview = std::make_unique<ReportPreview>(
-            TableDocumentExport::prepare(ProcessingRegister::build(m_dm)), this, caption());
-    }
-    preview->exec();
-}
-
-void TRegistroTrattamenti::exportRegister(const QString& path, TableDocumentExport::Format format)
-{
-    const WaitCursor wait;
-    writeFile(path, TableDocumentExport::write(ProcessingRegister::build(m_dm), format));
-    DocumentFiles::remember(path);
+    if (postAll())
+        RegisterWindow::exportAsked(QStringLiteral("Esporta il registro dei trattamenti"), caption(),
+                                    [this] { return ProcessingRegister::build(m_dm); });
 }

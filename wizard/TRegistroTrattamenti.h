@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/FormStorage.h"
-#include "reports/TableDocumentExport.h"
 
 #include <QDialog>
 
@@ -55,7 +54,6 @@ private:
     void createCompany(QGroupBox* box);
     QWidget* createList();
     QWidget* createForm();
-    void createButtons(QWidget* bar);
 
     // The company row posted and committed, as the company page does when it is left.
     void postCompany();
@@ -66,9 +64,6 @@ private:
     void proposeCategories();
     void Anteprima();
     void Esporta();
-    // The document calls, one per action.
-    void previewRegister();
-    void exportRegister(const QString& path, TableDocumentExport::Format format);
 
     TDMMain& m_dm;
     widgets::DataSource* dsAnagrafica;
@@ -101,9 +96,6 @@ private:
     widgets::DBTextEdit* Trasferimenti;
     widgets::DBMemo* Garanzie;
     widgets::DBMemo* TerminiCancellazione;
-    QPushButton* AnteprimaBtn;
-    QPushButton* EsportaBtn;
-    QPushButton* ChiudiBtn;
 
     // The datasets this window opened, closed with it.
     QList<db::Dataset*> m_opened;

@@ -1,13 +1,9 @@
 #include "TRegistroViolazioni.h"
 
-#include "RegisterFile.h"
+#include "RegisterWindow.h"
 
 #include "core/ErrorReport.h"
 #include "data/TDMMain.h"
-#include "documents/DocumentFiles.h"
-#include "documents/ReportPreview.h"
-#include "documents/WaitCursor.h"
-#include "documents/WriteFile.h"
 #include "reports/BreachDeadline.h"
 #include "reports/BreachRegister.h"
 #include "widgets/DBCheckBox.h"
@@ -27,7 +23,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QTimer>
@@ -75,37 +70,6 @@ QString yesNo(const QVariant& value)
     return value.isNull() ? QString() : value.toInt() != 0 ? QStringLiteral("Sì") : QStringLiteral("No");
 }
 
-QWidget* labelled(const QString& caption, QWidget* editor, QWidget* parent, const char* labelName,
-                  bool required = false)
-{
-    auto* cell = new QWidget(parent);
-    auto* layout = new QVBoxLayout(cell);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
-    auto* label = new QLabel(caption, cell);
-    label->setObjectName(QLatin1String(labelName));
-    QFont font = label->font();
-    font.setBold(required);
-    label->setFont(font);
-    label->setBuddy(editor);
-    layout->addWidget(label);
-    editor->setParent(cell);
-    // A memo takes the height the cell gets; a one-line editor stays under its label.
-    const bool tall = editor->sizePolicy().verticalPolicy() & QSizePolicy::ExpandFlag;
-    layout->addWidget(editor, tall ? 1 : 0);
-    if (!tall)
-        layout->addStretch(1);
-    return cell;
-}
-
-DBMemo* memo(DataSource* source, const char* field, const char* name, int lines)
-{
-    auto* edit = new DBMemo(source, QLatin1String(field));
-    edit->setObjectName(QLatin1String(name));
-    edit->setMinimumHeight(edit->fontMetrics().lineSpacing() * lines + 10);
-    return edit;
-}
-
 DBDateTimeEdit* when(DataSource* source, const char* field, const char* name)
 {
     auto* edit = new DBDateTimeEdit(source, QLatin1String(field));
@@ -134,32 +98,18 @@ TRegistroViolazioni::TRegistroViolazioni(TDMMain& dm, QWidget* parent)
     : QDialog(parent), m_dm(dm), dsViolazioni(new DataSource(&dm.Violazioni, this)),
       FS(this, QStringLiteral("RegistroViolazioni"), true)
 {
-    setObjectName(QStringLiteral("RegistroViolazioni"));
-    setWindowTitle(caption());
-    setWindowFlag(Qt::WindowMaximizeButtonHint);
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    setFont(QFont(QStringLiteral("Tahoma"), 8));
+    RegisterWindow::setUp(*this, QStringLiteral("RegistroViolazioni"), caption());
 
     if (!m_dm.Violazioni.isActive()) {
         m_dm.Violazioni.open();
         m_opened = true;
     }
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(8, 8, 8, 8);
-    layout->setSpacing(6);
-    Splitter = new QSplitter(Qt::Vertical, this);
-    Splitter->setObjectName(QStringLiteral("Splitter"));
-    Splitter->setChildrenCollapsible(false);
-    Splitter->addWidget(createList());
-    Splitter->addWidget(createForm());
+    QVBoxLayout* layout = RegisterWindow::frame(*this);
     // A third for the list, the rest for the form, whatever the editors would prefer.
-    Splitter->setSizes({1000, 2000});
-    layout->addWidget(Splitter, 1);
-    auto* bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("ButtonBar"));
-    createButtons(bar);
-    layout->addWidget(bar);
+    Splitter = RegisterWindow::addSplit(*this, layout, createList(), createForm(), 1000, 2000);
+    const RegisterWindow::Buttons buttons = RegisterWindow::addButtons(
+        *this, layout, [this] { Anteprima(); }, [this] { Esporta(); });
 
     const QList<QWidget*> chain = {Navigatore,
                                    Violazioni,
@@ -184,11 +134,10 @@ TRegistroViolazioni::TRegistroViolazioni(TDMMain& dm, QWidget* parent)
                                    MotivoNotifica,
                                    Comunicata,
                                    MotivoComunicazione,
-                                   AnteprimaBtn,
-                                   EsportaBtn,
-                                   ChiudiBtn};
-    for (int i = 1; i < chain.size(); ++i)
-        setTabOrder(chain.at(i - 1), chain.at(i));
+                                   buttons.preview,
+                                   buttons.exportFile,
+                                   buttons.close};
+    RegisterWindow::chainTabs(chain);
 
     db::Dataset& violazioni = m_dm.Violazioni;
     connect(&violazioni, &db::Dataset::rowsReset, this, [this] { updateDeadline(); });
@@ -205,11 +154,7 @@ TRegistroViolazioni::TRegistroViolazioni(TDMMain& dm, QWidget* parent)
     Orologio->start();
     updateDeadline();
 
-    if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
-        const QRect available = screen->availableGeometry();
-        resize(qMin(available.width() * 92 / 100, 1560), available.height() * 90 / 100);
-        move(available.center() - rect().center());
-    }
+    RegisterWindow::place(*this, parent);
     FS.setActive(true);
     Violazioni->setFocus();
 }
@@ -236,24 +181,12 @@ void TRegistroViolazioni::setClock(std::function<QDateTime()> clock)
 
 QWidget* TRegistroViolazioni::createList()
 {
-    auto* panel = new QWidget(this);
-    panel->setObjectName(QStringLiteral("ListPanel"));
-    auto* layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
-    auto* heading = new QHBoxLayout;
-    auto* title = new QLabel(QStringLiteral("E&lenco delle violazioni dei dati personali"), panel);
-    title->setObjectName(QStringLiteral("ElencoLabel"));
-    QFont font = title->font();
-    font.setBold(true);
-    title->setFont(font);
-    heading->addWidget(title);
-    heading->addStretch(1);
-    Navigatore = new DBNav(panel);
+    const RegisterWindow::ListPanel list =
+        RegisterWindow::listPanel(this, QStringLiteral("E&lenco delle violazioni dei dati personali"));
+    Navigatore = new DBNav(list.panel);
     Navigatore->setObjectName(QStringLiteral("Navigatore"));
     Navigatore->setDataSource(&m_dm.Violazioni);
-    heading->addWidget(Navigatore);
-    layout->addLayout(heading);
+    list.heading->addWidget(Navigatore);
 
     const auto computed = [](const QString& caption, int width,
                              std::function<QVariant(const db::Dataset&, int, int)> compute) {
@@ -264,7 +197,7 @@ QWidget* TRegistroViolazioni::createList()
             return role == Qt::DisplayRole ? QVariant(yesNo(valueOf(dataset, row, field))) : QVariant();
         };
     };
-    Violazioni = new DBGrid(panel);
+    Violazioni = new DBGrid(list.panel);
     Violazioni->setObjectName(QStringLiteral("Violazioni"));
     Violazioni->setColumns(
         {{.field = QStringLiteral("DATA_SCOPERTA"), .caption = QStringLiteral("Scoperta"), .width = 110},
@@ -299,20 +232,12 @@ QWidget* TRegistroViolazioni::createList()
                   }),
          computed(QStringLiteral("Notificata"), 80, flag("NOTIFICATA")),
          computed(QStringLiteral("Comunicata"), 80, flag("COMUNICATA"))});
-    Violazioni->setDataSource(dsViolazioni);
-    Violazioni->setFitColumns(true);
-    Violazioni->setMinimumHeight(90);
-    title->setBuddy(Violazioni);
-    layout->addWidget(Violazioni, 1);
-    return panel;
+    return RegisterWindow::addGrid(list, Violazioni, dsViolazioni, 90);
 }
 
 QWidget* TRegistroViolazioni::createForm()
 {
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("FormScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    QScrollArea* scroll = RegisterWindow::formScroll(this);
     auto* form = new QWidget;
     form->setObjectName(QStringLiteral("Form"));
 
@@ -323,7 +248,7 @@ QWidget* TRegistroViolazioni::createForm()
     Termine->setObjectName(QStringLiteral("Termine"));
     // One line, not wrapped: a wrapped label would size the scrolling form by its editors' preferred
     // heights instead of their least ones.
-    MotivoRitardo = memo(dsViolazioni, "MOTIVO_RITARDO", "MotivoRitardo", 2);
+    MotivoRitardo = RegisterWindow::memo(dsViolazioni, "MOTIVO_RITARDO", "MotivoRitardo", 2);
     Riservatezza =
         new DBCheckBox(QStringLiteral("Riservate&zza"), dsViolazioni, QStringLiteral("RISERVATEZZA"));
     Riservatezza->setObjectName(QStringLiteral("Riservatezza"));
@@ -332,21 +257,24 @@ QWidget* TRegistroViolazioni::createForm()
     Disponibilita =
         new DBCheckBox(QStringLiteral("Disponi&bilità"), dsViolazioni, QStringLiteral("DISPONIBILITA"));
     Disponibilita->setObjectName(QStringLiteral("Disponibilita"));
-    Descrizione = memo(dsViolazioni, "DESCRIZIONE", "Descrizione", 3);
-    CategorieInteressati = memo(dsViolazioni, "CATEGORIE_INTERESSATI", "CategorieInteressati", 2);
+    Descrizione = RegisterWindow::memo(dsViolazioni, "DESCRIZIONE", "Descrizione", 3);
+    CategorieInteressati =
+        RegisterWindow::memo(dsViolazioni, "CATEGORIE_INTERESSATI", "CategorieInteressati", 2);
     NumInteressati = number(dsViolazioni, "NUM_INTERESSATI", "NumInteressati");
-    CategorieRegistrazioni = memo(dsViolazioni, "CATEGORIE_REGISTRAZIONI", "CategorieRegistrazioni", 2);
+    CategorieRegistrazioni =
+        RegisterWindow::memo(dsViolazioni, "CATEGORIE_REGISTRAZIONI", "CategorieRegistrazioni", 2);
     NumRegistrazioni = number(dsViolazioni, "NUM_REGISTRAZIONI", "NumRegistrazioni");
-    Conseguenze = memo(dsViolazioni, "CONSEGUENZE", "Conseguenze", 2);
-    Misure = memo(dsViolazioni, "MISURE", "Misure", 2);
+    Conseguenze = RegisterWindow::memo(dsViolazioni, "CONSEGUENZE", "Conseguenze", 2);
+    Misure = RegisterWindow::memo(dsViolazioni, "MISURE", "Misure", 2);
     Notificata = new DBCheckBox(QStringLiteral("Noti&ficata al Garante (art. 33 GDPR)"), dsViolazioni,
                                 QStringLiteral("NOTIFICATA"));
     Notificata->setObjectName(QStringLiteral("Notificata"));
-    MotivoNotifica = memo(dsViolazioni, "MOTIVO_NOTIFICA", "MotivoNotifica", 2);
+    MotivoNotifica = RegisterWindow::memo(dsViolazioni, "MOTIVO_NOTIFICA", "MotivoNotifica", 2);
     Comunicata = new DBCheckBox(QStringLiteral("Comunicata agli interessati (art. 3&4 GDPR)"), dsViolazioni,
                                 QStringLiteral("COMUNICATA"));
     Comunicata->setObjectName(QStringLiteral("Comunicata"));
-    MotivoComunicazione = memo(dsViolazioni, "MOTIVO_COMUNICAZIONE", "MotivoComunicazione", 2);
+    MotivoComunicazione =
+        RegisterWindow::memo(dsViolazioni, "MOTIVO_COMUNICAZIONE", "MotivoComunicazione", 2);
 
     auto* grid = new QGridLayout(form);
     grid->setContentsMargins(0, 4, 4, 0);
@@ -356,19 +284,20 @@ QWidget* TRegistroViolazioni::createForm()
     // First column: when, and what kind of breach.
     auto* times = new QVBoxLayout;
     times->setSpacing(4);
-    times->addWidget(labelled(QStringLiteral("Data e ora della &violazione"), DataViolazione, form,
-                              "DataViolazioneLabel"));
-    times->addWidget(labelled(QStringLiteral("Data e ora della &scoperta"), DataScoperta, form,
-                              "DataScopertaLabel", true));
+    times->addWidget(RegisterWindow::labelled(QStringLiteral("Data e ora della &violazione"), DataViolazione,
+                                              form, "DataViolazioneLabel"));
+    times->addWidget(RegisterWindow::labelled(QStringLiteral("Data e ora della &scoperta"), DataScoperta,
+                                              form, "DataScopertaLabel", true));
     auto* termineTitle = new QLabel(QStringLiteral("Termine per la notifica (72 ore dalla scoperta)"), form);
     termineTitle->setObjectName(QStringLiteral("TermineLabel"));
     times->addWidget(termineTitle);
     times->addWidget(Termine);
-    times->addWidget(labelled(QStringLiteral("Data e ora della &notifica al Garante"), DataNotifica, form,
-                              "DataNotificaLabel"));
-    times->addWidget(labelled(QStringLiteral("Motivo del &ritardo (notifica oltre le 72 ore)"), MotivoRitardo,
-                              form, "MotivoRitardoLabel"),
-                     1);
+    times->addWidget(RegisterWindow::labelled(QStringLiteral("Data e ora della &notifica al Garante"),
+                                              DataNotifica, form, "DataNotificaLabel"));
+    times->addWidget(
+        RegisterWindow::labelled(QStringLiteral("Motivo del &ritardo (notifica oltre le 72 ore)"),
+                                 MotivoRitardo, form, "MotivoRitardoLabel"),
+        1);
     auto* nature = new QGroupBox(QStringLiteral("Natura della violazione"), form);
     nature->setObjectName(QStringLiteral("Natura"));
     auto* natureRow = new QHBoxLayout(nature);
@@ -383,33 +312,37 @@ QWidget* TRegistroViolazioni::createForm()
     // Second column: what happened and to whom.
     auto* what = new QVBoxLayout;
     what->setSpacing(4);
-    what->addWidget(
-        labelled(QStringLiteral("&Descrizione dell'accaduto"), Descrizione, form, "DescrizioneLabel"), 3);
-    what->addWidget(labelled(QStringLiteral("Categorie di interessa&ti"), CategorieInteressati, form,
-                             "CategorieInteressatiLabel"),
+    what->addWidget(RegisterWindow::labelled(QStringLiteral("&Descrizione dell'accaduto"), Descrizione, form,
+                                             "DescrizioneLabel"),
+                    3);
+    what->addWidget(RegisterWindow::labelled(QStringLiteral("Categorie di interessa&ti"),
+                                             CategorieInteressati, form, "CategorieInteressatiLabel"),
                     2);
-    what->addWidget(labelled(QStringLiteral("N&umero approssimativo di interessati"), NumInteressati, form,
-                             "NumInteressatiLabel"));
-    what->addWidget(labelled(QStringLiteral("Cate&gorie di registrazioni dei dati"), CategorieRegistrazioni,
-                             form, "CategorieRegistrazioniLabel"),
+    what->addWidget(RegisterWindow::labelled(QStringLiteral("N&umero approssimativo di interessati"),
+                                             NumInteressati, form, "NumInteressatiLabel"));
+    what->addWidget(RegisterWindow::labelled(QStringLiteral("Cate&gorie di registrazioni dei dati"),
+                                             CategorieRegistrazioni, form, "CategorieRegistrazioniLabel"),
                     2);
-    what->addWidget(labelled(QStringLiteral("Numer&o approssimativo di registrazioni"), NumRegistrazioni,
-                             form, "NumRegistrazioniLabel"));
+    what->addWidget(RegisterWindow::labelled(QStringLiteral("Numer&o approssimativo di registrazioni"),
+                                             NumRegistrazioni, form, "NumRegistrazioniLabel"));
     grid->addLayout(what, 0, 1);
 
     // Third column: consequences, measures and who was told.
     auto* after = new QVBoxLayout;
     after->setSpacing(4);
+    after->addWidget(RegisterWindow::labelled(QStringLiteral("Probabili &conseguenze"), Conseguenze, form,
+                                              "ConseguenzeLabel"),
+                     1);
     after->addWidget(
-        labelled(QStringLiteral("Probabili &conseguenze"), Conseguenze, form, "ConseguenzeLabel"), 1);
-    after->addWidget(labelled(QStringLiteral("&Misure adottate o proposte"), Misure, form, "MisureLabel"), 1);
+        RegisterWindow::labelled(QStringLiteral("&Misure adottate o proposte"), Misure, form, "MisureLabel"),
+        1);
     after->addWidget(Notificata);
-    after->addWidget(labelled(QStringLiteral("&Perché è stata notificata o non lo è stata"), MotivoNotifica,
-                              form, "MotivoNotificaLabel"),
+    after->addWidget(RegisterWindow::labelled(QStringLiteral("&Perché è stata notificata o non lo è stata"),
+                                              MotivoNotifica, form, "MotivoNotificaLabel"),
                      1);
     after->addWidget(Comunicata);
-    after->addWidget(labelled(QStringLiteral("Perché è stata comunicata o non lo è stata"),
-                              MotivoComunicazione, form, "MotivoComunicazioneLabel"),
+    after->addWidget(RegisterWindow::labelled(QStringLiteral("Perché è stata comunicata o non lo è stata"),
+                                              MotivoComunicazione, form, "MotivoComunicazioneLabel"),
                      1);
     grid->addLayout(after, 0, 2);
     for (int column = 0; column < 3; ++column)
@@ -417,27 +350,6 @@ QWidget* TRegistroViolazioni::createForm()
 
     scroll->setWidget(form);
     return scroll;
-}
-
-void TRegistroViolazioni::createButtons(QWidget* bar)
-{
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addStretch(1);
-    AnteprimaBtn = new QPushButton(QStringLiteral("&Anteprima"), bar);
-    AnteprimaBtn->setObjectName(QStringLiteral("AnteprimaBtn"));
-    EsportaBtn = new QPushButton(QStringLiteral("&Esporta…"), bar);
-    EsportaBtn->setObjectName(QStringLiteral("EsportaBtn"));
-    ChiudiBtn = new QPushButton(QStringLiteral("C&hiudi"), bar);
-    ChiudiBtn->setObjectName(QStringLiteral("ChiudiBtn"));
-    for (QPushButton* b : {AnteprimaBtn, EsportaBtn, ChiudiBtn}) {
-        b->setAutoDefault(false);
-        b->setMinimumWidth(90);
-        row->addWidget(b);
-    }
-    connect(AnteprimaBtn, &QPushButton::clicked, this, core::guarded(this, &TRegistroViolazioni::Anteprima));
-    connect(EsportaBtn, &QPushButton::clicked, this, core::guarded(this, &TRegistroViolazioni::Esporta));
-    connect(ChiudiBtn, &QPushButton::clicked, this, &QDialog::accept);
 }
 
 void TRegistroViolazioni::updateDeadline()
@@ -473,33 +385,12 @@ void TRegistroViolazioni::done(int result)
 void TRegistroViolazioni::Anteprima()
 {
     if (postAll())
-        previewRegister();
+        RegisterWindow::preview(this, caption(), [this] { return BreachRegister::build(m_dm, m_clock()); });
 }
 
 void TRegistroViolazioni::Esporta()
 {
-    if (!postAll())
-        return;
-    const std::optional<RegisterFile::Choice> choice =
-        RegisterFile::ask(QStringLiteral("Esporta il registro delle violazioni"), caption());
-    if (choice)
-        exportRegister(choice->path, choice->format);
-}
-
-void TRegistroViolazioni::previewRegister()
-{
-    std::unique_ptr<ReportPreview> preview;
-    {
-        const WaitCursor wait;
-        preview = std::make_unique<ReportPreview>(
-            TableDocumentExport::prepare(BreachRegister::build(m_dm, m_clock())), this, caption());
-    }
-    preview->exec();
-}
-
-void TRegistroViolazioni::exportRegister(const QString& path, TableDocumentExport::Format format)
-{
-    const WaitCursor wait;
-    writeFile(path, TableDocumentExport::write(BreachRegister::build(m_dm, m_clock()), format));
-    DocumentFiles::remember(path);
+    if (postAll())
+        RegisterWindow::exportAsked(QStringLiteral("Esporta il registro delle violazioni"), caption(),
+                                    [this] { return BreachRegister::build(m_dm, m_clock()); });
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/FormStorage.h"
-#include "reports/TableDocumentExport.h"
 
 #include <QDateTime>
 #include <QDialog>
@@ -9,7 +8,6 @@
 
 class DBNav;
 class QLabel;
-class QPushButton;
 class QSplitter;
 class QTimer;
 class TDMMain;
@@ -49,14 +47,10 @@ public:
 private:
     QWidget* createList();
     QWidget* createForm();
-    void createButtons(QWidget* bar);
     void updateDeadline();
     bool postAll();
     void Anteprima();
     void Esporta();
-    // The document calls, one per action.
-    void previewRegister();
-    void exportRegister(const QString& path, TableDocumentExport::Format format);
 
     TDMMain& m_dm;
     widgets::DataSource* dsViolazioni;
@@ -83,9 +77,6 @@ private:
     widgets::DBMemo* MotivoNotifica;
     widgets::DBCheckBox* Comunicata;
     widgets::DBMemo* MotivoComunicazione;
-    QPushButton* AnteprimaBtn;
-    QPushButton* EsportaBtn;
-    QPushButton* ChiudiBtn;
     QTimer* Orologio;
 
     std::function<QDateTime()> m_clock = [] { return QDateTime::currentDateTime(); };

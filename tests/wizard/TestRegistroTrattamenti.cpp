@@ -1,9 +1,10 @@
+#include "RegisterWindowChecks.h"
+#include "ShownWindow.h"
 #include "WizardProgram.h"
 
 #include "core/FileDialog.h"
 #include "documents/ReportPreview.h"
 #include "reports/ProcessingRegister.h"
-#include "support/LayoutCheck.h"
 #include "support/WhenModal.h"
 #include "widgets/DBChoiceBox.h"
 #include "widgets/DBGrid.h"
@@ -29,20 +30,9 @@ const char* const kProjectRows = "select ID, FINALITA from TRATTAMENTO where PRO
                                  "(select min(ID) from PROJECTS) order by ID";
 
 // The window as the command shows it, but not modal, so that the test drives it step by step.
-struct ShownRegister
+struct ShownRegister : ShownWindow<TRegistroTrattamenti>
 {
-    explicit ShownRegister(Program& p) : window(p.dm, &p.w())
-    {
-        window.show();
-        // Shown over the main window: keys and mnemonics go to it only once it is the active window.
-        QApplication::setActiveWindow(&window);
-        if (!QTest::qWaitForWindowActive(&window) || QApplication::activeWindow() != &window)
-            qFatal("the register was not shown");
-    }
-    template <typename T> T* child(const char* name) const
-    {
-        return findNamed<T>(window, QLatin1String(name));
-    }
+    using ShownWindow::ShownWindow;
     widgets::DBGrid* grid() const { return child<widgets::DBGrid>("Trattamenti"); }
     QString count() const { return child<QLabel>("Conteggio")->text(); }
     // Selects the grid's row as the user does, which posts the row being left.
@@ -52,7 +42,6 @@ struct ShownRegister
         const QRect cell = grid()->visualRect(grid()->model()->index(gridRow, 1));
         QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, cell.center());
     }
-    TRegistroTrattamenti window;
 };
 
 // Makes the row with this key current, as a click on it would.
@@ -513,75 +502,27 @@ private slots:
             QVERIFY(csv.contains(p.dm.Trattamento.fieldByName(QStringLiteral("FINALITA")).asString()));
         }
         if (name.endsWith(QStringLiteral(".pdf"))) {
-            int pages = 0;
-            WhenModal<ReportPreview> preview([&](ReportPreview& r) {
-                pages = r.pageCount();
-                r.reject();
-            });
-            QTest::mouseClick(s.child<QPushButton>("AnteprimaBtn"), Qt::LeftButton);
-            QVERIFY(preview.seen());
-            QVERIFY(pages > 0);
+            QVERIFY(RegisterWindowChecks::previewPages(s.window) > 0);
         }
+    }
+
+    void placementKept()
+    {
+        Program p;
+        RegisterWindowChecks::placementKept<TRegistroTrattamenti>(p, QStringLiteral("RegistroTrattamenti"));
     }
 
     // Laid out at a small laptop's size and at a large screen's: nothing cut off or overlapping, every
     // mnemonic used once, Tab walks the company, the list, the row's items and the buttons.
-    // Placed where the user left it: the size and place kept in its own section of the settings file are
-    // those it opens with the next time.
-    void placementKept()
-    {
-        Program p;
-        QRect left;
-        {
-            ShownRegister s(p);
-            s.window.setGeometry(QRect(QPoint(40, 30), QSize(1000, 640)));
-            QTRY_COMPARE(s.window.size(), QSize(1000, 640));
-            left = s.window.geometry();
-            QTest::mouseClick(s.child<QPushButton>("ChiudiBtn"), Qt::LeftButton);
-            QVERIFY(!s.window.isVisible());
-        }
-        QVERIFY(p.fixture.get(QStringLiteral("RegistroTrattamenti"), QStringLiteral("NormPos")) !=
-                QStringLiteral("<missing>"));
-        ShownRegister again(p);
-        QCOMPARE(again.window.geometry(), left);
-    }
-
-    void layoutAndKeyboard_data()
-    {
-        QTest::addColumn<QSize>("size");
-        QTest::addRow("1366x768") << QSize(1256, 690);
-        QTest::addRow("1920x1080") << QSize(1560, 970);
-        QTest::addRow("smallest") << QSize();
-    }
+    void layoutAndKeyboard_data() { RegisterWindowChecks::addScreenSizes(); }
     void layoutAndKeyboard()
     {
         QFETCH(QSize, size);
         Program p;
         ShownRegister s(p);
-        // It fits a 1366x768 screen with a panel and the window's frame.
-        QVERIFY2(s.window.minimumSizeHint().width() <= 1300 && s.window.minimumSizeHint().height() <= 640,
-                 qPrintable(QStringLiteral("%1x%2")
-                                .arg(s.window.minimumSizeHint().width())
-                                .arg(s.window.minimumSizeHint().height())));
-        if (!size.isValid())
-            size = s.window.minimumSizeHint();
-        s.window.resize(size);
-        QTRY_COMPARE(s.window.size(), size);
-        QCOMPARE(LayoutCheck::problems(&s.window), QStringList());
-        QStringList keys;
-        static const QRegularExpression mnemonic(QStringLiteral("&([^&])"));
-        for (const QObject* o : s.window.findChildren<QObject*>()) {
-            QString text;
-            if (const auto* l = qobject_cast<const QLabel*>(o))
-                text = l->text();
-            else if (const auto* b = qobject_cast<const QAbstractButton*>(o))
-                text = b->text();
-            const QRegularExpressionMatch m = mnemonic.match(text);
-            if (m.hasMatch())
-                keys << m.captured(1).toLower();
-        }
-        QCOMPARE(keys.size(), QSet<QString>(keys.begin(), keys.end()).size());
-        QVERIFY(keys.size() >= 20);
+        RegisterWindowChecks::laysOut(s.window, size);
+        if (QTest::currentTestFailed())
+            return;
 
         // The first row's data are health data: every editor of the form is open.
         s.selectRow(0);

@@ -1,8 +1,9 @@
+#include "RegisterWindowChecks.h"
+#include "ShownWindow.h"
 #include "WizardProgram.h"
 
 #include "core/FileDialog.h"
 #include "documents/ReportPreview.h"
-#include "support/LayoutCheck.h"
 #include "support/WhenModal.h"
 #include "widgets/DBCheckBox.h"
 #include "widgets/DBDateTimeEdit.h"
@@ -28,20 +29,9 @@ namespace {
 
 const QColor kRed(176, 0, 0);
 
-struct ShownRegister
+struct ShownRegister : ShownWindow<TRegistroViolazioni>
 {
-    explicit ShownRegister(Program& p) : window(p.dm, &p.w())
-    {
-        window.show();
-        // Shown over the main window: keys and mnemonics go to it only once it is the active window.
-        QApplication::setActiveWindow(&window);
-        if (!QTest::qWaitForWindowActive(&window) || QApplication::activeWindow() != &window)
-            qFatal("the register was not shown");
-    }
-    template <typename T> T* child(const char* name) const
-    {
-        return findNamed<T>(window, QLatin1String(name));
-    }
+    using ShownWindow::ShownWindow;
     widgets::DBGrid* grid() const { return child<widgets::DBGrid>("Violazioni"); }
     QLabel* termine() const { return child<QLabel>("Termine"); }
     // The grid row showing the breach with this key, selected as the user does.
@@ -61,7 +51,6 @@ struct ShownRegister
         const int row = grid()->currentIndex().row();
         return grid()->model()->index(row, 4).data(role);
     }
-    TRegistroViolazioni window;
 };
 
 int breachCount(const Program& p)
@@ -293,72 +282,24 @@ private slots:
         const QString description =
             p.committedValue(QStringLiteral("select first 1 DESCRIZIONE from VIOLAZIONI")).toString();
         QVERIFY(text.contains(description.left(30)));
-        int pages = 0;
-        WhenModal<ReportPreview> preview([&](ReportPreview& r) {
-            pages = r.pageCount();
-            r.reject();
-        });
-        QTest::mouseClick(s.child<QPushButton>("AnteprimaBtn"), Qt::LeftButton);
-        QVERIFY(preview.seen());
-        QVERIFY(pages > 0);
+        QVERIFY(RegisterWindowChecks::previewPages(s.window) > 0);
     }
 
-    // Placed where the user left it: the size and place kept in its own section of the settings file are
-    // those it opens with the next time.
     void placementKept()
     {
         Program p;
-        QRect left;
-        {
-            ShownRegister s(p);
-            s.window.setGeometry(QRect(QPoint(40, 30), QSize(1000, 640)));
-            QTRY_COMPARE(s.window.size(), QSize(1000, 640));
-            left = s.window.geometry();
-            QTest::mouseClick(s.child<QPushButton>("ChiudiBtn"), Qt::LeftButton);
-            QVERIFY(!s.window.isVisible());
-        }
-        QVERIFY(p.fixture.get(QStringLiteral("RegistroViolazioni"), QStringLiteral("NormPos")) !=
-                QStringLiteral("<missing>"));
-        ShownRegister again(p);
-        QCOMPARE(again.window.geometry(), left);
+        RegisterWindowChecks::placementKept<TRegistroViolazioni>(p, QStringLiteral("RegistroViolazioni"));
     }
 
-    void layoutAndKeyboard_data()
-    {
-        QTest::addColumn<QSize>("size");
-        QTest::addRow("1366x768") << QSize(1256, 690);
-        QTest::addRow("1920x1080") << QSize(1560, 970);
-        QTest::addRow("smallest") << QSize();
-    }
+    void layoutAndKeyboard_data() { RegisterWindowChecks::addScreenSizes(); }
     void layoutAndKeyboard()
     {
         QFETCH(QSize, size);
         Program p;
         ShownRegister s(p);
-        // It fits a 1366x768 screen with a panel and the window's frame.
-        QVERIFY2(s.window.minimumSizeHint().width() <= 1300 && s.window.minimumSizeHint().height() <= 640,
-                 qPrintable(QStringLiteral("%1x%2")
-                                .arg(s.window.minimumSizeHint().width())
-                                .arg(s.window.minimumSizeHint().height())));
-        if (!size.isValid())
-            size = s.window.minimumSizeHint();
-        s.window.resize(size);
-        QTRY_COMPARE(s.window.size(), size);
-        QCOMPARE(LayoutCheck::problems(&s.window), QStringList());
-        QStringList keys;
-        static const QRegularExpression mnemonic(QStringLiteral("&([^&])"));
-        for (const QObject* o : s.window.findChildren<QObject*>()) {
-            QString text;
-            if (const auto* l = qobject_cast<const QLabel*>(o))
-                text = l->text();
-            else if (const auto* b = qobject_cast<const QAbstractButton*>(o))
-                text = b->text();
-            const QRegularExpressionMatch m = mnemonic.match(text);
-            if (m.hasMatch())
-                keys << m.captured(1).toLower();
-        }
-        QCOMPARE(keys.size(), QSet<QString>(keys.begin(), keys.end()).size());
-        QVERIFY(keys.size() >= 20);
+        RegisterWindowChecks::laysOut(s.window, size);
+        if (QTest::currentTestFailed())
+            return;
 
         s.child<QWidget>("Navigatore")->setFocus();
         QStringList walk;

@@ -147,18 +147,7 @@ std::optional<GeneraRequest> GeneraRequest::parse(const QStringList& args, QStri
 
 GeneraRequest::Format GeneraRequest::format() const
 {
-    const QString suffix = QFileInfo(output).suffix().toLower();
-    if (suffix == QLatin1String("pdf"))
-        return Format::Pdf;
-    if (suffix == QLatin1String("odt"))
-        return Format::Odt;
-    if (suffix == QLatin1String("html") || suffix == QLatin1String("htm"))
-        return Format::Html;
-    if (suffix == QLatin1String("ods"))
-        return Format::Ods;
-    if (suffix == QLatin1String("csv"))
-        return Format::Csv;
-    return Format::Rtf;
+    return core::DocumentFormat::of(output).value_or(Format::Rtf);
 }
 
 QString GeneraRequest::settingsPath() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/DocumentFormat.h"
 #include "core/FileRights.h"
 #include "richtext/RtfDocument.h"
 
@@ -20,15 +21,7 @@ class Connection;
 class GeneraRequest
 {
 public:
-    enum class Format
-    {
-        Rtf,
-        Pdf,
-        Odt,
-        Html,
-        Ods,
-        Csv,
-    };
+    using Format = core::DocumentFormat::Format;
 
     QString db, output, templateFile, settings;
     // dps, lettere, utenti, registro (of processing activities), violazioni (the breach register) or
