@@ -283,9 +283,9 @@ void DocumentToolBar::goToPage(int index)
     if (index == count - 1 && index > 0)
         caret.movePosition(QTextCursor::End);
     else if (index > 0)
-        caret.setPosition(
-            std::max(0, body->documentLayout()->hitTest(
-                            layout->pageToBody(index, layout->bodyArea().topLeft()), Qt::FuzzyHit)));
+        // a hair below the slice's top, which is also the foot of the last line of the page before
+        caret.setPosition(std::max(
+            0, body->documentLayout()->hitTest(QPointF(0, layout->sliceTop(index) + 0.5), Qt::FuzzyHit)));
     m_navigating = true;
     m_view->setTextCursor(caret);
     m_navigating = false;

@@ -6,6 +6,7 @@
 #include "core/WholeFile.h"
 #include "richtext/RtfDocument.h"
 #include "richtext/RtfTextCodec.h"
+#include "richtext/qt/RtfCellBorders.h"
 #include "richtext/qt/RtfTextFormat.h"
 #include "richtext/qt/RtfTextRenderer.h"
 #include "richtext/qt/RtfTextWriter.h"
@@ -359,6 +360,7 @@ private:
         for (int r = 0; r < cells->rows.size(); ++r)
             for (int c = 0; c < columns; ++c)
                 table->cellAt(r + 1, c).firstCursorPosition().insertText(cells->rows[r][c], text[size_t(c)]);
+        richtext::RtfCellBorders::settle(table);
         // on to the paragraph Qt keeps after every table, ready for the next object
         m_cursor = table->lastCursorPosition();
         m_cursor.movePosition(QTextCursor::NextBlock);

@@ -1,6 +1,7 @@
 #include "RtfOdtWriter.h"
 
 #include "OdfPackage.h"
+#include "RtfCellBorders.h"
 #include "RtfPagedLayout.h"
 #include "RtfTextFormat.h"
 
@@ -614,12 +615,11 @@ private:
         }
     }
 
-    static QString border(qreal width, QTextFrameFormat::BorderStyle style, const QBrush& brush)
+    static QString border(const RtfCellBorders::Edge& edge)
     {
-        if (width <= 0 || style == QTextFrameFormat::BorderStyle_None)
+        if (edge.width <= 0)
             return QStringLiteral("none");
-        const QColor color = brush.style() != Qt::NoBrush ? brush.color() : QColor(Qt::black);
-        return unitsToPoints(width) + QLatin1String(" solid ") + colorName(color);
+        return unitsToPoints(edge.width) + QLatin1String(" solid ") + colorName(edge.color);
     }
 
     QString cellStyle(const QTextTableCellFormat& cf)
@@ -639,18 +639,17 @@ private:
         }
         if (cf.hasProperty(QTextFormat::BackgroundBrush) && cf.background().style() != Qt::NoBrush)
             p.set(QStringLiteral("fo:background-color"), colorName(cf.background().color()));
-        p.set(QStringLiteral("fo:padding-left"), unitsToPoints(cf.leftPadding()))
-            .set(QStringLiteral("fo:padding-right"), unitsToPoints(cf.rightPadding()))
-            .set(QStringLiteral("fo:padding-top"), unitsToPoints(cf.topPadding()))
-            .set(QStringLiteral("fo:padding-bottom"), unitsToPoints(cf.bottomPadding()))
-            .set(QStringLiteral("fo:border-top"),
-                 border(cf.topBorder(), cf.topBorderStyle(), cf.topBorderBrush()))
-            .set(QStringLiteral("fo:border-left"),
-                 border(cf.leftBorder(), cf.leftBorderStyle(), cf.leftBorderBrush()))
-            .set(QStringLiteral("fo:border-bottom"),
-                 border(cf.bottomBorder(), cf.bottomBorderStyle(), cf.bottomBorderBrush()))
-            .set(QStringLiteral("fo:border-right"),
-                 border(cf.rightBorder(), cf.rightBorderStyle(), cf.rightBorderBrush()));
+        // the room the borders take is the borders' own in ODF
+        const QMarginsF room = RtfCellBorders::room(cf);
+        const RtfCellBorders borders = RtfCellBorders::of(cf);
+        p.set(QStringLiteral("fo:padding-left"), unitsToPoints(cf.leftPadding() - room.left()))
+            .set(QStringLiteral("fo:padding-right"), unitsToPoints(cf.rightPadding() - room.right()))
+            .set(QStringLiteral("fo:padding-top"), unitsToPoints(cf.topPadding() - room.top()))
+            .set(QStringLiteral("fo:padding-bottom"), unitsToPoints(cf.bottomPadding() - room.bottom()))
+            .set(QStringLiteral("fo:border-top"), border(borders.side[RtfCellBorders::Top]))
+            .set(QStringLiteral("fo:border-left"), border(borders.side[RtfCellBorders::Left]))
+            .set(QStringLiteral("fo:border-bottom"), border(borders.side[RtfCellBorders::Bottom]))
+            .set(QStringLiteral("fo:border-right"), border(borders.side[RtfCellBorders::Right]));
         return m_styles.name(std::move(style), QStringLiteral("Ce"));
     }
 

@@ -1,5 +1,6 @@
 #include "RtfPagedLayout.h"
 
+#include "RtfCellBorders.h"
 #include "RtfTextFormat.h"
 #include "core/Error.h"
 
@@ -16,6 +17,9 @@
 #include <QTextFragment>
 #include <QTextLayout>
 #include <QTextTable>
+#include <algorithm>
+#include <limits>
+#include <unordered_map>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -187,13 +191,62 @@ bool hasLeaders(const QTextBlockFormat& format)
     return !format.stringProperty(TabLeaders).trimmed().isEmpty();
 }
 
+
+
+// Where a table's rows and columns lie in the body, with the borders of its cells, measured once per
+// layout: the paging cuts tables between rows with these, and the painting draws the borders from them.
+struct TableBox
+{
+    struct Cell
+    {
+        int row = 0, column = 0, rowSpan = 1, columnSpan = 1;
+        RtfCellBorders borders;
+    };
+    QTextTable* table = nullptr;
+    QRectF frame;
+    int headerRows = 0;
+    bool kept = false;           // every paragraph of its rows but the last is kept with the next
+    std::vector<qreal> rowTop;   // rows + 1 entries: the last is the foot of the last row
+    std::vector<qreal> columnLeft; // columns + 1 entries
+    std::vector<Cell> cells;     // in row order
+    std::vector<int> at;         // rows x columns: the cell that covers the place
+    qreal widest = 0;            // the widest border line
+
+    int rows() const { return int(rowTop.size()) - 1; }
+    int columns() const { return int(columnLeft.size()) - 1; }
+    const Cell* cellAt(int row, int column) const
+    {
+        if (row < 0 || column < 0 || row >= rows() || column >= columns())
+            return nullptr;
+        const int index = at[size_t(row) * size_t(columns()) + size_t(column)];
+        return index < 0 ? nullptr : &cells[size_t(index)];
+    }
+};
+
+// One page: the slice of the body from `top` to `bottom`, under the heading rows of the table it continues
+// (the body from repeatTop to repeatBottom, painted again at the page's top). The slack lets the border
+// lines that straddle a cut between table rows show whole on both sides of it.
+struct Page
+{
+    qreal top = 0;
+    qreal bottom = 0;
+    qreal repeatTop = 0;
+    qreal repeatBottom = 0;
+    qreal topSlack = 0;
+    qreal bottomSlack = 0;
+    qreal repeatSlack = 0;
+
+    qreal repeatHeight() const { return repeatBottom - repeatTop; }
+};
+
 } // namespace
 
 struct RtfPagedLayout::Private
 {
     RtfRendering r;
-    int pages = 1;
     QRectF body; // see RtfRendering::bodyArea
+    std::vector<Page> pages{Page{}};
+    std::vector<TableBox> tables; // every table, nested ones too, in document order
     // What the pages show, from the last relayout(): for every page its section (index into sections()),
     // the number it shows; for every section its first page and its page count.
     std::vector<int> pageSection;
@@ -206,8 +259,7 @@ struct RtfPagedLayout::Private
     // A rendering without sections is one section with header and footer on every page.
     std::vector<RtfSectionPages> single;
     // The blocks with paragraph rules or tab leaders, by the pages they lie on, so that painting a page looks
-    // at its own only: looking at every block of the body for every page made printing grow with the square
-    // of the length. Built by the first paint after the body, its layout or its pages changed (an editing
+    // at its own only. Built by the first paint after the body, its layout or its pages changed (an editing
     // view paints between an edit and the relayout() that follows it).
     mutable std::vector<std::vector<QTextBlock>> decorated;
     mutable bool decoratedStale = true;
@@ -220,10 +272,20 @@ struct RtfPagedLayout::Private
         QObject::disconnect(layoutWatch);
     }
 
+    int pageCount() const { return int(pages.size()); }
+
+    int pageOfY(qreal y) const
+    {
+        // the last page whose slice starts at or above y
+        const auto it = std::upper_bound(pages.begin(), pages.end(), y,
+                                         [](qreal value, const Page& page) { return value < page.top; });
+        return qBound(0, int(it - pages.begin()) - 1, pageCount() - 1);
+    }
+
     const std::vector<QTextBlock>& decoratedBlocks(int page) const
     {
         if (decoratedStale) {
-            decorated.assign(size_t(pages), {});
+            decorated.assign(size_t(pageCount()), {});
             QAbstractTextDocumentLayout* layout = r.body->documentLayout();
             for (QTextBlock block = r.body->begin(); block.isValid(); block = block.next()) {
                 const QTextBlockFormat format = block.blockFormat();
@@ -232,6 +294,12 @@ struct RtfPagedLayout::Private
                 const QRectF box = layout->blockBoundingRect(block);
                 for (int p = pageOfY(box.top()); p <= pageOfY(box.bottom()); ++p)
                     decorated[size_t(p)].push_back(block);
+                // a rule of a heading row shows again wherever the row is repeated
+                for (int p = 0; p < pageCount(); ++p)
+                    if (pages[size_t(p)].repeatHeight() > 0 && box.top() < pages[size_t(p)].repeatBottom &&
+                        box.bottom() > pages[size_t(p)].repeatTop && (decorated[size_t(p)].empty() ||
+                                                                      decorated[size_t(p)].back() != block))
+                        decorated[size_t(p)].push_back(block);
             }
             decoratedStale = false;
         }
@@ -242,12 +310,12 @@ struct RtfPagedLayout::Private
 
     QString fieldResult(const PageField& field, int page) const
     {
-        page = qBound(0, page, pages - 1);
+        page = qBound(0, page, pageCount() - 1);
         switch (field.kind) {
         case FieldKind::Page:
             return QString::number(pageNumber[size_t(page)]);
         case FieldKind::NumPages:
-            return QString::number(pages);
+            return QString::number(pageCount());
         case FieldKind::SectionPages:
             return QString::number(sectionPages[size_t(pageSection[size_t(page)])]);
         case FieldKind::Date:
@@ -281,44 +349,43 @@ struct RtfPagedLayout::Private
                 const QTextLayout* layout = block.layout();
                 const QRectF box = r.body->documentLayout()->blockBoundingRect(block);
                 qreal y = box.top();
-                if (layout && layout->lineCount() > 0)
-                    y += layout->lineForTextPosition(field.position - block.position()).y();
+                if (layout && layout->lineCount() > 0) {
+                    const QTextLine line = layout->lineForTextPosition(field.position - block.position());
+                    y += line.y() + line.height() / 2;
+                }
                 return fieldResult(field, pageOfY(y));
             },
             true);
-    }
-
-    int pageOfY(qreal y) const
-    {
-        if (body.height() <= 0)
-            return 0;
-        return qBound(0, int(std::floor(y / body.height())), pages - 1);
     }
 
     // Which section every page belongs to (the one its top lies in), and the numbers the pages show.
     void numberPages()
     {
         const std::vector<RtfSectionPages>& all = sections();
-        const qreal height = body.height();
         std::vector<qreal> starts{0};
         for (QTextBlock block = r.body->begin(); block.isValid() && starts.size() < all.size();
              block = block.next()) {
             if (!block.blockFormat().hasProperty(SectionDefinition))
                 continue;
             // a section that starts with a table starts at the table's top, above its first cell's paragraph
-            if (QTextTable* table = QTextCursor(block).currentTable())
-                starts.push_back(r.body->documentLayout()->frameBoundingRect(table).top());
+            if (QTextTable* table = QTextCursor(block).currentTable()) {
+                const auto box = std::find_if(tables.begin(), tables.end(),
+                                              [&](const TableBox& measured) { return measured.table == table; });
+                starts.push_back(box != tables.end() ? box->frame.top()
+                                                     : r.body->documentLayout()->frameBoundingRect(table).top());
+            }
             else
                 starts.push_back(r.body->documentLayout()->blockBoundingRect(block).top());
         }
-        pageSection.assign(size_t(pages), 0);
-        pageNumber.assign(size_t(pages), 1);
+        const int count = pageCount();
+        pageSection.assign(size_t(count), 0);
+        pageNumber.assign(size_t(count), 1);
         sectionFirstPage.assign(all.size(), -1);
         sectionPages.assign(all.size(), 0);
         size_t section = 0;
-        for (int page = 0; page < pages; ++page) {
-            // a section that starts the page (after its page break) has its top exactly at the page's top
-            while (section + 1 < starts.size() && starts[section + 1] <= page * height + 0.5)
+        for (int page = 0; page < count; ++page) {
+            // a section that starts the page (after its page break) has its top at or just below the page's
+            while (section + 1 < starts.size() && starts[section + 1] <= pages[size_t(page)].top + 0.5)
                 ++section;
             pageSection[size_t(page)] = int(section);
             ++sectionPages[section];
@@ -347,240 +414,446 @@ struct RtfPagedLayout::Private
         return header ? pagesOf.header : pagesOf.footer;
     }
 
-    // The page on which a line of a block of the root frame or of a table lies: the page of its middle, as a
-    // line of fixed height moved to a page's top starts a little above it.
-    int pageOf(const QTextBlock& block, int line) const
+    // ---- measuring
+
+    static qreal padding(const QTextFormat& cell, int property, qreal table)
     {
-        const QRectF box = r.body->documentLayout()->blockBoundingRect(block);
-        const QTextLayout* layout = block.layout();
-        qreal y = box.top();
-        if (layout && layout->lineCount() > line)
-            y += layout->lineAt(line).y() + layout->lineAt(line).height() / 2;
-        return int(std::floor(y / body.height()));
+        return cell.hasProperty(property) ? cell.doubleProperty(property) : table;
     }
 
-    // Sets the formats `change` sets, in one edit that reaches the document's end. Qt lays out again only
-    // the blocks an edit covers and merely moves those after it; while its layout is lazy (see laidOut()),
-    // the blocks past the point it had reached have no lines yet, and moving them would leave them empty,
-    // of no height, for good. Setting the last block's format again in the same edit makes the edit cover
-    // them: they are laid out anew when they are reached.
-    void editToTheEnd(const std::function<void(QTextCursor&)>& change)
+    TableBox measure(QTextTable* table) const
     {
-        QTextCursor cursor(r.body.get());
-        cursor.beginEditBlock();
-        change(cursor);
-        const QTextBlock last = r.body->lastBlock();
-        cursor.setPosition(last.position());
-        cursor.setBlockFormat(last.blockFormat());
-        cursor.endEditBlock();
-    }
-
-    void dropKeepBreaks()
-    {
-        std::vector<QTextBlock> marked;
-        for (QTextBlock block = r.body->begin(); block.isValid(); block = block.next()) {
-            const QTextBlockFormat format = block.blockFormat();
-            if (format.boolProperty(KeepBreak) || format.hasProperty(KeepSpace))
-                marked.push_back(block);
-        }
-        if (marked.empty())
-            return;
-        editToTheEnd([&](QTextCursor& cursor) {
-            for (const QTextBlock& block : marked) {
-                QTextBlockFormat format = block.blockFormat();
-                if (format.boolProperty(KeepBreak)) {
-                    format.clearProperty(KeepBreak);
-                    format.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
+        QAbstractTextDocumentLayout* layout = r.body->documentLayout();
+        TableBox box;
+        box.table = table;
+        const QTextTableFormat format = table->format();
+        const int rows = table->rows();
+        const int columns = table->columns();
+        // Qt's rectangle of a table has the right size but stands where the first cell's text starts
+        const QRectF reported = layout->frameBoundingRect(table);
+        box.headerRows = qMax(0, qMin(format.headerRowCount(), rows - 1));
+        constexpr qreal unset = std::numeric_limits<qreal>::max();
+        box.rowTop.assign(size_t(rows) + 1, unset);
+        box.columnLeft.assign(size_t(columns) + 1, unset);
+        box.at.assign(size_t(rows) * size_t(columns), -1);
+        // A place whose cell starts where the one to its left or above starts is covered by a span. Told by
+        // positions, as asking a cell its row or column searches the table's cells every time.
+        std::vector<int> starts(size_t(rows) * size_t(columns), -1);
+        for (int row = 0; row < rows; ++row) {
+            for (int column = 0; column < columns; ++column) {
+                const size_t place = size_t(row) * size_t(columns) + size_t(column);
+                const QTextTableCell cell = table->cellAt(row, column);
+                if (!cell.isValid())
+                    continue;
+                const int start = cell.firstPosition();
+                starts[place] = start;
+                if (column > 0 && starts[place - 1] == start) {
+                    box.at[place] = box.at[place - 1];
+                    continue;
                 }
-                if (format.hasProperty(KeepSpace)) {
-                    format.setTopMargin(format.topMargin() - format.doubleProperty(KeepSpace));
-                    format.clearProperty(KeepSpace);
+                if (row > 0 && starts[place - size_t(columns)] == start) {
+                    box.at[place] = box.at[place - size_t(columns)];
+                    continue;
                 }
-                cursor.setPosition(block.position());
-                cursor.setBlockFormat(format);
+                const QTextCharFormat cellFormat = cell.format();
+                TableBox::Cell out;
+                out.row = row;
+                out.column = column;
+                out.rowSpan = qMax(1, cellFormat.tableCellRowSpan());
+                out.columnSpan = qMax(1, cellFormat.tableCellColumnSpan());
+                out.borders = RtfCellBorders::of(cellFormat);
+                for (const RtfCellBorders::Edge& edge : out.borders.side)
+                    box.widest = qMax(box.widest, edge.width);
+                box.at[place] = int(box.cells.size());
+                box.cells.push_back(out);
+                // the cell's content origin, less its padding, is the cell's corner; a cell aligned lower
+                // than the top has its origin lower, so the row's top is the highest of its cells' corners
+                const QTextBlock first = r.body->findBlock(start);
+                const QTextLayout* text = first.layout();
+                if (!text)
+                    continue;
+                const QPointF origin = layout->blockBoundingRect(first).topLeft() - text->position();
+                const qreal top = origin.y() - padding(cellFormat, QTextFormat::TableCellTopPadding,
+                                                       format.cellPadding());
+                const qreal left = origin.x() - padding(cellFormat, QTextFormat::TableCellLeftPadding,
+                                                        format.cellPadding());
+                box.rowTop[size_t(row)] = qMin(box.rowTop[size_t(row)], top);
+                box.columnLeft[size_t(column)] = qMin(box.columnLeft[size_t(column)], left);
             }
-        });
+        }
+        const qreal top = box.rowTop[0] != unset ? box.rowTop[0] - format.topMargin() : reported.top();
+        const qreal left = box.columnLeft[0] != unset ? box.columnLeft[0] - format.leftMargin() : reported.left();
+        box.frame = QRectF(QPointF(left, top), reported.size());
+        box.rowTop[size_t(rows)] = box.frame.bottom() - format.bottomMargin();
+        box.columnLeft[size_t(columns)] = box.frame.right() - format.rightMargin();
+        // a row or column where no cell starts (all spanned over) takes the line after it
+        for (int k = rows - 1; k >= 0; --k)
+            box.rowTop[size_t(k)] = qMin(box.rowTop[size_t(k)], box.rowTop[size_t(k) + 1]);
+        for (int k = columns - 1; k >= 0; --k)
+            if (box.columnLeft[size_t(k)] == unset)
+                box.columnLeft[size_t(k)] = box.columnLeft[size_t(k) + 1];
+        // kept whole: every paragraph of its rows but the last kept with the next (a signature block)
+        if (rows >= 2) {
+            const int lastRow = table->cellAt(rows - 1, 0).firstPosition();
+            box.kept = true;
+            for (QTextBlock b = r.body->findBlock(table->firstPosition()); b.isValid() && b.position() < lastRow;
+                 b = b.next())
+                if (!b.blockFormat().boolProperty(KeepWithNext)) {
+                    box.kept = false;
+                    break;
+                }
+        }
+        return box;
     }
 
-    // Starts `block` on a new page with a break the writer does not write.
-    void breakBefore(const QTextBlock& block)
+    void measureTables(QTextFrame* frame)
     {
-        QTextBlockFormat format = block.blockFormat();
-        format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-        format.setProperty(KeepBreak, true);
-        editToTheEnd([&](QTextCursor& cursor) {
-            cursor.setPosition(block.position());
-            cursor.setBlockFormat(format);
-        });
+        for (QTextFrame* child : frame->childFrames()) {
+            if (auto* table = qobject_cast<QTextTable*>(child))
+                tables.push_back(measure(table));
+            measureTables(child);
+        }
     }
 
-    // Whether something stands before `block` on its page: a block that starts a page is as far up as it
-    // can go, and a break before it would only add an empty page.
-    bool followsOnItsPage(const QTextBlock& block) const
+    // ---- paging
+
+    // One thing of the body's flow for the paging: a paragraph or a table of the root frame.
+    struct Item
     {
-        const QTextBlock before = block.previous();
-        return before.isValid() && pageOf(before, 0) == pageOf(block, 0) &&
-               !(block.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore);
+        QTextBlock block;
+        const TableBox* table = nullptr;
+        qreal top = 0;    // where a page that starts with it starts (a paragraph's top margin included)
+        qreal bottom = 0; // where its text or its last row ends
+        bool breakBefore = false;
+        bool breakAfter = false;
+        bool keepWithNext = false;
+    };
+
+    std::vector<Item> flow() const
+    {
+        QAbstractTextDocumentLayout* layout = r.body->documentLayout();
+        std::vector<Item> items;
+        std::unordered_map<const QTextTable*, const TableBox*> byTable;
+        for (const TableBox& box : tables)
+            byTable.emplace(box.table, &box);
+        qreal end = 0;
+        for (QTextFrame::iterator it = r.body->rootFrame()->begin(); !it.atEnd(); ++it) {
+            Item item;
+            if (QTextFrame* frame = it.currentFrame()) {
+                const auto found = byTable.find(qobject_cast<QTextTable*>(frame));
+                QRectF box = layout->frameBoundingRect(frame);
+                if (found != byTable.end()) {
+                    item.table = found->second;
+                    box = item.table->frame;
+                }
+                item.top = box.top();
+                item.bottom = box.bottom();
+                const QTextFrameFormat format = frame->frameFormat();
+                item.breakBefore = format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore;
+                item.breakAfter = format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysAfter;
+            } else {
+                item.block = it.currentBlock();
+                const QTextLayout* text = item.block.layout();
+                const QRectF box = layout->blockBoundingRect(item.block);
+                const QTextBlockFormat format = item.block.blockFormat();
+                item.top = qMax(end, box.top() - qMax<qreal>(0, format.topMargin()));
+                item.bottom = box.top();
+                if (text && text->lineCount() > 0) {
+                    const QTextLine last = text->lineAt(text->lineCount() - 1);
+                    item.bottom = box.top() + last.y() + last.height();
+                }
+                item.breakBefore = format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore;
+                item.breakAfter = format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysAfter;
+                item.keepWithNext = format.boolProperty(KeepWithNext);
+            }
+            end = qMax(end, item.bottom);
+            items.push_back(item);
+        }
+        return items;
     }
 
-    // The lines of `block`, laid out where they are now. The layout runs lazily during the moves: asking
-    // for a block lays the document out up to it, and a move lays out again only from a little before it to
-    // a little after the furthest block asked for, so a block's lines must be asked for through the layout
-    // before they are read.
-    const QTextLayout* laidOut(const QTextBlock& block) const
+    // The highest place at or above `limit`, and below `above`, where a row that does not fit on a page
+    // can be cut without cutting a line of any of its cells; `limit` itself when there is none.
+    qreal cutInRow(const TableBox& box, int row, qreal above, qreal limit) const
     {
-        r.body->documentLayout()->blockBoundingRect(block);
-        return block.layout();
+        QAbstractTextDocumentLayout* layout = r.body->documentLayout();
+        std::vector<std::pair<qreal, qreal>> lines;
+        for (int column = 0; column < box.columns(); ++column) {
+            const TableBox::Cell* cell = box.cellAt(row, column);
+            if (!cell || cell->column != column)
+                continue;
+            const QTextTableCell qcell = box.table->cellAt(cell->row, cell->column);
+            for (QTextBlock b = r.body->findBlock(qcell.firstPosition());
+                 b.isValid() && b.position() < qcell.lastPosition() + 1; b = b.next()) {
+                const QTextLayout* text = b.layout();
+                const qreal top = layout->blockBoundingRect(b).top();
+                for (int i = 0; text && i < text->lineCount(); ++i)
+                    lines.emplace_back(top + text->lineAt(i).y(), top + text->lineAt(i).y() + text->lineAt(i).height());
+            }
+        }
+        qreal best = limit;
+        bool found = false;
+        for (const auto& [top, bottom] : lines) {
+            if (top <= above || top > limit || (found && top <= best))
+                continue;
+            bool clean = true;
+            for (const auto& [otherTop, otherBottom] : lines)
+                if (otherTop < top - 0.01 && otherBottom > top + 0.01) {
+                    clean = false;
+                    break;
+                }
+            if (clean) {
+                best = top;
+                found = true;
+            }
+        }
+        return best;
     }
 
-    // Whether relayout() has anything to move: a paragraph kept with the next, kept together or with
-    // widow control, or a move of the last layout to take back.
-    bool hasKeeps() const
+    // Cuts the flow into pages: each paragraph and table row is measured once, in Qt's layout of the body
+    // as one long page, and goes on the page where it fits. A paragraph is cut between lines (leaving two
+    // lines at least on either side under widow control, none under keep-together unless longer than a
+    // page); a table between rows, repeating its heading rows at the top of every page it continues on,
+    // or inside a row taller than a page between lines. A page break, a paragraph kept with the next one
+    // that would end a page apart from it, or a table kept whole that would not fit starts a new page.
+    void paginate()
     {
-        for (QTextBlock block = r.body->begin(); block.isValid(); block = block.next()) {
-            const QTextBlockFormat format = block.blockFormat();
-            if (format.boolProperty(KeepWithNext) || format.boolProperty(KeepTogether) ||
-                format.boolProperty(WidowControl) || format.boolProperty(KeepBreak) ||
-                format.hasProperty(KeepSpace))
+        tables.clear();
+        measureTables(r.body->rootFrame());
+        const std::vector<Item> items = flow();
+        const qreal height = body.height();
+        pages.clear();
+        Page page;
+        // whether the page holds something above `y`: a break there would leave it empty
+        int onPage = 0; // the things of the flow on the page so far
+        // a forced break after something of no height (the empty paragraph before a section that starts
+        // with a table) still starts a page
+        auto cut = [&](qreal y, bool forced = false) {
+            if (y <= page.top + 0.01 && !(forced && onPage > 0 && y >= page.top))
+                return false;
+            onPage = 0;
+            page.bottom = y;
+            pages.push_back(page);
+            page = Page{};
+            page.top = y;
+            return true;
+        };
+        auto limit = [&] { return page.top + height - page.repeatHeight(); };
+        bool breakPending = false;
+        size_t i = 0;
+        // the first paragraph of the run of paragraphs kept with the next that leads to item i
+        auto runStart = [&](size_t index) {
+            size_t start = index;
+            while (start > 0 && items[start - 1].keepWithNext && !items[start - 1].breakAfter &&
+                   !items[start].breakBefore)
+                --start;
+            return start;
+        };
+        // moves item i, with the run kept with it, to a new page; false when it already starts its page
+        // (or the run does), and the item stays. `resume` is where the walk goes on.
+        auto moveToNextPage = [&](size_t& resume) {
+            const size_t start = runStart(i);
+            if (start < i && cut(items[start].top)) {
+                resume = start;
                 return true;
-        }
-        return false;
-    }
-
-    // Makes every move, from the top down, in one walk: a move changes only what follows it, so every
-    // decision is made on a layout that is already final above the block it is about, and the lazy layout
-    // (see laidOut()) pays for the document about once, not once for every move. Where a paragraph both
-    // starts a keep-with-next run and has its own lines kept, the run is settled first.
-    void keepParagraphs()
-    {
-        int checkedRunEnd = -1; // position of the last block of the keep-with-next run checked last
-        for (QTextBlock block = r.body->begin(); block.isValid(); block = block.next()) {
-            if (block.position() > checkedRunEnd && block.blockFormat().boolProperty(KeepWithNext) &&
-                !QTextCursor(block).currentTable())
-                checkedRunEnd = keepWithNext(block).position();
-            keepLines(block);
-        }
-    }
-
-    // The table that starts with `block` when it is to stay whole: every paragraph of its rows but the last
-    // is kept with the next, as word processors mark a table that must not break across pages (a signature
-    // block side by side). Null for anything else.
-    QTextTable* keptTableAt(const QTextBlock& block) const
-    {
-        QTextTable* table = QTextCursor(block).currentTable();
-        if (!table || table->rows() < 2 || table->firstCursorPosition().block() != block)
-            return nullptr;
-        const int lastRow = table->cellAt(table->rows() - 1, 0).firstCursorPosition().position();
-        for (QTextBlock b = block; b.isValid() && b.position() < lastRow; b = b.next())
-            if (!b.blockFormat().boolProperty(KeepWithNext))
-                return nullptr;
-        return table;
-    }
-
-    // Moves the run of keep-with-next paragraphs that starts at `block` onto the next page when it ends a
-    // page apart from the paragraph it belongs to; a run that starts a page, so longer than a page, is left
-    // as it is. A table kept whole (keptTableAt()) that the run leads to belongs to the run: the run moves
-    // when the table would end on a later page than the run starts. Returns the run's last block (the
-    // table's, then).
-    QTextBlock keepWithNext(const QTextBlock& block)
-    {
-        QTextBlock last = block;
-        while (last.next().isValid() && last.next().blockFormat().boolProperty(KeepWithNext) &&
-               !QTextCursor(last.next()).currentTable())
-            last = last.next();
-        const QTextBlock next = last.next();
-        if (!next.isValid())
-            return last;
-        if (QTextTable* table = keptTableAt(next)) {
-            // The page of the table's foot: of the last line of every cell of its last row, as a taller cell
-            // may reach further. Asked of the blocks, never of the frame, whose bounding rectangle lays the
-            // whole document out (and after every move the whole rest again).
-            int footPage = 0;
-            for (int column = 0; column < table->columns(); ++column) {
-                const QTextBlock cellEnd =
-                    table->cellAt(table->rows() - 1, column).lastCursorPosition().block();
-                const QTextLayout* layout = laidOut(cellEnd);
-                footPage = qMax(footPage, pageOf(cellEnd, layout ? qMax(0, layout->lineCount() - 1) : 0));
             }
-            if (footPage > pageOf(block, 0) && followsOnItsPage(block))
-                breakBefore(block);
-            return table->lastCursorPosition().block();
+            resume = i;
+            return cut(items[i].top);
+        };
+        while (i < items.size()) {
+            const Item& item = items[i];
+            if (item.breakBefore || breakPending)
+                cut(item.top, true);
+            breakPending = item.breakAfter;
+            ++onPage;
+            size_t resume = i;
+            if (item.table) {
+                const TableBox& box = *item.table;
+                const int rows = box.rows();
+                const int heading = box.headerRows;
+                const qreal slack = box.widest / 2 + 0.5;
+                // the heading rows and the first row start together, or the table moves
+                const qreal firstFoot = box.rowTop[size_t(qMin(heading + 1, rows))];
+                const bool whole = box.kept && item.bottom - item.top <= height;
+                if ((whole ? item.bottom : firstFoot) > limit() && moveToNextPage(resume)) {
+                    i = resume;
+                    continue;
+                }
+                for (int row = heading; row < rows;) {
+                    const qreal rowTop = box.rowTop[size_t(row)];
+                    const qreal rowFoot = box.rowTop[size_t(row) + 1];
+                    if (rowFoot <= limit()) {
+                        ++row;
+                        continue;
+                    }
+                    const qreal repeat = heading > 0 ? box.rowTop[size_t(heading)] - box.rowTop[0] : 0;
+                    qreal at = rowTop;
+                    // a row taller than a page, or one the page starts with, is cut between its lines
+                    if (rowFoot - rowTop > height - repeat || rowTop <= page.top + 0.01)
+                        at = cutInRow(box, row, page.top, limit());
+                    if (at <= page.top + 0.01)
+                        at = limit();
+                    page.bottomSlack = at == rowTop ? slack : 0;
+                    if (!cut(at))
+                        break;
+                    page.topSlack = at == rowTop ? slack : 0;
+                    if (heading > 0) {
+                        page.repeatTop = box.rowTop[0];
+                        page.repeatBottom = box.rowTop[size_t(heading)];
+                        page.repeatSlack = slack;
+                    }
+                    if (at != rowTop && rowFoot <= limit())
+                        ++row;
+                }
+                ++i;
+                continue;
+            }
+            const QTextBlockFormat format = item.block.blockFormat();
+            const QTextLayout* text = item.block.layout();
+            const int lines = text ? text->lineCount() : 0;
+            if (lines == 0 || item.bottom <= limit()) {
+                ++i;
+                continue;
+            }
+            const qreal origin = r.body->documentLayout()->blockBoundingRect(item.block).top();
+            auto lineTop = [&](int k) { return origin + text->lineAt(k).y(); };
+            auto lineFoot = [&](int k) { return lineTop(k) + text->lineAt(k).height(); };
+            const bool widows = format.boolProperty(WidowControl) && lines >= 2;
+            const bool together = format.boolProperty(KeepTogether) && item.bottom - lineTop(0) <= height;
+            int first = 0; // the first line of the paragraph on the current page
+            bool moved = false;
+            while (first < lines && lineFoot(lines - 1) > limit()) {
+                int fits = first;
+                while (fits < lines && lineFoot(fits) <= limit())
+                    ++fits;
+                const int onThisPage = fits - first;
+                if (first == 0 && (onThisPage == 0 || together || (widows && onThisPage == 1))) {
+                    if (moveToNextPage(resume)) {
+                        moved = true;
+                        break;
+                    }
+                    if (onThisPage == 0) {
+                        // a line taller than the page: it stays, and what follows goes on
+                        fits = 1;
+                    }
+                }
+                // a widow: the line before the last goes over with it, unless that leaves an orphan
+                if (widows && fits == lines - 1 && lineFoot(lines - 1) - lineTop(fits) <= height) {
+                    if (fits - first >= 3 || (first > 0 && fits - first >= 2))
+                        --fits;
+                    else if (first == 0 && moveToNextPage(resume)) {
+                        moved = true;
+                        break;
+                    }
+                }
+                if (fits <= first || !cut(lineTop(fits)))
+                    break;
+                first = fits;
+            }
+            if (moved) {
+                i = resume;
+                continue;
+            }
+            ++i;
         }
-        const QTextLayout* layout = laidOut(last);
-        const int lastLine = layout ? qMax(0, layout->lineCount() - 1) : 0;
-        const int page = pageOf(last, lastLine);
-        if (pageOf(next, 0) > page && pageOf(block, 0) == page && followsOnItsPage(block))
-            breakBefore(block);
-        return last;
+        page.bottom = qMax(page.top, r.body->documentLayout()->documentSize().height());
+        pages.push_back(page);
     }
 
-    // Keeps `block` on one page if it has KeepTogether and gives the page parts of it two lines at least
-    // if it has WidowControl. The whole paragraph moves with a KeepBreak; when only its last lines must
-    // move, its top margin grows (KeepSpace) until the line before the last crosses the page's foot, since
-    // Qt can break a page only before a paragraph or where a line does not fit.
-    void keepLines(const QTextBlock& block)
+    // ---- painting
+
+    // The borders of the cells of `box` that lie between `from` and `to` of the body. A line between two
+    // cells is drawn once, by the cell below or to the right, as wide as the wider of their two sides; a
+    // row that starts at `to` shows its top line only (the foot of the row above it), as the rows that
+    // end at `from` show nothing (their foot is the top line of the first row here).
+    void paintBorders(QPainter& painter, const TableBox& box, qreal from, qreal to) const
     {
-        const QTextBlockFormat format = block.blockFormat();
-        const bool together = format.boolProperty(KeepTogether);
-        const bool widows = format.boolProperty(WidowControl);
-        if (!together && !widows)
+        if (box.widest <= 0 || box.frame.bottom() < from - box.widest || box.frame.top() > to + box.widest)
             return;
-        if (QTextCursor(block).currentFrame() != r.body->rootFrame())
-            return;
-        const QTextLayout* layout = laidOut(block);
-        const int lines = layout ? layout->lineCount() : 0;
-        if (lines < 2)
-            return;
-        const int first = pageOf(block, 0);
-        const int last = pageOf(block, lines - 1);
-        if (first == last)
-            return;
-        const qreal textHeight =
-            layout->lineAt(lines - 1).y() + layout->lineAt(lines - 1).height() - layout->lineAt(0).y();
-        if (together && textHeight <= body.height()) {
-            if (followsOnItsPage(block))
-                breakBefore(block);
-            return;
-        }
-        if (!widows)
-            return;
-        int onFirst = 0;
-        while (onFirst < lines && pageOf(block, onFirst) == first)
-            ++onFirst;
-        int lastStart = lines - 1;
-        while (lastStart > 0 && pageOf(block, lastStart - 1) == last)
-            --lastStart;
-        const int onLast = lines - lastStart;
-        if (onFirst >= 2 && onLast >= 2)
-            return;
-        if (onFirst < 2 || lines < 4 || last != first + 1) {
-            // an orphan, or too few lines to leave two on each page: the paragraph goes over whole
-            if (last == first + 1 && followsOnItsPage(block))
-                breakBefore(block);
-            return;
-        }
-        // a widow: the line before the last goes over with it. How far down a line must be to cross
-        // depends on how Qt measures its height, so the margin grows until it has crossed.
-        const qreal foot = (first + 1) * body.height();
-        // Qt keeps the larger of a top margin and the bottom margin above it
-        const QTextBlock before = block.previous();
-        const qreal above = before.isValid() ? before.blockFormat().bottomMargin() : 0;
-        qreal added = 0;
-        for (int attempt = 0; attempt < 3 && pageOf(block, lastStart - 1) == first; ++attempt) {
-            const QRectF now = r.body->documentLayout()->blockBoundingRect(block);
-            const QTextLine moving = block.layout()->lineAt(lastStart - 1);
-            const qreal need = foot - (now.top() + moving.y() + moving.height()) + 1;
-            const qreal top = format.topMargin() + added;
-            added = qMax(top, above) + qMax<qreal>(need, 1) - format.topMargin();
-            QTextBlockFormat moved = format;
-            moved.setTopMargin(format.topMargin() + added);
-            moved.setProperty(KeepSpace, added);
-            editToTheEnd([&](QTextCursor& cursor) {
-                cursor.setPosition(block.position());
-                cursor.setBlockFormat(moved);
-            });
+        const auto& top = box.rowTop;
+        const auto& left = box.columnLeft;
+        const int rows = box.rows();
+        const int columns = box.columns();
+        int firstRow = int(std::upper_bound(top.begin(), top.end(), from + 0.01) - top.begin()) - 1;
+        firstRow = qBound(0, firstRow, rows - 1);
+        auto wider = [](const RtfCellBorders::Edge& a, const RtfCellBorders::Edge& b) { return b.width > a.width ? b : a; };
+        auto horizontal = [&](const RtfCellBorders::Edge& edge, qreal x0, qreal x1, qreal y) {
+            if (edge.width > 0)
+                painter.fillRect(QRectF(x0 - edge.width / 2, y - edge.width / 2, x1 - x0 + edge.width, edge.width),
+                                 edge.color);
+        };
+        auto vertical = [&](const RtfCellBorders::Edge& edge, qreal x, qreal y0, qreal y1) {
+            if (edge.width > 0)
+                painter.fillRect(QRectF(x - edge.width / 2, y0 - edge.width / 2, edge.width, y1 - y0 + edge.width),
+                                 edge.color);
+        };
+        for (int row = firstRow; row < rows && top[size_t(row)] < to + box.widest; ++row) {
+            const bool onlyTop = top[size_t(row)] >= to - 0.01;
+            for (int column = 0; column < columns; ++column) {
+                const TableBox::Cell* cell = box.cellAt(row, column);
+                // a cell is drawn from its first place; one spanning down into this slice from above, from
+                // the slice's first row
+                if (!cell || cell->column != column || (cell->row != row && row != firstRow))
+                    continue;
+                const RtfCellBorders::Edge* side = cell->borders.side;
+                const int lastRow = cell->row + cell->rowSpan;
+                const int lastColumn = cell->column + cell->columnSpan;
+                const qreal y0 = top[size_t(cell->row)];
+                const qreal y1 = top[size_t(qMin(lastRow, rows))];
+                if (cell->row == row) {
+                    for (int k = cell->column; k < lastColumn && k < columns; ++k) {
+                        const TableBox::Cell* above = box.cellAt(row - 1, k);
+                        horizontal(above ? wider(side[RtfCellBorders::Top], above->borders.side[RtfCellBorders::Bottom])
+                                         : side[RtfCellBorders::Top],
+                                   left[size_t(k)], left[size_t(k) + 1], y0);
+                    }
+                }
+                if (onlyTop)
+                    continue;
+                if (lastRow >= rows)
+                    horizontal(side[RtfCellBorders::Bottom], left[size_t(cell->column)],
+                               left[size_t(qMin(lastColumn, columns))], y1);
+                for (int k = qMax(cell->row, row); k < lastRow && k < rows; ++k) {
+                    const TableBox::Cell* before = box.cellAt(k, column - 1);
+                    vertical(before ? wider(side[RtfCellBorders::Left], before->borders.side[RtfCellBorders::Right])
+                                    : side[RtfCellBorders::Left],
+                             left[size_t(column)], top[size_t(k)], top[size_t(k) + 1]);
+                    if (lastColumn >= columns || !box.cellAt(k, lastColumn))
+                        vertical(side[RtfCellBorders::Right], left[size_t(qMin(lastColumn, columns))],
+                                 top[size_t(k)], top[size_t(k) + 1]);
+                }
+            }
         }
     }
+
+    // Paints the body from `from` to `to` with `from` at page y `at`; `slackTop` and `slackBottom` widen
+    // the slice for the border lines that straddle its ends.
+    void paintSlice(QPainter& painter, int page, qreal from, qreal to, qreal at, qreal slackTop, qreal slackBottom,
+                    const QAbstractTextDocumentLayout::PaintContext* editing) const
+    {
+        const QSizeF paper = r.page.paperSize();
+        painter.save();
+        painter.translate(body.left(), at - from);
+        painter.setClipRect(QRectF(-body.left(), from - slackTop, paper.width(), to - from + slackTop + slackBottom));
+        QAbstractTextDocumentLayout::PaintContext context;
+        if (editing)
+            context = *editing;
+        else
+            context.palette.setColor(QPalette::Text, Qt::black);
+        // Lines are skipped by the layout when outside this rectangle; kept a hair inside the slice so that
+        // a line of the slice before or after, which may touch its end, is not drawn (clipped, but still in
+        // a PDF's text) here too.
+        const qreal inset = qMin<qreal>(1.5, (to - from) / 4);
+        context.clip = QRectF(-body.left(), from + inset, paper.width(), to - from - 2 * inset);
+        r.body->documentLayout()->draw(&painter, context);
+        for (const TableBox& box : tables)
+            paintBorders(painter, box, from, to);
+        const QRectF visible(-body.left(), from, paper.width(), to - from);
+        paintRules(painter, page, visible);
+        paintTabLeaders(painter, page, visible);
+        painter.restore();
+    }
+
 
     // The rules around paragraphs: the box sides span from the top rule (or the text's top) to the
     // bottom rule (or the text's bottom).
@@ -725,7 +998,8 @@ RtfPagedLayout::RtfPagedLayout(RtfRendering rendering) : d(std::make_unique<Priv
         d->r.footer = std::make_unique<QTextDocument>();
     d->single.push_back({false, 0, d->r.header.get(), d->r.footer.get(), d->r.header.get(), d->r.footer.get(),
                          d->r.header.get(), d->r.footer.get()});
-    // the first layout's page breaks are no edit to undo (switching undo off clears only an empty history)
+    // the first results of the page fields are no edit to undo (switching undo off clears only an empty
+    // history)
     const bool undo = d->r.body->isUndoRedoEnabled();
     d->r.body->setUndoRedoEnabled(false);
     relayout();
@@ -761,7 +1035,7 @@ const RtfPageSetup& RtfPagedLayout::pageSetup() const
 
 int RtfPagedLayout::pageCount() const
 {
-    return d->pages;
+    return d->pageCount();
 }
 
 QSizeF RtfPagedLayout::pageSize() const
@@ -772,22 +1046,17 @@ QSizeF RtfPagedLayout::pageSize() const
 void RtfPagedLayout::relayout()
 {
     d->body = d->r.bodyArea();
-    // Setting the page size starts Qt's layout again from the top, lazily: it lays out only as far as it is
-    // asked. The moves need exactly that (see laidOut()); a layout already complete would instead lay out
-    // the whole rest of the document again after every move. A document with nothing to move keeps the
-    // layout it has.
-    if (d->r.body->pageSize() != d->body.size() || d->hasKeeps())
-        d->r.body->setPageSize(d->body.size());
-    d->dropKeepBreaks();
-    // nothing here may ask for the page count or the document's size before the moves are made: that lays
-    // out the whole document, and every move after it the whole rest again
-    d->keepParagraphs();
-    d->pages = qMax(1, d->r.body->pageCount());
+    // Qt lays the body out as one long page, the width of the body area; the pages are cut from it here.
+    // Setting the size lays it out again from the top, so a body of the right width keeps its layout.
+    const QSizeF continuous(d->body.width(), -1);
+    if (d->r.body->pageSize() != continuous)
+        d->r.body->setPageSize(continuous);
+    d->paginate();
     d->numberPages();
     // Page fields in the body (a cover that says how many pages follow, a line that says which page it is
     // on) show their values; results that change the layout again are settled by a second pass at most.
     for (int pass = 0; pass < 2 && d->setBodyFields(); ++pass) {
-        d->pages = qMax(1, d->r.body->pageCount());
+        d->paginate();
         d->numberPages();
     }
 }
@@ -799,10 +1068,12 @@ QRectF RtfPagedLayout::bodyArea() const
 
 int RtfPagedLayout::pageOfBody(qreal bodyY) const
 {
-    const qreal height = d->body.height();
-    if (height <= 0)
-        return 0;
-    return qBound(0, int(std::floor(bodyY / height)), d->pages - 1);
+    return d->pageOfY(bodyY);
+}
+
+qreal RtfPagedLayout::sliceTop(int index) const
+{
+    return d->pages[size_t(qBound(0, index, d->pageCount() - 1))].top;
 }
 
 QPointF RtfPagedLayout::bodyToPage(QPointF bodyPoint, int* page) const
@@ -810,12 +1081,19 @@ QPointF RtfPagedLayout::bodyToPage(QPointF bodyPoint, int* page) const
     const int index = pageOfBody(bodyPoint.y());
     if (page)
         *page = index;
-    return {bodyPoint.x() + d->body.left(), bodyPoint.y() - index * d->body.height() + d->body.top()};
+    const Page& slice = d->pages[size_t(index)];
+    return {bodyPoint.x() + d->body.left(),
+            bodyPoint.y() - slice.top + d->body.top() + slice.repeatHeight()};
 }
 
 QPointF RtfPagedLayout::pageToBody(int index, QPointF pagePoint) const
 {
-    return {pagePoint.x() - d->body.left(), pagePoint.y() - d->body.top() + index * d->body.height()};
+    const Page& slice = d->pages[size_t(qBound(0, index, d->pageCount() - 1))];
+    const qreal down = pagePoint.y() - d->body.top();
+    // the heading rows repeated at the page's top are the table's own
+    if (slice.repeatHeight() > 0 && down >= 0 && down < slice.repeatHeight())
+        return {pagePoint.x() - d->body.left(), slice.repeatTop + down};
+    return {pagePoint.x() - d->body.left(), slice.top + down - slice.repeatHeight()};
 }
 
 void RtfPagedLayout::paintPage(QPainter& painter, int index, qreal scale,
@@ -827,28 +1105,20 @@ void RtfPagedLayout::paintPage(QPainter& painter, int index, qreal scale,
     painter.scale(scale, scale);
     painter.fillRect(QRectF(QPointF(0, 0), page.paperSize()), Qt::white);
 
-    painter.save();
-    painter.translate(body.left(), body.top() - index * body.height());
-    const QRectF visible(0, index * body.height(), body.width(), body.height());
-    painter.setClipRect(visible);
-    QAbstractTextDocumentLayout::PaintContext context;
-    if (editing)
-        context = *editing;
-    else
-        context.palette.setColor(QPalette::Text, Qt::black);
-    // Lines are skipped by the layout when outside this rectangle; kept a hair inside the page so that a line
-    // of the page before or after, which may touch the page edge, is not drawn (clipped, but still in a
-    // PDF's text) here too. No line of this page starts or ends that close to the edge without crossing it.
-    context.clip = visible.adjusted(0, 1.5, 0, -1.5);
-    d->r.body->documentLayout()->draw(&painter, context);
-    d->paintRules(painter, index, visible);
-    d->paintTabLeaders(painter, index, visible);
-    painter.restore();
+    const int shown = qBound(0, index, d->pageCount() - 1);
+    const Page& slice = d->pages[size_t(shown)];
+    qreal at = body.top();
+    if (slice.repeatHeight() > 0) {
+        d->paintSlice(painter, shown, slice.repeatTop, slice.repeatBottom, at, slice.repeatSlack,
+                      slice.repeatSlack, editing);
+        at += slice.repeatHeight();
+    }
+    d->paintSlice(painter, shown, slice.top, slice.bottom, at, slice.topSlack, slice.bottomSlack, editing);
 
     auto side = [&](QTextDocument* document, bool top) {
         if (!document || document->isEmpty())
             return;
-        d->setSideFields(*document, index);
+        d->setSideFields(*document, shown);
         const qreal height = document->size().height();
         const qreal y = top ? RtfPageSetup::toUnits(page.headerY)
                             : page.paperSize().height() - RtfPageSetup::toUnits(page.footerY) - height;
@@ -863,7 +1133,6 @@ void RtfPagedLayout::paintPage(QPainter& painter, int index, qreal scale,
         document->documentLayout()->draw(&painter, sideContext);
         painter.restore();
     };
-    const int shown = qBound(0, index, d->pages - 1);
     side(d->side(shown, true), true);
     side(d->side(shown, false), false);
     painter.restore();
@@ -872,13 +1141,13 @@ void RtfPagedLayout::paintPage(QPainter& painter, int index, qreal scale,
 void RtfPagedLayout::print(QPagedPaintDevice& device, const QPageRanges& pages) const
 {
     std::vector<int> printed;
-    for (int i = 0; i < d->pages; ++i)
+    for (int i = 0; i < d->pageCount(); ++i)
         if (pages.isEmpty() || pages.contains(i + 1))
             printed.push_back(i);
     if (printed.empty())
         throw core::Error(QStringLiteral("Nessuna delle pagine scelte (%1) è nel documento, che ne ha %2.")
                               .arg(pages.toString())
-                              .arg(d->pages));
+                              .arg(d->pageCount()));
     const RtfPageSetup& page = d->r.page;
     const QPageSize size(QSizeF(page.paperWidth / 20.0, page.paperHeight / 20.0), QPageSize::Point, QString(),
                          QPageSize::ExactMatch);

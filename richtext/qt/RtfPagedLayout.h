@@ -41,11 +41,15 @@ public:
     // The paper in layout units.
     QSizeF pageSize() const;
     // The body's area on every page (the margins, pushed inwards by a header or footer that reaches past
-    // them), from the paper's top left corner. The body document's page height is its height: body y from
-    // i * height up to (i + 1) * height lies on page i.
+    // them), from the paper's top left corner. The body document is laid out as one long page of its
+    // width; each page shows a slice of it (see sliceTop()), under the heading rows of a table that
+    // continues from the page before, which are painted again at the page's top.
     QRectF bodyArea() const;
     // The page (0-based, clamped to the pages there are) on which body y lies.
     int pageOfBody(qreal bodyY) const;
+    // Where the slice of the body that page `index` shows starts (below the heading rows of a table it
+    // repeats); the first line of the page starts there or lower.
+    qreal sliceTop(int index) const;
     // A point of the body document on its page: the page's coordinates, and the page in `page`.
     QPointF bodyToPage(QPointF bodyPoint, int* page) const;
     // A point of page `index` in the body document's coordinates (outside the body area it maps beyond the
@@ -65,10 +69,10 @@ public:
     // pages asked for exists (before anything is printed).
     void print(QPagedPaintDevice& device, const QPageRanges& pages = {}) const;
 
-    // Lays the body out again on the pages (after edits, or after a view changed its page size), moving
-    // keep-with-next, keep-together and widow-controlled paragraphs as needed; those moves are edits of the
-    // body and join its undo history. The results of the body's page fields are then set; that edit joins the
-    // last one in the undo history, so undoing it brings back the results that went with it.
+    // Cuts the body into pages again (after edits, or after a view changed its page size), keeping
+    // keep-with-next, keep-together and widow-controlled paragraphs and tables kept whole as they ask; the
+    // body itself is not edited for it. The results of the body's page fields are then set; that edit joins
+    // the last one in the undo history, so undoing it brings back the results that went with it.
     void relayout();
 
 private:

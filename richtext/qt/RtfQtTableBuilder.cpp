@@ -1,5 +1,7 @@
 #include "RtfQtTableBuilder.h"
 
+#include "RtfCellBorders.h"
+
 #include "RtfPageSetup.h"
 #include "RtfQtFormats.h"
 #include "RtfTextFormat.h"
@@ -346,6 +348,7 @@ QTextTable* RtfQtTableBuilder::insertTable(QTextCursor& cursor, Table& table, QT
         if (a.rowSpan > 1 || a.columnSpan > 1)
             qtable->mergeCells(a.row, a.column, a.rowSpan, a.columnSpan);
     }
+    RtfCellBorders::settle(qtable);
     return qtable;
 }
 

@@ -76,6 +76,9 @@ enum Property : int
     // words), as RTF; the writer puts it at the head's end. (A later section's goes with its
     // SectionDefinition.)
     LateHead,
+    // QTextTableCellFormat: the part of each padding (QMarginsF, layout units) that makes room for the
+    // cell's borders, which RtfPagedLayout paints (see RtfCellBorders); the writers take it off.
+    BorderRoom,
 };
 
 // Object type of the bookmark markers: an inline object (U+FFFC) with BookmarkName and BookmarkStart set.

@@ -1,5 +1,6 @@
 #include "RtfTextWriter.h"
 
+#include "RtfCellBorders.h"
 #include "RtfPageSetup.h"
 #include "RtfTextFormat.h"
 #include "richtext/RtfBodyStart.h"
@@ -420,7 +421,7 @@ private:
         for (int row = 0; row < table->rows(); ++row) {
             QByteArray def = "\\trowd";
             const QTextTableCellFormat first = table->cellAt(row, 0).format().toTableCellFormat();
-            def += word("trgaph", twips(first.leftPadding())) + word("trleft", left);
+            def += word("trgaph", twips(first.leftPadding() - RtfCellBorders::room(first).left())) + word("trleft", left);
             if (row < tf.headerRowCount())
                 def += "\\trhdr";
             int right = left;
@@ -458,18 +459,18 @@ private:
                     def += "\\clvertalt";
                     break;
                 }
-                auto side = [&](const char* name, qreal width, QTextFrameFormat::BorderStyle style,
-                                const QBrush& brush) {
-                    if (width <= 0 || style == QTextFrameFormat::BorderStyle_None)
+                const RtfCellBorders borders = RtfCellBorders::of(cf);
+                auto side = [&](const char* name, const RtfCellBorders::Edge& edge) {
+                    if (edge.width <= 0)
                         return;
-                    def += QByteArray("\\") + name + "\\brdrs" + word("brdrw", qMax(1, twips(width)));
-                    if (brush.style() != Qt::NoBrush && brush.color() != Qt::black)
-                        def += word("brdrcf", color(brush.color()));
+                    def += QByteArray("\\") + name + "\\brdrs" + word("brdrw", qMax(1, twips(edge.width)));
+                    if (edge.color != Qt::black)
+                        def += word("brdrcf", color(edge.color));
                 };
-                side("clbrdrt", cf.topBorder(), cf.topBorderStyle(), cf.topBorderBrush());
-                side("clbrdrl", cf.leftBorder(), cf.leftBorderStyle(), cf.leftBorderBrush());
-                side("clbrdrb", cf.bottomBorder(), cf.bottomBorderStyle(), cf.bottomBorderBrush());
-                side("clbrdrr", cf.rightBorder(), cf.rightBorderStyle(), cf.rightBorderBrush());
+                side("clbrdrt", borders.side[RtfCellBorders::Top]);
+                side("clbrdrl", borders.side[RtfCellBorders::Left]);
+                side("clbrdrb", borders.side[RtfCellBorders::Bottom]);
+                side("clbrdrr", borders.side[RtfCellBorders::Right]);
                 if (cf.hasProperty(QTextFormat::BackgroundBrush) && cf.background().style() != Qt::NoBrush)
                     def += word("clcbpat", color(cf.background().color()));
                 def += word("cellx", right);

@@ -378,17 +378,16 @@ private slots:
         }
         QCOMPARE(layout.pageCount(), pages.last().last() + 1);
 
-        // The layout the moves leave is the one Qt makes of the moved document from scratch: no block was
-        // left where an earlier layout had put it, nor without its lines.
-        QList<QRectF> boxes;
-        for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
-            boxes.append(document.documentLayout()->blockBoundingRect(block));
-        document.setPageSize(document.pageSize());
-        QCOMPARE(document.pageCount(), layout.pageCount());
-        qsizetype index = 0;
-        for (QTextBlock block = document.begin(); block.isValid(); block = block.next(), ++index)
-            QVERIFY2(document.documentLayout()->blockBoundingRect(block) == boxes[index],
-                     qPrintable(QStringLiteral("block %1: '%2'").arg(index).arg(block.text())));
+        // The moves are cuts between pages, not edits: the body is as it was read, and laid out again it
+        // gives the same pages.
+        QCOMPARE(document.availableUndoSteps(), 0);
+        QCOMPARE(document.pageSize().height(), -1.0);
+        const int count = layout.pageCount();
+        document.setPageSize(QSizeF(document.pageSize().width() + 1, -1));
+        layout.relayout();
+        QCOMPARE(layout.pageCount(), count);
+        for (qsizetype i = 0; i < starts.size(); ++i)
+            QVERIFY2(linePages(layout, blockWith(document, starts[i])) == pages[i], qPrintable(starts[i]));
     }
 
     void paragraphRules_data()
