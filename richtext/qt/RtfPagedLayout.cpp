@@ -16,6 +16,7 @@
 #include <QTextCursor>
 #include <QTextFragment>
 #include <QTextLayout>
+#include <QTextList>
 #include <QTextTable>
 #include <algorithm>
 #include <limits>
@@ -235,6 +236,15 @@ struct Page
     qreal topSlack = 0;
     qreal bottomSlack = 0;
     qreal repeatSlack = 0;
+    // how far the last line of the page before reaches into this one (a line of a fixed height taller
+    // than its spacing): the text drawn starts that far down, so that the line is not drawn here again
+    qreal reach = 0;
+    // the paragraphs of the root frame cut at the page's top and at its foot (their positions; -1: none)
+    int splitTop = -1;
+    int splitFoot = -1;
+    // the table row (index into tables, row) cut at the page's top and at its foot; -1: none
+    std::pair<int, int> rowTop{-1, -1};
+    std::pair<int, int> rowFoot{-1, -1};
 
     qreal repeatHeight() const { return repeatBottom - repeatTop; }
 };
@@ -572,12 +582,20 @@ struct RtfPagedLayout::Private
         return items;
     }
 
+    // Where line `k` of a block ends, from the block's top: where the next line starts (a line of a fixed
+    // height reaches into the next one), the last one at its own foot.
+    static qreal lineFoot(const QTextLayout& text, int k)
+    {
+        return k + 1 < text.lineCount() ? text.lineAt(k + 1).y() : text.lineAt(k).y() + text.lineAt(k).height();
+    }
+
     // The highest place at or above `limit`, and below `above`, where a row that does not fit on a page
     // can be cut without cutting a line of any of its cells; `limit` itself when there is none.
-    qreal cutInRow(const TableBox& box, int row, qreal above, qreal limit) const
+    qreal cutInRow(const TableBox& box, int row, qreal above, qreal limit, qreal* reach) const
     {
         QAbstractTextDocumentLayout* layout = r.body->documentLayout();
         std::vector<std::pair<qreal, qreal>> lines;
+        std::vector<qreal> natural; // where each line's own height ends
         for (int column = 0; column < box.columns(); ++column) {
             const TableBox::Cell* cell = box.cellAt(row, column);
             if (!cell || cell->column != column)
@@ -587,8 +605,10 @@ struct RtfPagedLayout::Private
                  b.isValid() && b.position() < qcell.lastPosition() + 1; b = b.next()) {
                 const QTextLayout* text = b.layout();
                 const qreal top = layout->blockBoundingRect(b).top();
-                for (int i = 0; text && i < text->lineCount(); ++i)
-                    lines.emplace_back(top + text->lineAt(i).y(), top + text->lineAt(i).y() + text->lineAt(i).height());
+                for (int i = 0; text && i < text->lineCount(); ++i) {
+                    lines.emplace_back(top + text->lineAt(i).y(), top + lineFoot(*text, i));
+                    natural.push_back(top + text->lineAt(i).y() + text->lineAt(i).height());
+                }
             }
         }
         qreal best = limit;
@@ -607,6 +627,10 @@ struct RtfPagedLayout::Private
                 found = true;
             }
         }
+        *reach = 0;
+        for (size_t k = 0; k < lines.size(); ++k)
+            if (lines[k].first < best)
+                *reach = qMax(*reach, natural[k] - best);
         return best;
     }
 
@@ -689,14 +713,21 @@ struct RtfPagedLayout::Private
                     const qreal repeat = heading > 0 ? box.rowTop[size_t(heading)] - box.rowTop[0] : 0;
                     qreal at = rowTop;
                     // a row taller than a page, or one the page starts with, is cut between its lines
+                    qreal reach = 0;
                     if (rowFoot - rowTop > height - repeat || rowTop <= page.top + 0.01)
-                        at = cutInRow(box, row, page.top, limit());
+                        at = cutInRow(box, row, page.top, limit(), &reach);
                     if (at <= page.top + 0.01)
                         at = limit();
                     page.bottomSlack = at == rowTop ? slack : 0;
                     if (!cut(at))
                         break;
                     page.topSlack = at == rowTop ? slack : 0;
+                    page.reach = reach;
+                    if (at != rowTop) {
+                        const std::pair<int, int> split{int(&box - tables.data()), row};
+                        pages.back().rowFoot = split;
+                        page.rowTop = split;
+                    }
                     if (heading > 0) {
                         page.repeatTop = box.rowTop[0];
                         page.repeatBottom = box.rowTop[size_t(heading)];
@@ -717,7 +748,7 @@ struct RtfPagedLayout::Private
             }
             const qreal origin = r.body->documentLayout()->blockBoundingRect(item.block).top();
             auto lineTop = [&](int k) { return origin + text->lineAt(k).y(); };
-            auto lineFoot = [&](int k) { return lineTop(k) + text->lineAt(k).height(); };
+            auto lineFoot = [&](int k) { return origin + Private::lineFoot(*text, k); };
             const bool widows = format.boolProperty(WidowControl) && lines >= 2;
             const bool together = format.boolProperty(KeepTogether) && item.bottom - lineTop(0) <= height;
             int first = 0; // the first line of the paragraph on the current page
@@ -748,6 +779,9 @@ struct RtfPagedLayout::Private
                 }
                 if (fits <= first || !cut(lineTop(fits)))
                     break;
+                page.reach = qMax<qreal>(0, lineTop(fits - 1) + text->lineAt(fits - 1).height() - lineTop(fits));
+                pages.back().splitFoot = item.block.position();
+                page.splitTop = item.block.position();
                 first = fits;
             }
             if (moved) {
@@ -758,6 +792,7 @@ struct RtfPagedLayout::Private
         }
         page.bottom = qMax(page.top, r.body->documentLayout()->documentSize().height());
         pages.push_back(page);
+
     }
 
     // ---- painting
@@ -828,8 +863,62 @@ struct RtfPagedLayout::Private
 
     // Paints the body from `from` to `to` with `from` at page y `at`; `slackTop` and `slackBottom` widen
     // the slice for the border lines that straddle its ends.
+    // The lines of `block` whose tops lie between `from` and `to`, with the paragraph's shading behind them.
+    void paintLines(QPainter& painter, const QTextBlock& block, qreal from, qreal to, const QColor& text) const
+    {
+        const QTextLayout* layout = block.layout();
+        const QRectF box = r.body->documentLayout()->blockBoundingRect(block);
+        const QPointF origin = box.topLeft() - layout->position();
+        qreal first = to, last = from;
+        std::vector<int> shown;
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            const qreal y = box.top() + line.y();
+            if (y < from - 0.01 || y >= to - 0.01)
+                continue;
+            shown.push_back(i);
+            first = qMin(first, y);
+            last = qMax(last, box.top() + lineFoot(*layout, i));
+        }
+        if (shown.empty())
+            return;
+        const QBrush shading = block.blockFormat().background();
+        if (shading.style() != Qt::NoBrush)
+            painter.fillRect(QRectF(box.left(), first, box.width(), last - first), shading);
+        painter.save();
+        painter.setPen(text);
+        for (const int i : shown)
+            layout->lineAt(i).draw(&painter, origin + layout->position());
+        painter.restore();
+    }
+
+    // The cells of row `row` of `box` between `from` and `to`: their shading and the lines of their
+    // paragraphs.
+    void paintRowCells(QPainter& painter, const TableBox& box, int row, qreal from, qreal to, const QColor& text) const
+    {
+        for (int column = 0; column < box.columns(); ++column) {
+            const TableBox::Cell* cell = box.cellAt(row, column);
+            if (!cell || cell->column != column)
+                continue;
+            const QTextTableCell qcell = box.table->cellAt(cell->row, cell->column);
+            const QBrush shading = qcell.format().background();
+            if (shading.style() != Qt::NoBrush) {
+                const qreal y0 = qMax(from, box.rowTop[size_t(cell->row)]);
+                const qreal y1 = qMin(to, box.rowTop[size_t(qMin(cell->row + cell->rowSpan, box.rows()))]);
+                const qreal x0 = box.columnLeft[size_t(cell->column)];
+                const qreal x1 = box.columnLeft[size_t(qMin(cell->column + cell->columnSpan, box.columns()))];
+                if (y1 > y0)
+                    painter.fillRect(QRectF(x0, y0, x1 - x0, y1 - y0), shading);
+            }
+            for (QTextBlock b = r.body->findBlock(qcell.firstPosition());
+                 b.isValid() && b.position() <= qcell.lastPosition(); b = b.next())
+                paintLines(painter, b, from, to, text);
+        }
+    }
+
     void paintSlice(QPainter& painter, int page, qreal from, qreal to, qreal at, qreal slackTop, qreal slackBottom,
-                    const QAbstractTextDocumentLayout::PaintContext* editing) const
+                    qreal reach, int splitTop, int splitFoot, std::pair<int, int> rowCutTop,
+                    std::pair<int, int> rowCutFoot, const QAbstractTextDocumentLayout::PaintContext* editing) const
     {
         const QSizeF paper = r.page.paperSize();
         painter.save();
@@ -844,8 +933,58 @@ struct RtfPagedLayout::Private
         // a line of the slice before or after, which may touch its end, is not drawn (clipped, but still in
         // a PDF's text) here too.
         const qreal inset = qMin<qreal>(1.5, (to - from) / 4);
-        context.clip = QRectF(-body.left(), from + inset, paper.width(), to - from - 2 * inset);
-        r.body->documentLayout()->draw(&painter, context);
+        qreal top = from + qMax(inset, qMin(2 * reach + 0.5, (to - from) / 2));
+        qreal bottom = to - inset;
+        // Qt draws every line of a paragraph it draws: those of a paragraph cut at the slice's ends that
+        // lie on the page before or after are clipped away on paper but stay in a PDF's text. On paper they
+        // are drawn here line by line; an editing view leaves them to Qt (its selections and caret).
+        std::vector<QTextBlock> cut;
+        if (!editing)
+            for (const int position : {splitTop, splitFoot}) {
+                if (position < 0 || (position == splitFoot && splitFoot == splitTop))
+                    continue;
+                const QTextBlock block = r.body->findBlock(position);
+                const QTextLayout* text = block.layout();
+                if (!block.isValid() || !text || QTextCursor(block).currentFrame() != r.body->rootFrame())
+                    continue;
+                // a list item whose first line is here keeps Qt's marker: Qt draws it whole
+                if (const QTextObject* list = r.body->objectForFormat(block.blockFormat());
+                    position == splitFoot && list &&
+                    list->format().toListFormat().style() != QTextListFormat::ListStyleUndefined)
+                    continue;
+                const QRectF box = r.body->documentLayout()->blockBoundingRect(block);
+                if (position == splitTop)
+                    top = qMax(top, box.bottom() + 0.01);
+                else
+                    bottom = qMin(bottom, box.top() - 0.01);
+                cut.push_back(block);
+            }
+        // so are the cells of a table row cut at the slice's ends, with their shading
+        std::vector<const TableBox*> rowBoxes;
+        std::vector<int> rowIndexes;
+        if (!editing)
+            for (int end = 0; end < 2; ++end) {
+                const std::pair<int, int> split = end == 0 ? rowCutTop : rowCutFoot;
+                if (split.first < 0 || split.first >= int(tables.size()) || (end == 1 && split == rowCutTop))
+                    continue;
+                const TableBox& box = tables[size_t(split.first)];
+                if (split.second >= box.rows())
+                    continue;
+                if (end == 0)
+                    top = qMax(top, box.rowTop[size_t(split.second) + 1] + 0.01);
+                else
+                    bottom = qMin(bottom, box.rowTop[size_t(split.second)] - 0.01);
+                rowBoxes.push_back(&box);
+                rowIndexes.push_back(split.second);
+            }
+        if (bottom > top) {
+            context.clip = QRectF(-body.left(), top, paper.width(), bottom - top);
+            r.body->documentLayout()->draw(&painter, context);
+        }
+        for (const QTextBlock& block : cut)
+            paintLines(painter, block, from, to, context.palette.color(QPalette::Text));
+        for (size_t k = 0; k < rowBoxes.size(); ++k)
+            paintRowCells(painter, *rowBoxes[k], rowIndexes[k], from, to, context.palette.color(QPalette::Text));
         for (const TableBox& box : tables)
             paintBorders(painter, box, from, to);
         const QRectF visible(-body.left(), from, paper.width(), to - from);
@@ -1110,10 +1249,11 @@ void RtfPagedLayout::paintPage(QPainter& painter, int index, qreal scale,
     qreal at = body.top();
     if (slice.repeatHeight() > 0) {
         d->paintSlice(painter, shown, slice.repeatTop, slice.repeatBottom, at, slice.repeatSlack,
-                      slice.repeatSlack, editing);
+                      slice.repeatSlack, 0, -1, -1, {-1, -1}, {-1, -1}, editing);
         at += slice.repeatHeight();
     }
-    d->paintSlice(painter, shown, slice.top, slice.bottom, at, slice.topSlack, slice.bottomSlack, editing);
+    d->paintSlice(painter, shown, slice.top, slice.bottom, at, slice.topSlack, slice.bottomSlack, slice.reach,
+                  slice.splitTop, slice.splitFoot, slice.rowTop, slice.rowFoot, editing);
 
     auto side = [&](QTextDocument* document, bool top) {
         if (!document || document->isEmpty())

@@ -56,6 +56,25 @@ QByteArray lines(const QByteArray& name, int count)
     return out + "\\par ";
 }
 
+// A table of one column 3000 twips wide, every side of every cell ruled: a heading row (\\trhdr) that says
+// "Intestazione" when `heading`, then a row for each entry of `rows`, whose cell holds that many lines of 16
+// units ("Voce N", then "riga N.2" and so on).
+QByteArray ruledTable(bool heading, const QList<int>& rows)
+{
+    const QByteArray row = "\\trowd\\trgaph70\\clbrdrt\\brdrs\\brdrw15\\clbrdrl\\brdrs\\brdrw15"
+                           "\\clbrdrb\\brdrs\\brdrw15\\clbrdrr\\brdrs\\brdrw15\\cellx3000";
+    QByteArray out;
+    if (heading)
+        out += row + "\\trhdr\\pard\\intbl\\sl-240\\sa0\\sb0 Intestazione\\cell\\row ";
+    for (int r = 0; r < rows.size(); ++r) {
+        out += row + "\\pard\\intbl\\sl-240\\sa0\\sb0 Voce " + QByteArray::number(r + 1);
+        for (int line = 2; line <= rows[r]; ++line)
+            out += "\\line riga " + QByteArray::number(r + 1) + "." + QByteArray::number(line);
+        out += "\\cell\\row ";
+    }
+    return out;
+}
+
 QByteArray pageField(const char* instruction)
 {
     return QByteArray("{\\field{\\*\\fldinst ") + instruction + "}{\\fldrslt 1}}";
@@ -559,6 +578,108 @@ private slots:
         }
         QVERIFY(x1 - x0 > 50);
         QVERIFY(found);
+    }
+
+    // Tables are cut between rows, a row taller than a page between its lines, and the heading rows start
+    // every page the table goes on to; no row or line is printed twice, none is lost.
+    void tablesAcrossPages_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QList<QStringList>>("pages"); // what each page starts with and ends with
+        QTest::addRow("rows go whole under the heading")
+            << filler(2) + ruledTable(true, QList<int>(14, 1)) + "\\pard Fine\\par"
+            << QList<QStringList>{{"Riga 1", "Voce 7"}, {"Intestazione", "Fine"}};
+        QTest::addRow("a row taller than a page is cut between its lines")
+            << ruledTable(true, {1, 14, 1}) + "\\pard Fine\\par"
+            << QList<QStringList>{{"Intestazione", "riga 2.8"}, {"Intestazione", "Fine"}};
+        QTest::addRow("a heading left alone takes the table along")
+            << filler(8) + ruledTable(true, {2, 1}) + "\\pard Fine\\par"
+            << QList<QStringList>{{"Riga 1", "Riga 8"}, {"Intestazione", "Fine"}};
+        QTest::addRow("a paragraph across pages")
+            << filler(6) + "\\pard\\sl-240\\sa0\\sb0 Voce 1\\line riga 1.2\\line riga 1.3\\line riga 1.4\\line riga 1.5"
+                           "\\line riga 1.6\\par\\pard Fine\\par"
+            << QList<QStringList>{{"Riga 1", "riga 1.4"}, {"riga 1.5", "Fine"}};
+        QTest::addRow("no heading, nothing repeated")
+            << ruledTable(false, QList<int>(12, 1)) + "\\pard Fine\\par"
+            << QList<QStringList>{{"Voce 1", "Voce 9"}, {"Voce 10", "Fine"}};
+    }
+
+    void tablesAcrossPages()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QList<QStringList>, pages);
+        const RtfPagedLayout layout(RtfTextRenderer::render(rtf("", body)));
+        const QStringList printed = printedPages(layout, dir.filePath(QStringLiteral("tables.pdf")));
+        QCOMPARE(printed.size(), pages.size());
+        QString all;
+        for (qsizetype i = 0; i < printed.size(); ++i) {
+            QStringList lines = printed[i].split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            lines.removeIf([](const QString& line) { return line.trimmed().isEmpty(); });
+            QVERIFY2(!lines.isEmpty(), qPrintable(QString::number(i)));
+            QVERIFY2(lines.first().trimmed() == pages[i][0], qPrintable(printed[i]));
+            QVERIFY2(lines.last().trimmed() == pages[i][1], qPrintable(printed[i]));
+            all += printed[i];
+        }
+        // every line of the table once, in order, and the heading once a page
+        const QRegularExpression entry(QStringLiteral(R"((Voce \d+|riga \d+\.\d+)\b)"));
+        QStringList inBody, inPrint;
+        for (auto it = entry.globalMatch(QString::fromLatin1(body)); it.hasNext();)
+            inBody.append(it.next().captured(1));
+        for (auto it = entry.globalMatch(all); it.hasNext();)
+            inPrint.append(it.next().captured(1));
+        QVERIFY2(inPrint == inBody, qPrintable(printed.join(QStringLiteral("=====\n"))));
+        const bool heading = body.contains("\\trhdr");
+        const qsizetype tablePages = std::count_if(printed.begin(), printed.end(), [](const QString& page) {
+            return page.contains(QLatin1String("Voce ")) || page.contains(QLatin1String("riga "));
+        });
+        QCOMPARE(all.count(QStringLiteral("Intestazione")), heading ? tablePages : 0);
+    }
+
+    // The lines between cells are painted: where two cells meet, round the table, and at the top of a page
+    // the table goes on to, above and below the repeated heading.
+    void cellBordersOnEveryPage()
+    {
+        const RtfPagedLayout layout(RtfTextRenderer::render(rtf("", ruledTable(true, QList<int>(14, 1)))));
+        QCOMPARE(layout.pageCount(), 2);
+        QAbstractTextDocumentLayout* body = layout.body()->documentLayout();
+        auto rowOf = [&](const char* text) { return body->blockBoundingRect(blockWith(*layout.body(), text)); };
+        auto darkRow = [](const QImage& image, int y, int x0, int x1) {
+            for (int dy = -1; dy <= 1; ++dy) {
+                bool all = true;
+                for (int x = x0; x <= x1 && all; ++x)
+                    all = dark(image, x, y + dy);
+                if (all)
+                    return true;
+            }
+            return false;
+        };
+        const QImage first = paintedPage(layout, 0);
+        const QImage second = paintedPage(layout, 1);
+        const QRectF area = layout.bodyArea();
+        const int x0 = qRound(area.left()) + 2;
+        const int x1 = qRound(area.left() + 3000 / 15.0) - 2;
+        int page = 0;
+        // between the first two rows, and the foot of the last row on the first page
+        const QPointF between = layout.bodyToPage(rowOf("Voce 2").topLeft(), &page);
+        QCOMPARE(page, 0);
+        QVERIFY(darkRow(first, qRound(between.y()) - 1, x0, x1) || darkRow(first, qRound(between.y()) - 2, x0, x1));
+        // the second page: the heading at the body's top, ruled above and below, then the rows
+        QVERIFY(darkRow(second, qRound(area.top()), x0, x1));
+        // the first row of the second page
+        QPointF next;
+        for (int row = 2; page == 0 && row <= 14; ++row)
+            next = layout.bodyToPage(rowOf(QByteArray("Voce " + QByteArray::number(row)).constData()).topLeft(), &page);
+        QCOMPARE(page, 1);
+        QVERIFY(next.y() > area.top() + 10);
+        QVERIFY(darkRow(second, qRound(next.y()) - 1, x0, x1) || darkRow(second, qRound(next.y()) - 2, x0, x1));
+        // the sides run down the page, the cell's inside stays white
+        const int middle = qRound(next.y()) + 8;
+        QVERIFY(dark(second, qRound(area.left()), middle) || dark(second, qRound(area.left()) - 1, middle) ||
+                dark(second, qRound(area.left()) + 1, middle));
+        QVERIFY(!dark(second, (x0 + x1) / 2 + 40, middle));
+        // a click on the repeated heading finds the heading itself
+        const QPointF heading = layout.pageToBody(1, QPointF(x0 + 10, area.top() + 5));
+        QCOMPARE(layout.body()->findBlock(body->hitTest(heading, Qt::FuzzyHit)).text(), QStringLiteral("Intestazione"));
     }
 };
 
