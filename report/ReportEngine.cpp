@@ -518,8 +518,9 @@ ReportEngine::prepare(const ReportLayout& layout,
     builder.build();
     out.rendering.body = builder.takeBody();
     QTextDocument* body = out.rendering.body.get();
-    // laid out once, now that it is whole, on the device and page the letters were rendered for
-    body->setPageSize(QSizeF(out.rendering.page.textWidth(), out.rendering.bodyArea().height()));
+    // laid out once, now that it is whole, on the device and width the letters were rendered for, as one
+    // long page that RtfPagedLayout cuts into pages
+    body->setTextWidth(out.rendering.bodyArea().width());
     body->documentLayout()->setPaintDevice(richtext::RtfTextRenderer::layoutDevice());
     body->setUndoRedoEnabled(true);
 

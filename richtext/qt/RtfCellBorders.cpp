@@ -65,28 +65,36 @@ void RtfCellBorders::settle(QTextTable* table)
     };
     std::vector<Cell> cells;
     std::vector<int> at(size_t(rows) * size_t(columns), -1);
+    // A place whose cell starts where the one to its left or above starts is covered by a span; told by
+    // positions, as asking a cell its row or column searches the table's cells every time.
+    std::vector<int> starts(size_t(rows) * size_t(columns), -1);
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns; ++c) {
+            const size_t place = size_t(r) * size_t(columns) + size_t(c);
             const QTextTableCell cell = table->cellAt(r, c);
-            if (!cell.isValid() || cell.row() != r || cell.column() != c) {
-                // covered by a span: the index of the cell that covers it
-                if (cell.isValid())
-                    at[size_t(r) * size_t(columns) + size_t(c)] =
-                        at[size_t(cell.row()) * size_t(columns) + size_t(cell.column())];
+            if (!cell.isValid())
+                continue;
+            starts[place] = cell.firstPosition();
+            if (c > 0 && starts[place - 1] == starts[place]) {
+                at[place] = at[place - 1];
+                continue;
+            }
+            if (r > 0 && starts[place - size_t(columns)] == starts[place]) {
+                at[place] = at[place - size_t(columns)];
                 continue;
             }
             Cell out;
             out.row = r;
             out.column = c;
-            out.rowSpan = cell.rowSpan();
-            out.columnSpan = cell.columnSpan();
             out.format = cell.format().toTableCellFormat();
+            out.rowSpan = qMax(1, out.format.tableCellRowSpan());
+            out.columnSpan = qMax(1, out.format.tableCellColumnSpan());
             out.borders = of(out.format);
             if (grid > 0)
                 for (Edge& edge : out.borders.side)
                     if (edge.width <= 0)
                         edge = {grid, gridBrush.style() != Qt::NoBrush ? gridBrush.color() : QColor(Qt::black)};
-            at[size_t(r) * size_t(columns) + size_t(c)] = int(cells.size());
+            at[place] = int(cells.size());
             cells.push_back(out);
         }
     }

@@ -449,6 +449,7 @@ struct RtfPagedLayout::Private
         // A place whose cell starts where the one to its left or above starts is covered by a span. Told by
         // positions, as asking a cell its row or column searches the table's cells every time.
         std::vector<int> starts(size_t(rows) * size_t(columns), -1);
+        std::vector<bool> rowFromTopCell(size_t(rows), false);
         for (int row = 0; row < rows; ++row) {
             for (int column = 0; column < columns; ++column) {
                 const size_t place = size_t(row) * size_t(columns) + size_t(column);
@@ -476,8 +477,16 @@ struct RtfPagedLayout::Private
                     box.widest = qMax(box.widest, edge.width);
                 box.at[place] = int(box.cells.size());
                 box.cells.push_back(out);
-                // the cell's content origin, less its padding, is the cell's corner; a cell aligned lower
-                // than the top has its origin lower, so the row's top is the highest of its cells' corners
+                // The cell's content origin, less its padding, is the cell's corner. A cell aligned lower than
+                // the top has its origin lower: the row's top is that of a cell aligned to the top, or else
+                // the highest of its cells' corners. Asked of as few cells as it takes, as each answer
+                // searches the table's cells.
+                const bool topAligned = cellFormat.verticalAlignment() == QTextCharFormat::AlignNormal ||
+                                        cellFormat.verticalAlignment() == QTextCharFormat::AlignTop;
+                const bool rowKnown = rowFromTopCell[size_t(row)];
+                const bool columnKnown = box.columnLeft[size_t(column)] != unset;
+                if (rowKnown && columnKnown)
+                    continue;
                 const QTextBlock first = r.body->findBlock(start);
                 const QTextLayout* text = first.layout();
                 if (!text)
@@ -487,7 +496,10 @@ struct RtfPagedLayout::Private
                                                        format.cellPadding());
                 const qreal left = origin.x() - padding(cellFormat, QTextFormat::TableCellLeftPadding,
                                                         format.cellPadding());
-                box.rowTop[size_t(row)] = qMin(box.rowTop[size_t(row)], top);
+                if (!rowKnown) {
+                    box.rowTop[size_t(row)] = topAligned ? top : qMin(box.rowTop[size_t(row)], top);
+                    rowFromTopCell[size_t(row)] = topAligned;
+                }
                 box.columnLeft[size_t(column)] = qMin(box.columnLeft[size_t(column)], left);
             }
         }

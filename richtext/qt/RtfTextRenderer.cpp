@@ -42,13 +42,11 @@ std::unique_ptr<QTextDocument> newDocument()
     return document;
 }
 
-void finish(QTextDocument& document, qreal width, qreal pageHeight)
+void finish(QTextDocument& document, qreal width)
 {
-    // The page first: the layout, created by documentLayout(), then runs once, on the right device.
-    if (pageHeight > 0)
-        document.setPageSize(QSizeF(width, pageHeight));
-    else
-        document.setTextWidth(width);
+    // The width first: the layout, created by documentLayout(), then runs once, on the right device. The
+    // body is laid out as one long page, as RtfPagedLayout cuts its pages from it.
+    document.setTextWidth(width);
     document.documentLayout()->setPaintDevice(RtfTextRenderer::layoutDevice());
     document.setUndoRedoEnabled(true);
 }
@@ -145,7 +143,7 @@ RtfRendering RtfTextRenderer::render(const QByteArray& rtf)
         RtfQtBuilder builder(sideWalker, document, &fields);
         sideWalker.walkDestination(group, builder);
         builder.finish();
-        finish(document, width, -1);
+        finish(document, width);
     };
     // A section without a header or footer of its own takes the previous section's.
     QTextDocument* inherited[6] = {};
@@ -189,9 +187,9 @@ RtfRendering RtfTextRenderer::render(const QByteArray& rtf)
         pages.footerLeft = documents[5];
         out.sections.push_back(pages);
     }
-    finish(*out.header, width, -1);
-    finish(*out.footer, width, -1);
-    finish(*out.body, width, out.bodyArea().height());
+    finish(*out.header, width);
+    finish(*out.footer, width);
+    finish(*out.body, width);
     return out;
 }
 
