@@ -366,10 +366,9 @@ private:
         return m_styles.name(std::move(style), QStringLiteral("T"));
     }
 
-    // The page breaks RtfPagedLayout adds for keep-with-next paragraphs are its own, not the document's.
     static bool pageBreakBefore(const QTextBlockFormat& f)
     {
-        return f.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore && !f.boolProperty(KeepBreak);
+        return f.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore;
     }
 
     QString paragraphStyle(const QTextBlock& block, QTextList* list)

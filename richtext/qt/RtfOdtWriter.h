@@ -11,8 +11,7 @@ class RtfPagedLayout;
 // (every other field as its result), paragraphs and characters as automatic styles shared by all that look
 // alike, tables, lists, bookmarks and pictures (PNG, under Pictures/).
 //
-// Layout-only state is not written: the page breaks RtfPagedLayout adds for keep-with-next paragraphs
-// (RtfTextFormat::KeepBreak) become fo:keep-with-next again, and the page numbers it paints are fields.
+// Layout-only state is not written: the page numbers RtfPagedLayout paints are fields.
 class RtfOdtWriter
 {
 public:

@@ -30,10 +30,8 @@ enum Property : int
     // QTextBlockFormat: the paragraph's style number (\s), written back so that styles survive.
     StyleNumber,
     // QTextBlockFormat: keep the paragraph on the page of the next one (RTF \keepn), which Qt's layout does
-    // not know: RtfPagedLayout moves a paragraph left alone at a page's foot to the next page with a page
-    // break marked KeepBreak, which it takes back before every new layout and the writer never writes.
+    // not know: RtfPagedLayout starts a new page above a paragraph that would end a page apart from the next.
     KeepWithNext,
-    KeepBreak,
     // QTextBlockFormat: how much of the top margin is the space after of the paragraph before (Qt keeps the
     // larger of two adjacent margins where RTF adds them); the writer subtracts it.
     TopMarginAdded,
@@ -45,14 +43,10 @@ enum Property : int
     // QTextListFormat: the list override number (\ls) the list came from; 0 for a list made in the editor.
     ListOverride,
     // QTextBlockFormat: no page holds only the first or only the last line of the paragraph (RTF
-    // \widctlpar, or the document's \widowctrl). RtfPagedLayout moves the paragraph or some of its lines to
-    // the next page, with a KeepBreak, or with KeepSpace when lines move but the first ones stay.
+    // \widctlpar, or the document's \widowctrl). RtfPagedLayout cuts the page above it, or a line higher.
     WidowControl,
     // QTextBlockFormat: the paragraph is not split across pages unless it is longer than a page (RTF \keep).
     KeepTogether,
-    // QTextBlockFormat: top margin RtfPagedLayout added (layout units) so that lines of the paragraph cross
-    // to the next page; taken back before every new layout, subtracted by the writer.
-    KeepSpace,
     // QTextBlockFormat: the other rules around the paragraph (RTF \brdrt, \brdrl, \brdrr; all four for
     // \box), as the BottomRule ones: width, colour, distance from the text in layout units. The renderer
     // makes room for top rules in the top margin; left and right rules stand in the paragraph's margins.

@@ -207,8 +207,7 @@ private:
             out += "\\ql";
             break;
         }
-        if (f.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore && !f.hasProperty(SectionDefinition) &&
-            !f.boolProperty(KeepBreak))
+        if (f.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore && !f.hasProperty(SectionDefinition))
             out += "\\pagebb";
         if (f.boolProperty(KeepWithNext))
             out += "\\keepn";
@@ -224,9 +223,7 @@ private:
             out += "\\brdrb\\brdrs" + word("brdrw", twips(width)) + word("brsp", twips(space)) +
                    word("brdrcf", color(f.colorProperty(BottomRuleColor)));
         }
-        // the room the layout added above a paragraph whose last lines it moved is the layout's, not the
-        // text's
-        qreal top = f.topMargin() - f.doubleProperty(TopMarginAdded) - f.doubleProperty(KeepSpace);
+        qreal top = f.topMargin() - f.doubleProperty(TopMarginAdded);
         const auto rule = [&](const char* side, int width, int colour, int space) {
             if (!f.hasProperty(width))
                 return;

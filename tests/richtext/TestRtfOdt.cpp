@@ -374,19 +374,17 @@ private slots:
                  expected);
     }
 
-    // RtfPagedLayout moves a keep-with-next paragraph left at a page's foot with a break of its own; another
-    // word processor paginates for itself, and a fixed break there would leave a gap once it does
-    void layoutBreaksAreNotWritten()
+    // A heading kept with the next paragraph, in a document of several pages: the ODT keeps it with the next
+    // and gives it no break of its own, as another word processor paginates for itself.
+    void keptHeadingIsNoBreak()
     {
+        QByteArray filler;
+        for (int i = 0; i < 60; ++i)
+            filler += "\\pard Riga\\par ";
         const RtfPagedLayout layout(
-            RtfTextRenderer::render(rtf("\\pard Testo\\par\\pard\\keepn Titolo\\par\\pard Seguito\\par")));
-        QTextBlock title = layout.body()->begin().next();
-        QCOMPARE(title.text(), QStringLiteral("Titolo"));
-        QTextBlockFormat moved = title.blockFormat();
-        moved.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-        moved.setProperty(RtfTextFormat::KeepBreak, true);
-        QTextCursor(title).setBlockFormat(moved);
-        const QString path = dir.filePath(QStringLiteral("moved.odt"));
+            RtfTextRenderer::render(rtf(filler + "\\pard\\keepn Titolo\\par\\pard Seguito\\par")));
+        QVERIFY(layout.pageCount() > 1);
+        const QString path = dir.filePath(QStringLiteral("kept.odt"));
         RtfExport::toOdt(layout, path);
         const Odt odt = readOdt(path);
         const QString style =
