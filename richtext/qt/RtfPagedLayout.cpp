@@ -1,6 +1,7 @@
 #include "RtfPagedLayout.h"
 
 #include "RtfCellBorders.h"
+#include "RtfTableGrid.h"
 #include "RtfTextFormat.h"
 #include "core/Error.h"
 
@@ -445,64 +446,46 @@ struct RtfPagedLayout::Private
         constexpr qreal unset = std::numeric_limits<qreal>::max();
         box.rowTop.assign(size_t(rows) + 1, unset);
         box.columnLeft.assign(size_t(columns) + 1, unset);
-        box.at.assign(size_t(rows) * size_t(columns), -1);
-        // A place whose cell starts where the one to its left or above starts is covered by a span. Told by
-        // positions, as asking a cell its row or column searches the table's cells every time.
-        std::vector<int> starts(size_t(rows) * size_t(columns), -1);
+        const RtfTableGrid grid(*table);
         std::vector<bool> rowFromTopCell(size_t(rows), false);
-        for (int row = 0; row < rows; ++row) {
-            for (int column = 0; column < columns; ++column) {
-                const size_t place = size_t(row) * size_t(columns) + size_t(column);
-                const QTextTableCell cell = table->cellAt(row, column);
-                if (!cell.isValid())
-                    continue;
-                const int start = cell.firstPosition();
-                starts[place] = start;
-                if (column > 0 && starts[place - 1] == start) {
-                    box.at[place] = box.at[place - 1];
-                    continue;
-                }
-                if (row > 0 && starts[place - size_t(columns)] == start) {
-                    box.at[place] = box.at[place - size_t(columns)];
-                    continue;
-                }
-                const QTextCharFormat cellFormat = cell.format();
-                TableBox::Cell out;
-                out.row = row;
-                out.column = column;
-                out.rowSpan = qMax(1, cellFormat.tableCellRowSpan());
-                out.columnSpan = qMax(1, cellFormat.tableCellColumnSpan());
-                out.borders = RtfCellBorders::of(cellFormat);
-                for (const RtfCellBorders::Edge& edge : out.borders.side)
-                    box.widest = qMax(box.widest, edge.width);
-                box.at[place] = int(box.cells.size());
-                box.cells.push_back(out);
-                // The cell's content origin, less its padding, is the cell's corner. A cell aligned lower than
-                // the top has its origin lower: the row's top is that of a cell aligned to the top, or else
-                // the highest of its cells' corners. Asked of as few cells as it takes, as each answer
-                // searches the table's cells.
-                const bool topAligned = cellFormat.verticalAlignment() == QTextCharFormat::AlignNormal ||
-                                        cellFormat.verticalAlignment() == QTextCharFormat::AlignTop;
-                const bool rowKnown = rowFromTopCell[size_t(row)];
-                const bool columnKnown = box.columnLeft[size_t(column)] != unset;
-                if (rowKnown && columnKnown)
-                    continue;
-                const QTextBlock first = r.body->findBlock(start);
-                const QTextLayout* text = first.layout();
-                if (!text)
-                    continue;
-                const QPointF origin = layout->blockBoundingRect(first).topLeft() - text->position();
-                const qreal top = origin.y() - padding(cellFormat, QTextFormat::TableCellTopPadding,
-                                                       format.cellPadding());
-                const qreal left = origin.x() - padding(cellFormat, QTextFormat::TableCellLeftPadding,
-                                                        format.cellPadding());
-                if (!rowKnown) {
-                    box.rowTop[size_t(row)] = topAligned ? top : qMin(box.rowTop[size_t(row)], top);
-                    rowFromTopCell[size_t(row)] = topAligned;
-                }
-                box.columnLeft[size_t(column)] = qMin(box.columnLeft[size_t(column)], left);
+        for (const RtfTableGrid::Cell& place : grid.cells()) {
+            TableBox::Cell out;
+            out.row = place.row;
+            out.column = place.column;
+            out.rowSpan = place.rowSpan;
+            out.columnSpan = place.columnSpan;
+            out.borders = RtfCellBorders::of(place.format);
+            for (const RtfCellBorders::Edge& edge : out.borders.side)
+                box.widest = qMax(box.widest, edge.width);
+            box.cells.push_back(out);
+            // The cell's content origin, less its padding, is the cell's corner. A cell aligned lower than the
+            // top has its origin lower: the row's top is that of a cell aligned to the top, or else the
+            // highest of its cells' corners. Asked of as few cells as it takes, as each answer searches the
+            // table's cells.
+            const QTextCharFormat::VerticalAlignment aligned = place.format.verticalAlignment();
+            const bool topAligned = aligned == QTextCharFormat::AlignNormal || aligned == QTextCharFormat::AlignTop;
+            const bool rowKnown = rowFromTopCell[size_t(place.row)];
+            if (rowKnown && box.columnLeft[size_t(place.column)] != unset)
+                continue;
+            const QTextBlock first = r.body->findBlock(place.position);
+            const QTextLayout* text = first.layout();
+            if (!text)
+                continue;
+            const QPointF origin = layout->blockBoundingRect(first).topLeft() - text->position();
+            const qreal top =
+                origin.y() - padding(place.format, QTextFormat::TableCellTopPadding, format.cellPadding());
+            const qreal left =
+                origin.x() - padding(place.format, QTextFormat::TableCellLeftPadding, format.cellPadding());
+            if (!rowKnown) {
+                box.rowTop[size_t(place.row)] = topAligned ? top : qMin(box.rowTop[size_t(place.row)], top);
+                rowFromTopCell[size_t(place.row)] = topAligned;
             }
+            box.columnLeft[size_t(place.column)] = qMin(box.columnLeft[size_t(place.column)], left);
         }
+        box.at.resize(size_t(rows) * size_t(columns));
+        for (int row = 0; row < rows; ++row)
+            for (int column = 0; column < columns; ++column)
+                box.at[size_t(row) * size_t(columns) + size_t(column)] = grid.indexAt(row, column);
         const qreal top = box.rowTop[0] != unset ? box.rowTop[0] - format.topMargin() : reported.top();
         const qreal left = box.columnLeft[0] != unset ? box.columnLeft[0] - format.leftMargin() : reported.left();
         box.frame = QRectF(QPointF(left, top), reported.size());
