@@ -642,6 +642,11 @@ struct RtfPagedLayout::Private
         const std::vector<Item> items = flow();
         const qreal height = body.height();
         pages.clear();
+        // no room for the body at all (a header or footer as tall as the paper): one page holds it all
+        if (height <= 0) {
+            pages.push_back(Page{0, qMax<qreal>(0, r.body->documentLayout()->documentSize().height())});
+            return;
+        }
         Page page;
         // whether the page holds something above `y`: a break there would leave it empty
         int onPage = 0; // the things of the flow on the page so far
@@ -772,7 +777,7 @@ struct RtfPagedLayout::Private
                         break;
                     }
                 }
-                if (fits <= first || !cut(lineTop(fits)))
+                if (fits <= first || fits >= lines || !cut(lineTop(fits)))
                     break;
                 page.reach = qMax<qreal>(0, lineTop(fits - 1) + text->lineAt(fits - 1).height() - lineTop(fits));
                 pages.back().splitFoot = item.block.position();
@@ -787,6 +792,7 @@ struct RtfPagedLayout::Private
         }
         page.bottom = qMax(page.top, r.body->documentLayout()->documentSize().height());
         pages.push_back(page);
+
 
     }
 
@@ -1263,8 +1269,12 @@ void RtfPagedLayout::paintPage(QPainter& painter, int index, qreal scale,
         sideContext.palette.setColor(QPalette::Text, Qt::black);
         // Only what lies on the paper is drawn: a header or footer taller than the page (a layout repeating a
         // field thousands of times) would otherwise shape and draw every line of it on every page painted.
-        sideContext.clip = QRectF(0, 0, body.width(), height)
-                               .intersected(QRectF(0, -y, body.width(), page.paperSize().height()));
+        // A header or footer too tall for the room the body leaves it (see RtfRendering::bodyArea) is cut
+        // where the body starts or ends rather than printed over it.
+        const QRectF room = top ? QRectF(0, -y, body.width(), body.top())
+                                : QRectF(0, body.bottom() - y, body.width(), page.paperSize().height() - body.bottom());
+        sideContext.clip = QRectF(0, 0, body.width(), height).intersected(room);
+        painter.setClipRect(room, Qt::IntersectClip);
         document->documentLayout()->draw(&painter, sideContext);
         painter.restore();
     };

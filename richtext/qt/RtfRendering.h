@@ -57,6 +57,15 @@ struct RtfRendering
             if (footerTop < area.bottom())
                 area.setBottom(footerTop);
         }
+        // A header or footer that would leave the body less than a quarter of the page's text height (one
+        // taller than the paper, from a layout repeating a field thousands of times) stands over the body
+        // instead: the body's text stays on the paper.
+        const QRectF margins = page.bodyRect();
+        const qreal least = margins.height() / 4;
+        if (area.height() < least) {
+            area.setTop(qMin(area.top(), qMax(margins.top(), margins.bottom() - least)));
+            area.setBottom(area.top() + least);
+        }
         // Qt lays pages out in 1/64 units: a height it can represent exactly puts its page boundaries where
         // the pages are cut for painting.
         area.setHeight(std::floor(area.height() * 64) / 64);

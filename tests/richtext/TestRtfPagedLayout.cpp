@@ -635,6 +635,43 @@ private slots:
         QCOMPARE(all.count(QStringLiteral("Intestazione")), heading ? tablePages : 0);
     }
 
+    // What cannot fit on a page is laid out all the same: a line taller than the page stands alone on its
+    // page (cut at the page's foot), and a header taller than the paper is cut to leave the body a quarter
+    // of the page, instead of pushing the body off the paper.
+    void tallerThanAPage_data()
+    {
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("pages");
+        QTest::addRow("a line taller than the page")
+            << QByteArray() << filler(2) + "\\pard\\fs400 G\\par\\pard\\plain Dopo\\par" << 3;
+        QByteArray tall;
+        for (int i = 0; i < 40; ++i)
+            tall += "Intestazione\\line ";
+        QTest::addRow("a header taller than the paper")
+            << "{\\header\\pard " + tall + "\\par}" << filler(3) << 2;
+    }
+
+    void tallerThanAPage()
+    {
+        QFETCH(QByteArray, head);
+        QFETCH(QByteArray, body);
+        QFETCH(int, pages);
+        const RtfPagedLayout layout(RtfTextRenderer::render(rtf(head, body)));
+        QCOMPARE(layout.pageCount(), pages);
+        const QStringList printed = printedPages(layout, dir.filePath(QStringLiteral("tall.pdf")));
+        const QString all = printed.join(QString());
+        for (const QString& text : {QStringLiteral("Riga 1"), QStringLiteral("Riga 2")})
+            QVERIFY2(all.contains(text), qPrintable(all));
+        if (body.contains("Dopo")) {
+            // the tall line has its page to itself; what follows it goes on
+            QVERIFY2(!printed[1].contains(QLatin1String("Riga")), qPrintable(printed[1]));
+            QVERIFY2(printed[2].contains(QLatin1String("Dopo")), qPrintable(printed[2]));
+        } else {
+            QVERIFY2(all.contains(QLatin1String("Riga 3")), qPrintable(all));
+        }
+    }
+
     // The lines between cells are painted: where two cells meet, round the table, and at the top of a page
     // the table goes on to, above and below the repeated heading.
     void cellBordersOnEveryPage()
