@@ -68,7 +68,9 @@ void BM_RegisterPdf(benchmark::State& state)
 {
     registerIn(state, TableDocumentExport::Format::Pdf);
 }
-BENCHMARK(BM_RegisterPdf)->ArgName("rows")->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+// several seconds each, so that the ratio is of averages: one run of the larger case is at the mercy of
+// whatever else the machine does for those seconds
+BENCHMARK(BM_RegisterPdf)->ArgName("rows")->Arg(100)->Arg(1000)->MinTime(6)->Unit(benchmark::kMillisecond);
 
 void BM_RegisterOds(benchmark::State& state)
 {
@@ -84,7 +86,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter({{"BM_RegisterPdf/rows:1000", "BM_RegisterPdf/rows:100", 10, 11},
+    RatioReporter reporter({{"BM_RegisterPdf/rows:1000/min_time:6.000", "BM_RegisterPdf/rows:100/min_time:6.000", 10, 11},
                             {"BM_RegisterOds/rows:1000", "BM_RegisterOds/rows:100", 10, 11}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
