@@ -648,10 +648,9 @@ struct RtfPagedLayout::Private
             return;
         }
         Page page;
-        // whether the page holds something above `y`: a break there would leave it empty
         int onPage = 0; // the things of the flow on the page so far
-        // a forced break after something of no height (the empty paragraph before a section that starts
-        // with a table) still starts a page
+        // Starts a new page at `y`; nothing when the page would be left empty, but for a forced break after
+        // something of no height (the empty paragraph before a section that starts with a table).
         auto cut = [&](qreal y, bool forced = false) {
             if (y <= page.top + 0.01 && !(forced && onPage > 0 && y >= page.top))
                 return false;
@@ -663,7 +662,6 @@ struct RtfPagedLayout::Private
             return true;
         };
         auto limit = [&] { return page.top + height - page.repeatHeight(); };
-        bool breakPending = false;
         size_t i = 0;
         // the first paragraph of the run of paragraphs kept with the next that leads to item i
         auto runStart = [&](size_t index) {
@@ -686,9 +684,8 @@ struct RtfPagedLayout::Private
         };
         while (i < items.size()) {
             const Item& item = items[i];
-            if (item.breakBefore || breakPending)
+            if (item.breakBefore || (i > 0 && items[i - 1].breakAfter))
                 cut(item.top, true);
-            breakPending = item.breakAfter;
             ++onPage;
             size_t resume = i;
             if (item.table) {
