@@ -4,12 +4,12 @@
 #include "RtfCellBorders.h"
 #include "RtfPagedLayout.h"
 #include "RtfTextFormat.h"
+#include "richtext/RtfFieldInstruction.h"
 
 #include <QBuffer>
 #include <QColor>
 #include <QHash>
 #include <QImage>
-#include <QRegularExpression>
 #include <QSet>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -183,8 +183,7 @@ struct Package
 // The PAGE or NUMPAGES a field instruction names ("PAGE \* MERGEFORMAT"), or an empty string.
 QString pageFieldKind(const QString& instruction)
 {
-    static const QRegularExpression head(QStringLiteral("^\\s*([A-Za-z]+)"));
-    const QString kind = head.match(instruction).captured(1).toUpper();
+    const QString kind = RtfFieldInstruction(instruction).type();
     return kind == QLatin1String("PAGE") || kind == QLatin1String("NUMPAGES") ? kind : QString();
 }
 

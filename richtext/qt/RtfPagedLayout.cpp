@@ -1,6 +1,7 @@
 #include "RtfPagedLayout.h"
 
 #include "RtfCellBorders.h"
+#include "richtext/RtfFieldInstruction.h"
 #include "RtfTableGrid.h"
 #include "RtfTextFormat.h"
 #include "core/Error.h"
@@ -50,7 +51,7 @@ struct PageField
 
 std::optional<FieldKind> fieldKind(const QString& instruction)
 {
-    const QString word = instruction.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty).toUpper();
+    const QString word = RtfFieldInstruction(instruction).type();
     if (word == QLatin1String("PAGE"))
         return FieldKind::Page;
     if (word == QLatin1String("NUMPAGES"))

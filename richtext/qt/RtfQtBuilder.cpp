@@ -5,6 +5,7 @@
 #include "RtfQtTableBuilder.h"
 #include "RtfTextFormat.h"
 #include "richtext/RtfBodyStart.h"
+#include "richtext/RtfFieldInstruction.h"
 #include "richtext/RtfNode.h"
 #include "richtext/RtfTextCodec.h"
 #include "richtext/RtfWalker.h"
@@ -269,7 +270,7 @@ void RtfQtBuilder::fieldEnd(const RtfNode*)
         return;
     if (m_chars == m_fieldStartChars) {
         // a page field written without a result still shows its number
-        const QString kind = m_fieldInstruction.section(QLatin1Char(' '), 0, 0).toUpper();
+        const QString kind = RtfFieldInstruction(m_fieldInstruction).type();
         if (kind == QLatin1String("PAGE") || kind == QLatin1String("NUMPAGES") ||
             kind == QLatin1String("SECTIONPAGES") || kind == QLatin1String("DATE"))
             put(QStringLiteral("1"), charFormat());
