@@ -477,14 +477,7 @@ private slots:
     // new items "da compilare", an empty breach register, no error.
     void earlierSchemaReadAsItIs()
     {
-        TempDatabase legacy(
-            ProgramFixture::legacyScript() +
-            QStringLiteral(
-                "\nINSERT INTO STRUTTURE (ID, PROJECT_ID, STRUTTURA) VALUES (900, 1, 'Segreteria');\n"
-                "INSERT INTO TRATTAMENTO (ID, PROJECT_ID, FINALITA, INTERESSATI, NATURA_ID, STRUTTURA_ID, "
-                "STRUMENTI, "
-                "CONCORRENTI_ID) VALUES (901, 1, 'Protocollo', 'Corrispondenti', 2, 900, 'PC-01', "
-                "900);\nCOMMIT;\n"));
+        TempDatabase legacy(ProgramFixture::legacyScriptWithAnOperation());
         TDMMain old;
         old.PrivDB.setDatabaseName(legacy.path);
         old.PrivDB.open();

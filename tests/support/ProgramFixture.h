@@ -67,6 +67,18 @@ public:
         return legacy;
     }
 
+    // legacyScript() with one structure and one processing operation of it, none of the GDPR items set: what
+    // an office that never opened the newer program has.
+    static QString legacyScriptWithAnOperation()
+    {
+        return legacyScript() +
+               QStringLiteral(
+                   "\nINSERT INTO STRUTTURE (ID, PROJECT_ID, STRUTTURA) VALUES (900, 1, 'Segreteria');\n"
+                   "INSERT INTO TRATTAMENTO (ID, PROJECT_ID, FINALITA, INTERESSATI, NATURA_ID, STRUTTURA_ID, "
+                   "STRUMENTI, CONCORRENTI_ID) VALUES (901, 1, 'Protocollo', 'Corrispondenti', 2, 900, 'PC-01', "
+                   "900);\nCOMMIT;\n");
+    }
+
     // The SQL of a database of the schema before the GDPR registers (as update_220905.sql left it) with the
     // shipped lookup data, and either the sample company or one empty project.
     static QString script220905(bool sample)

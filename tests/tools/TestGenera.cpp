@@ -820,14 +820,7 @@ private slots:
     // A file of the earlier schema is read as it is: the new items "da compilare", no breach, file unchanged.
     void gdprDocumentsOfAnEarlierFile()
     {
-        TempDatabase legacy(
-            ProgramFixture::legacyScript() +
-            QStringLiteral(
-                "\nINSERT INTO STRUTTURE (ID, PROJECT_ID, STRUTTURA) VALUES (900, 1, 'Segreteria');\n"
-                "INSERT INTO TRATTAMENTO (ID, PROJECT_ID, FINALITA, INTERESSATI, NATURA_ID, STRUTTURA_ID, "
-                "STRUMENTI, "
-                "CONCORRENTI_ID) VALUES (901, 1, 'Protocollo', 'Corrispondenti', 2, 900, 'PC-01', "
-                "900);\nCOMMIT;\n"));
+        TempDatabase legacy(ProgramFixture::legacyScriptWithAnOperation());
         const QString columns = QStringLiteral("select count(*) from RDB$RELATION_FIELDS");
         const int before = committedRows(legacy.path, columns)[0][0].toInt();
         const QString registro = legacy.dir.filePath("registro.html");
