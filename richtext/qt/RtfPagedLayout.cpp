@@ -915,10 +915,20 @@ struct RtfPagedLayout::Private
         }
     }
 
-    void paintSlice(QPainter& painter, int page, qreal from, qreal to, qreal at, qreal slackTop, qreal slackBottom,
-                    qreal reach, int splitTop, int splitFoot, std::pair<int, int> rowCutTop,
-                    std::pair<int, int> rowCutFoot, const QAbstractTextDocumentLayout::PaintContext* editing) const
+    // Paints the slice of the body that `slice` holds (from its top to its bottom) with its top at page y
+    // `at`, for page `page`.
+    void paintSlice(QPainter& painter, int page, const Page& slice, qreal at,
+                    const QAbstractTextDocumentLayout::PaintContext* editing) const
     {
+        const qreal from = slice.top;
+        const qreal to = slice.bottom;
+        const qreal slackTop = slice.topSlack;
+        const qreal slackBottom = slice.bottomSlack;
+        const qreal reach = slice.reach;
+        const int splitTop = slice.splitTop;
+        const int splitFoot = slice.splitFoot;
+        const std::pair<int, int> rowCutTop = slice.rowTop;
+        const std::pair<int, int> rowCutFoot = slice.rowFoot;
         const QSizeF paper = r.page.paperSize();
         painter.save();
         painter.translate(body.left(), at - from);
@@ -1247,12 +1257,15 @@ void RtfPagedLayout::paintPage(QPainter& painter, int index, qreal scale,
     const Page& slice = d->pages[size_t(shown)];
     qreal at = body.top();
     if (slice.repeatHeight() > 0) {
-        d->paintSlice(painter, shown, slice.repeatTop, slice.repeatBottom, at, slice.repeatSlack,
-                      slice.repeatSlack, 0, -1, -1, {-1, -1}, {-1, -1}, editing);
+        // the heading rows, as a slice of their own
+        Page heading;
+        heading.top = slice.repeatTop;
+        heading.bottom = slice.repeatBottom;
+        heading.topSlack = heading.bottomSlack = slice.repeatSlack;
+        d->paintSlice(painter, shown, heading, at, editing);
         at += slice.repeatHeight();
     }
-    d->paintSlice(painter, shown, slice.top, slice.bottom, at, slice.topSlack, slice.bottomSlack, slice.reach,
-                  slice.splitTop, slice.splitFoot, slice.rowTop, slice.rowFoot, editing);
+    d->paintSlice(painter, shown, slice, at, editing);
 
     auto side = [&](QTextDocument* document, bool top) {
         if (!document || document->isEmpty())
