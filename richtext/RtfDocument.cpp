@@ -140,6 +140,11 @@ QByteArray RtfDocument::toRtf() const
     return m_tree ? m_tree->write() : QByteArray();
 }
 
+const RtfNode* RtfDocument::root() const
+{
+    return m_tree ? m_tree->root() : nullptr;
+}
+
 bool RtfDocument::isEmpty() const
 {
     return !m_tree || m_tree->isEmpty();

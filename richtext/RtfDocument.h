@@ -17,6 +17,7 @@ namespace richtext {
 
 class RtfTree;
 struct RtfContent;
+struct RtfNode;
 
 // An RTF document held losslessly: writing a document that was not changed gives back exactly the bytes
 // read, and an operation rewrites only the groups it touches. Everything the model does not understand
@@ -40,6 +41,9 @@ public:
     // The document as RTF; "" when empty.
     QByteArray toRtf() const;
     bool isEmpty() const;
+    // The "{\rtf" group as read and changed so far, or null when empty: what a walker reads without the
+    // document being written out and read again. Valid until the document changes.
+    const RtfNode* root() const;
 
     // Every MERGEFIELD of the body in reading order.
     QList<RtfMergeField> mergeFields() const;

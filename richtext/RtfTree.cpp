@@ -227,6 +227,13 @@ QByteArray RtfTree::write() const
     return writer.take();
 }
 
+QByteArray RtfTree::bytesOf(const RtfNode* node)
+{
+    Writer writer(node->raw.size());
+    writer.node(node);
+    return writer.take();
+}
+
 std::vector<RtfNode*> RtfTree::parse(const QByteArray& rtf)
 {
     const QByteArray& piece = m_pieces.emplace_back(rtf);

@@ -46,6 +46,9 @@ public:
     // Unlinks the children [from, to) of `parent` and returns them.
     std::vector<RtfNode*> take(RtfNode* parent, qsizetype from, qsizetype to);
 
+    // The bytes of one node as write() gives them: a changed group is written from its children.
+    static QByteArray bytesOf(const RtfNode* node);
+
     static qsizetype indexOf(const RtfNode* child);
     // Marks `group` and its ancestors as changed: they are written from their children from now on.
     static void markDirty(RtfNode* group);

@@ -8,6 +8,7 @@
 #include "richtext/RtfFieldInstruction.h"
 #include "richtext/RtfNode.h"
 #include "richtext/RtfTextCodec.h"
+#include "richtext/RtfTree.h"
 #include "richtext/RtfWalker.h"
 
 #include <QImage>
@@ -82,9 +83,8 @@ RtfQtBuilder::~RtfQtBuilder() = default;
 
 void RtfQtBuilder::markHead(const RtfNode* root)
 {
-    const qsizetype start = RtfBodyStart::indexIn(root);
-    m_bodyStart = start < qsizetype(root->children.size()) ? root->children[size_t(start)]->raw.data()
-                                                            : root->raw.data() + root->raw.size();
+    m_root = root;
+    m_head = std::span(root->children).first(size_t(RtfBodyStart::indexIn(root)));
 }
 
 int RtfQtBuilder::sideIndex(RtfWord word)
@@ -153,9 +153,9 @@ void RtfQtBuilder::headerFooter(const RtfNode* group, RtfWord kind)
     if (!group->raw.endsWith('}'))
         return;
     if (m_sectionPending)
-        m_sectionDef += group->raw.toByteArray();
+        m_sectionDef += RtfTree::bytesOf(group);
     else if (isLate(group))
-        m_sections.back().late += group->raw.toByteArray();
+        m_sections.back().late += RtfTree::bytesOf(group);
 }
 
 void RtfQtBuilder::keepLate()
@@ -204,7 +204,13 @@ void RtfQtBuilder::controlWord(const RtfNode* node)
 // definition, which decides the break before it.
 bool RtfQtBuilder::isLate(const RtfNode* node) const
 {
-    return m_bodyStart && node->raw.data() >= m_bodyStart;
+    if (!m_root)
+        return false;
+    // Told by place in the tree, not by place in the source: a composed document's nodes come from
+    // several buffers.
+    while (node->parent && node->parent != m_root)
+        node = node->parent;
+    return node->parent == m_root && std::find(m_head.begin(), m_head.end(), node) == m_head.end();
 }
 
 QTextCharFormat RtfQtBuilder::charFormat()

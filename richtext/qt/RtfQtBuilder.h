@@ -10,6 +10,7 @@
 #include <QTextCursor>
 #include <QTextImageFormat>
 #include <memory>
+#include <span>
 #include <vector>
 
 class QTextDocument;
@@ -135,7 +136,10 @@ private:
         QByteArray definition;
     };
     TableStart m_tableStart;
-    const char* m_bodyStart = nullptr; // where the document's head ends in the source
+    // The document's head: the first children of the "{\rtf" group, up to where the body starts. Unset for
+    // a header's or footer's own builder, for which nothing is late.
+    std::span<RtfNode* const> m_head;
+    const RtfNode* m_root = nullptr;
 
     int m_fieldDepth = 0;
     QString m_fieldInstruction; // of the outermost field

@@ -103,21 +103,27 @@ void RtfTextRenderer::installFontSubstitutes()
 
 RtfRendering RtfTextRenderer::render(const RtfDocument& document)
 {
-    return render(document.toRtf());
+    // An empty document renders as the empty text reads.
+    if (!document.root())
+        return render(QByteArray());
+    return render(document.root());
 }
 
 RtfRendering RtfTextRenderer::render(const QByteArray& rtf)
 {
-    installFontSubstitutes();
     RtfTree tree;
     if (const RtfParseResult result = tree.read(rtf); !result.ok())
         throw result.toError();
+    return render(tree.root());
+}
 
+RtfRendering RtfTextRenderer::render(const RtfNode* root)
+{
+    installFontSubstitutes();
     RtfRendering out;
     out.body = newDocument();
     out.header = newDocument();
     out.footer = newDocument();
-    const RtfNode* root = tree.root();
     const RtfHeader header = RtfHeader::read(root);
     int fields = 0;
 

@@ -7,6 +7,7 @@ class QPaintDevice;
 namespace richtext {
 
 class RtfDocument;
+struct RtfNode;
 
 // Turns the RTF model into Qt text documents. The documents are filled with their layout switched off and
 // laid out once, at 96 units per inch on a fixed paint device (not the screen), with design metrics: the
@@ -21,6 +22,7 @@ class RtfDocument;
 class RtfTextRenderer
 {
 public:
+    // Walks the document's own tree: nothing is written out and read again.
     static RtfRendering render(const RtfDocument& document);
     // Renders RTF bytes; throws core::Error (Italian, with the byte offset) when they are not valid RTF.
     static RtfRendering render(const QByteArray& rtf);
@@ -32,6 +34,9 @@ public:
     // The fixed device every bridge document is laid out on: 96 dots per inch whatever the screen. A
     // document built from rendered pieces lays out on it too, so that it pages as they do.
     static QPaintDevice* layoutDevice();
+
+private:
+    static RtfRendering render(const RtfNode* root);
 };
 
 } // namespace richtext
