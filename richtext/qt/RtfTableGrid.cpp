@@ -1,5 +1,6 @@
 #include "RtfTableGrid.h"
 
+#include <QTextDocument>
 #include <QTextTable>
 
 namespace richtext {
@@ -8,6 +9,8 @@ RtfTableGrid::RtfTableGrid(const QTextTable& table) : m_rows(table.rows()), m_co
 {
     m_at.assign(size_t(m_rows) * size_t(m_columns), -1);
     std::vector<int> starts(m_at.size(), -1);
+    // A cell's format() is a private copy of some 800 bytes; the document's own entry is shared.
+    const QList<QTextFormat> formats = table.document()->allFormats();
     for (int row = 0; row < m_rows; ++row) {
         for (int column = 0; column < m_columns; ++column) {
             const size_t place = size_t(row) * size_t(m_columns) + size_t(column);
@@ -28,7 +31,7 @@ RtfTableGrid::RtfTableGrid(const QTextTable& table) : m_rows(table.rows()), m_co
             out.row = row;
             out.column = column;
             out.position = starts[place];
-            out.format = cell.format().toTableCellFormat();
+            out.format = formats.value(cell.tableCellFormatIndex()).toTableCellFormat();
             out.rowSpan = qMax(1, out.format.tableCellRowSpan());
             out.columnSpan = qMax(1, out.format.tableCellColumnSpan());
             m_at[place] = int(m_cells.size());
