@@ -236,7 +236,9 @@ QByteArray RtfTree::bytesOf(const RtfNode* node)
 
 std::vector<RtfNode*> RtfTree::parse(const QByteArray& rtf)
 {
-    const QByteArray& piece = m_pieces.emplace_back(rtf);
+    QByteArray& piece = m_pieces.emplace_back(rtf);
+    // kept as long as the tree: room reserved for it while it was written is not
+    piece.squeeze();
     RtfTokenizer tokenizer(piece);
     RtfNode scratch;
     scratch.type = RtfNodeType::Group;

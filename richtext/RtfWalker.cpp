@@ -9,6 +9,16 @@ namespace richtext {
 
 namespace {
 
+// A border word's letters without a copy of their own: the cells of a long table name their style
+// thousands of times, and each copy was a heap block.
+QByteArray styleName(const RtfNode* node)
+{
+    const std::string_view letters = rtfWordInfo(node->letters()).letters;
+    if (letters.empty())
+        return node->letters().toByteArray();
+    return QByteArray::fromRawData(letters.data(), qsizetype(letters.size()));
+}
+
 bool flagOn(const RtfNode* node)
 {
     return !node->hasParam || node->param != 0;
@@ -681,7 +691,7 @@ bool RtfWalker::borderWord(RtfWord word, const RtfNode* node)
             if (!border)
                 break;
             if (word == RtfWord::borderStyle)
-                border->style = node->letters().toByteArray();
+                border->style = styleName(node);
             else if (word == RtfWord::brdrw)
                 border->width = qBound(0, node->param, 255);
             else if (word == RtfWord::brdrcf)

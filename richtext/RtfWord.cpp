@@ -153,9 +153,12 @@ RtfWordInfo rtfWordInfo(QByteArrayView letters)
     static const std::unordered_map<std::string_view, RtfWordInfo> words = [] {
         std::unordered_map<std::string_view, RtfWordInfo> map;
         for (const Entry& entry : kWords)
-            map.emplace(entry.name, RtfWordInfo{entry.word, false});
-        for (const std::string_view name : kDestinations)
-            map[name].opensDestination = true;
+            map.emplace(entry.name, RtfWordInfo{entry.word, false, entry.name});
+        for (const std::string_view name : kDestinations) {
+            RtfWordInfo& info = map[name];
+            info.opensDestination = true;
+            info.letters = name;
+        }
         return map;
     }();
     const auto found = words.find(viewOf(letters));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <string_view>
 #include <QtGlobal>
 
 namespace richtext {
@@ -224,6 +225,9 @@ struct RtfWordInfo
     // text (font table, header, picture, bookmark, field instruction...). Field and field result are
     // destinations too; the reader descends into them on purpose.
     bool opensDestination = false;
+    // The table's own copy of the letters, valid as long as the program runs; empty for a word the table
+    // does not know.
+    std::string_view letters;
 };
 
 // What the model knows of a control word's letters (one lookup, done when a document is read).

@@ -228,6 +228,7 @@ QTextCharFormat RtfQtBuilder::charFormat()
             f.setProperty(HyperlinkTarget, m_fieldHref);
         }
     }
+    f = m_charFormats.share(f);
     m_cachedState = c;
     m_cachedField = m_fieldId;
     m_cachedFormat = f;
@@ -254,7 +255,7 @@ void RtfQtBuilder::put(const QString& text, const QTextCharFormat& format)
     if (!m_para.items.empty() && !m_para.items.back().isImage && m_para.items.back().format == format)
         m_para.items.back().text += text;
     else
-        m_para.items.push_back({text, format, false, {}});
+        m_para.items.push_back({text, format, false});
 }
 
 void RtfQtBuilder::fieldStart(const RtfNode*, const QString& instruction)
@@ -314,7 +315,7 @@ void RtfQtBuilder::bookmark(const RtfNode*, const QString& name, bool start)
         format.setAnchorNames({name});
     format.clearProperty(FieldInstruction);
     format.clearProperty(FieldId);
-    m_para.items.push_back({QString(QChar::ObjectReplacementCharacter), format, false, {}});
+    m_para.items.push_back({QString(QChar::ObjectReplacementCharacter), format, false});
 }
 
 void RtfQtBuilder::picture(const RtfNode* group)
@@ -342,7 +343,7 @@ void RtfQtBuilder::picture(const RtfNode* group)
         format.setProperty(FieldId, m_fieldId);
     }
     takeSection();
-    m_para.items.push_back({QString(QChar::ObjectReplacementCharacter), format, true, format});
+    m_para.items.push_back({QString(QChar::ObjectReplacementCharacter), format, true});
     ++m_chars;
 }
 
@@ -393,13 +394,14 @@ void RtfQtBuilder::flushParagraph(RtfWord mark)
 {
     takeSection();
     const RtfParaState& p = m_walker.paragraph();
-    m_para.block = RtfQtFormats::blockFormat(p, m_header, m_walker.widowControl());
-    m_para.mark = charFormat();
-    m_para.mark.clearProperty(FieldInstruction);
-    m_para.mark.clearProperty(FieldId);
-    m_para.mark.clearProperty(QTextFormat::AnchorHref);
-    m_para.mark.clearProperty(QTextFormat::IsAnchor);
-    m_para.mark.clearProperty(HyperlinkTarget);
+    m_para.block = m_blockFormats.share(RtfQtFormats::blockFormat(p, m_header, m_walker.widowControl()));
+    QTextCharFormat endMark = charFormat();
+    endMark.clearProperty(FieldInstruction);
+    endMark.clearProperty(FieldId);
+    endMark.clearProperty(QTextFormat::AnchorHref);
+    endMark.clearProperty(QTextFormat::IsAnchor);
+    endMark.clearProperty(HyperlinkTarget);
+    m_para.mark = m_charFormats.share(endMark);
     // the empty paragraph a section break ends takes the list state of the one before it, but is no item
     const bool emptyBeforeBreak = mark == RtfWord::sect && m_para.items.empty();
     m_para.ls = emptyBeforeBreak ? 0 : p.listOverride;
@@ -521,7 +523,7 @@ void RtfQtBuilder::writeParagraph(QTextCursor& cursor, Paragraph& p, bool reuse)
     cursor.beginEditBlock();
     for (const Item& item : p.items) {
         if (item.isImage)
-            cursor.insertImage(item.image);
+            cursor.insertImage(item.format.toImageFormat());
         else
             cursor.insertText(item.text, item.format);
     }

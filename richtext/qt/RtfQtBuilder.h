@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RtfPageSetup.h"
+#include "RtfSharedFormats.h"
 #include "richtext/RtfSink.h"
 #include "richtext/RtfState.h"
 
@@ -63,8 +64,7 @@ public:
     {
         QString text;
         QTextCharFormat format;
-        bool isImage = false;
-        QTextImageFormat image;
+        bool isImage = false; // then `format` is an image format
     };
     struct Paragraph
     {
@@ -150,6 +150,8 @@ private:
     QHash<qint64, QTextList*> m_lists;
 
     bool m_formatCacheValid = false;
+    RtfSharedFormats<QTextCharFormat> m_charFormats;
+    RtfSharedFormats<QTextBlockFormat> m_blockFormats;
     RtfCharState m_cachedState;
     int m_cachedField = 0;
     QTextCharFormat m_cachedFormat;
