@@ -22,6 +22,7 @@ struct RtfBorder
     {
         return !style.isEmpty() && style != "brdrnone" && style != "brdrnil" && style != "brdrtbl";
     }
+    bool operator==(const RtfBorder&) const = default;
 };
 
 struct RtfTabStop
@@ -45,6 +46,7 @@ struct RtfShading
     int pattern = -1;    // colour index of the pattern
     int percent = 0;     // hundredths of a percent of the pattern colour
     bool isSet() const { return background > 0 || (percent > 0 && pattern >= 0); }
+    bool operator==(const RtfShading&) const = default;
 };
 
 struct RtfCharState
@@ -110,6 +112,7 @@ struct RtfCellDefinition
     Qt::Alignment vertical = Qt::AlignTop;
     Merge horizontal = None;
     Merge verticalMerge = None;
+    bool operator==(const RtfCellDefinition&) const = default;
 };
 
 struct RtfRowDefinition
@@ -129,6 +132,7 @@ struct RtfRowDefinition
     bool header = false;
     RtfBorder borders[6];
     std::vector<RtfCellDefinition> cells;
+    bool operator==(const RtfRowDefinition&) const = default;
 };
 
 // The page of a section; \sectd gives back the document's values.

@@ -41,7 +41,8 @@ struct RtfQtTableBuilder::Cell
 
 struct RtfQtTableBuilder::Row
 {
-    RtfRowDefinition definition;
+    // shared with the rows before it that have the same one: the rows of a long table usually do
+    std::shared_ptr<const RtfRowDefinition> definition;
     std::vector<Cell> cells;
 };
 
@@ -122,7 +123,11 @@ void RtfQtTableBuilder::endRow(int depth, const RtfRowDefinition& definition)
     l.last = definition;
     if (l.cells.empty())
         return;
-    l.table.rows.push_back({definition, std::move(l.cells)});
+    std::shared_ptr<const RtfRowDefinition> shared =
+        !l.table.rows.empty() && *l.table.rows.back().definition == definition
+            ? l.table.rows.back().definition
+            : std::make_shared<const RtfRowDefinition>(definition);
+    l.table.rows.push_back({std::move(shared), std::move(l.cells)});
     l.cells.clear();
 }
 
@@ -199,7 +204,7 @@ QTextTable* RtfQtTableBuilder::insertTable(QTextCursor& cursor, Table& table, QT
     std::vector<const RtfRowDefinition*> definitions;
     std::vector<int> counts;
     for (const Row& row : table.rows) {
-        definitions.push_back(&row.definition);
+        definitions.push_back(row.definition.get());
         counts.push_back(int(row.cells.size()));
     }
     const Grid g = grid(definitions, counts);
@@ -222,7 +227,7 @@ QTextTable* RtfQtTableBuilder::insertTable(QTextCursor& cursor, Table& table, QT
     }
     format.setColumnWidthConstraints(widths);
     int headerRows = 0;
-    while (headerRows < rows && table.rows[size_t(headerRows)].definition.header)
+    while (headerRows < rows && table.rows[size_t(headerRows)].definition->header)
         ++headerRows;
     format.setHeaderRowCount(headerRows);
     QTextTable* qtable = cursor.insertTable(rows, columns, format);
@@ -244,7 +249,7 @@ QTextTable* RtfQtTableBuilder::insertTable(QTextCursor& cursor, Table& table, QT
         for (size_t c = 0; c < row.cells.size() && c < g.places[size_t(r)].size(); ++c) {
             const Grid::Place place = g.places[size_t(r)][c];
             static const RtfCellDefinition plain;
-            const RtfCellDefinition& def = c < row.definition.cells.size() ? row.definition.cells[c] : plain;
+            const RtfCellDefinition& def = c < row.definition->cells.size() ? row.definition->cells[c] : plain;
             if (def.horizontal == RtfCellDefinition::Continue && previous >= 0 &&
                 anchors[size_t(previous)].row == r) {
                 Anchor& a = anchors[size_t(previous)];
@@ -273,7 +278,7 @@ QTextTable* RtfQtTableBuilder::insertTable(QTextCursor& cursor, Table& table, QT
             a.columnSpan = place.span;
             a.cell = &row.cells[c];
             a.definition = &def;
-            a.rowDefinition = &row.definition;
+            a.rowDefinition = row.definition.get();
             anchors.push_back(a);
             previous = int(anchors.size()) - 1;
             for (int k = place.column; k < place.column + place.span; ++k)

@@ -138,8 +138,16 @@ RtfRendering RtfTextRenderer::render(const RtfNode* root)
     RtfWalker walker(root, header);
     RtfQtBuilder body(walker, *out.body, &fields);
     body.markHead(root);
-    walker.walkBody(body);
-    body.finish();
+    {
+        // One edit for the whole body: outside an edit every cursor move shapes a layout of its block to
+        // find the cursor's x, and those layouts would be held, one per table cell, while the RTF tree is
+        // still in memory.
+        QTextCursor edit(out.body.get());
+        edit.beginEditBlock();
+        walker.walkBody(body);
+        body.finish();
+        edit.endEditBlock();
+    }
     out.page = body.page();
     out.facingPages = walker.facingPages();
     const qreal width = out.page.textWidth();
