@@ -1,7 +1,9 @@
 // The letters of appointment for 10, 100 and 1,000 persons: prepared from the database and laid out on
-// pages, and the preview with its first page painted. Linear in the persons is the target, and the preview
-// of 100 letters on screen in under half a second.
+// pages, and the preview with its first page painted. Ten times the persons should take at most eleven
+// times the time (the ratio is printed after the table), and the preview of 100 letters is on screen in
+// under half a second.
 #include "GuiBenchmarkMain.h"
+#include "RatioReporter.h"
 #include "data/TDMMain.h"
 #include "documents/ReportPreview.h"
 #include "reports/StaffReports.h"
@@ -62,7 +64,14 @@ void BM_PrepareAndLayLetters(benchmark::State& state)
     state.counters["pages"] = pages;
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_PrepareAndLayLetters)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Complexity();
+// Three seconds a case, so that the 1,000 letters are an average of several runs and not one cold run.
+BENCHMARK(BM_PrepareAndLayLetters)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->MinTime(3)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 void BM_PreviewFirstPageShown(benchmark::State& state)
 {
@@ -88,5 +97,7 @@ BENCHMARK(BM_PreviewFirstPageShown)->Arg(100)->Unit(benchmark::kMillisecond)->Us
 
 int main(int argc, char** argv)
 {
-    return runGuiBenchmarks<QApplication>(argc, argv);
+    RatioReporter reporter({{"BM_PrepareAndLayLetters/1000/min_time:3.000",
+                             "BM_PrepareAndLayLetters/100/min_time:3.000", 10, 11}});
+    return runGuiBenchmarks<QApplication>(argc, argv, &reporter);
 }
