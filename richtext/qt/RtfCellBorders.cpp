@@ -5,6 +5,7 @@
 
 #include <QTextTable>
 #include <QVariant>
+#include <algorithm>
 #include <vector>
 
 namespace richtext {
@@ -48,6 +49,52 @@ QMarginsF RtfCellBorders::room(const QTextFormat& cellFormat)
     return cellFormat.property(RtfTextFormat::BorderRoom).value<QMarginsF>();
 }
 
+std::vector<RtfCellBorders::Room> RtfCellBorders::rooms(const std::vector<Placed>& cells,
+                                                       const std::vector<int>& at, int columns)
+{
+    const int rows = columns > 0 ? int(at.size()) / columns : 0;
+    auto neighbour = [&](int r, int c) -> const Placed* {
+        if (r < 0 || c < 0 || r >= rows || c >= columns)
+            return nullptr;
+        const int index = at[size_t(r) * size_t(columns) + size_t(c)];
+        return index < 0 ? nullptr : &cells[size_t(index)];
+    };
+    std::vector<Room> out;
+    out.reserve(cells.size());
+    for (const Placed& cell : cells) {
+        const Placed* next[4] = {neighbour(cell.row - 1, cell.column), neighbour(cell.row, cell.column - 1),
+                                 neighbour(cell.row + cell.rowSpan, cell.column),
+                                 neighbour(cell.row, cell.column + cell.columnSpan)};
+        Room room;
+        for (int k = 0; k < 4; ++k) {
+            const qreal theirs = next[k] ? next[k]->side[size_t((k + 2) % 4)].width : 0;
+            room[size_t(k)] = qMax(cell.side[size_t(k)].width, theirs) / 2;
+        }
+        out.push_back(room);
+    }
+    return out;
+}
+
+void RtfCellBorders::apply(QTextFormat& format, const std::array<Edge, 4>& side, const Room& room, qreal padding)
+{
+    const QMarginsF before = RtfCellBorders::room(format);
+    const qreal had[4] = {before.top(), before.left(), before.bottom(), before.right()};
+    for (int k = 0; k < 4; ++k) {
+        format.clearProperty(styleProperty[k]);
+        const Edge& edge = side[size_t(k)];
+        if (edge.width > 0) {
+            format.setProperty(widthProperty[k], edge.width);
+            format.setProperty(brushProperty[k], QBrush(edge.color));
+        } else {
+            format.clearProperty(widthProperty[k]);
+            format.clearProperty(brushProperty[k]);
+        }
+        const qreal own = format.hasProperty(paddingProperty[k]) ? format.doubleProperty(paddingProperty[k]) : padding;
+        format.setProperty(paddingProperty[k], own - had[k] + room[size_t(k)]);
+    }
+    format.setProperty(RtfTextFormat::BorderRoom, QVariant::fromValue(QMarginsF(room[1], room[0], room[3], room[2])));
+}
+
 void RtfCellBorders::settle(QTextTable* table)
 {
     if (!table)
@@ -57,52 +104,27 @@ void RtfCellBorders::settle(QTextTable* table)
     const qreal lines = tableFormat.borderStyle() != QTextFrameFormat::BorderStyle_None ? tableFormat.border() : 0;
     const QBrush linesBrush = tableFormat.borderBrush();
     const RtfTableGrid grid(*table);
-    struct Cell
-    {
-        const RtfTableGrid::Cell* place = nullptr;
-        RtfCellBorders borders;
-    };
-    std::vector<Cell> cells;
+    std::vector<Placed> cells;
+    cells.reserve(grid.cells().size());
     for (const RtfTableGrid::Cell& place : grid.cells()) {
-        Cell out{&place, of(place.format)};
+        const RtfCellBorders borders = of(place.format);
+        Placed out{place.row, place.column, place.rowSpan, place.columnSpan, {}};
+        std::copy(std::begin(borders.side), std::end(borders.side), out.side.begin());
         if (lines > 0)
-            for (Edge& edge : out.borders.side)
+            for (Edge& edge : out.side)
                 if (edge.width <= 0)
                     edge = {lines, linesBrush.style() != Qt::NoBrush ? linesBrush.color() : QColor(Qt::black)};
         cells.push_back(out);
     }
-    auto neighbour = [&](int r, int c) -> const Cell* {
-        const int index = grid.indexAt(r, c);
-        return index < 0 ? nullptr : &cells[size_t(index)];
-    };
-    for (Cell& cell : cells) {
-        const RtfTableGrid::Cell& place = *cell.place;
-        const Cell* next[4] = {neighbour(place.row - 1, place.column), neighbour(place.row, place.column - 1),
-                               neighbour(place.row + place.rowSpan, place.column),
-                               neighbour(place.row, place.column + place.columnSpan)};
-        qreal room[4];
-        for (int k = 0; k < 4; ++k) {
-            const qreal theirs = next[k] ? next[k]->borders.side[(k + 2) % 4].width : 0;
-            room[k] = qMax(cell.borders.side[k].width, theirs) / 2;
-        }
+    std::vector<int> at(size_t(grid.rows()) * size_t(grid.columns()));
+    for (int r = 0; r < grid.rows(); ++r)
+        for (int c = 0; c < grid.columns(); ++c)
+            at[size_t(r) * size_t(grid.columns()) + size_t(c)] = grid.indexAt(r, c);
+    const std::vector<Room> room = rooms(cells, at, grid.columns());
+    for (size_t k = 0; k < cells.size(); ++k) {
+        const RtfTableGrid::Cell& place = grid.cells()[k];
         QTextTableCellFormat format = place.format;
-        const QMarginsF before = RtfCellBorders::room(format);
-        const qreal had[4] = {before.top(), before.left(), before.bottom(), before.right()};
-        for (int k = 0; k < 4; ++k) {
-            format.clearProperty(styleProperty[k]);
-            if (cell.borders.side[k].width > 0) {
-                format.setProperty(widthProperty[k], cell.borders.side[k].width);
-                format.setProperty(brushProperty[k], QBrush(cell.borders.side[k].color));
-            } else {
-                format.clearProperty(widthProperty[k]);
-                format.clearProperty(brushProperty[k]);
-            }
-            const qreal padding = format.hasProperty(paddingProperty[k])
-                                      ? format.doubleProperty(paddingProperty[k])
-                                      : tableFormat.cellPadding();
-            format.setProperty(paddingProperty[k], padding - had[k] + room[k]);
-        }
-        format.setProperty(RtfTextFormat::BorderRoom, QVariant::fromValue(QMarginsF(room[1], room[0], room[3], room[2])));
+        apply(format, cells[k].side, room[k], tableFormat.cellPadding());
         table->cellAt(place.row, place.column).setFormat(format);
     }
     tableFormat.setBorderCollapse(false);

@@ -2,6 +2,8 @@
 
 #include <QColor>
 #include <QMarginsF>
+#include <array>
+#include <vector>
 
 class QTextFormat;
 class QTextTable;
@@ -40,6 +42,24 @@ public:
     // it and the neighbour's opposite side joins the padding, as Qt's collapsed borders reserve it. The
     // table's own border, if any, becomes every cell's (a grid). Call it once per table.
     static void settle(QTextTable* table);
+
+    // The same for a table being built, before its cells get their formats: `cells` are the cells with
+    // their places and sides, `at` the index in `cells` of the cell that covers each place of the grid
+    // (row by row, -1 for none). Returns each cell's room, per side.
+    struct Placed
+    {
+        int row = 0;
+        int column = 0;
+        int rowSpan = 1;
+        int columnSpan = 1;
+        std::array<Edge, 4> side; // as RtfCellBorders::side
+    };
+    using Room = std::array<qreal, 4>;
+    static std::vector<Room> rooms(const std::vector<Placed>& cells, const std::vector<int>& at, int columns);
+    // Writes `borders` into a cell format as settle() leaves it: width and brush of each side with a line,
+    // no border style, `room` added to the padding (in place of the room it held before; a side without
+    // padding of its own starts from `padding`).
+    static void apply(QTextFormat& cellFormat, const std::array<Edge, 4>& side, const Room& room, qreal padding);
 
     Edge side[4];
 

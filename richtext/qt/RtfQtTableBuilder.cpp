@@ -211,8 +211,10 @@ QTextTable* RtfQtTableBuilder::insertTable(QTextCursor& cursor, Table& table, QT
     const int columns = qMax(1, int(g.boundaries.size()) - 1);
     const int rows = int(table.rows.size());
 
-    format.setBorderCollapse(true);
+    // no border of Qt's: the cells' lines are drawn by RtfPagedLayout
+    format.setBorderCollapse(false);
     format.setBorder(0);
+    format.setBorderStyle(QTextFrameFormat::BorderStyle_None);
     format.setCellSpacing(0);
     format.setCellPadding(0);
     format.setMargin(0);
@@ -286,11 +288,12 @@ QTextTable* RtfQtTableBuilder::insertTable(QTextCursor& cursor, Table& table, QT
         }
     }
 
+    // The sides first: the room a cell's lines take depends on its neighbours' lines too.
+    std::vector<RtfCellBorders::Placed> placed;
+    placed.reserve(anchors.size());
     for (const Anchor& a : anchors) {
-        QTextTableCell cell = qtable->cellAt(a.row, a.column);
         const RtfCellDefinition& cd = *a.definition;
         const RtfRowDefinition& def = *a.rowDefinition;
-        QTextTableCellFormat cellFormat;
         RtfBorder sides[4];
         for (int k = 0; k < 4; ++k)
             sides[k] = cd.borders[k].isSet() ? cd.borders[k] : def.borders[k];
@@ -298,41 +301,28 @@ QTextTable* RtfQtTableBuilder::insertTable(QTextCursor& cursor, Table& table, QT
             sides[0] = def.borders[RtfRowDefinition::InnerHorizontal];
         if (!sides[1].isSet() && a.column > 0 && def.borders[RtfRowDefinition::InnerVertical].isSet())
             sides[1] = def.borders[RtfRowDefinition::InnerVertical];
+        RtfCellBorders::Placed cell{a.row, a.column, a.rowSpan, a.columnSpan, {}};
         for (int k = 0; k < 4; ++k) {
             const RtfBorder& b = sides[k];
-            // a side without a border is left out: a cell format without it has none, and the formats Qt
-            // copies and reads for every cell of every layout stay small
             if (!b.isSet())
                 continue;
-            const qreal width = b.isSet() ? qMax<qreal>(units(b.width > 0 ? b.width : 15), 0.75) : 0;
             const QColor c = RtfQtFormats::color(m_header, b.color);
-            const QBrush brush(c.isValid() ? c : QColor(Qt::black));
-            const auto style =
-                b.isSet() ? QTextFrameFormat::BorderStyle_Solid : QTextFrameFormat::BorderStyle_None;
-            switch (k) {
-            case 0:
-                cellFormat.setTopBorder(width), cellFormat.setTopBorderBrush(brush),
-                    cellFormat.setTopBorderStyle(style);
-                break;
-            case 1:
-                cellFormat.setLeftBorder(width), cellFormat.setLeftBorderBrush(brush),
-                    cellFormat.setLeftBorderStyle(style);
-                break;
-            case 2:
-                cellFormat.setBottomBorder(width), cellFormat.setBottomBorderBrush(brush),
-                    cellFormat.setBottomBorderStyle(style);
-                break;
-            default:
-                cellFormat.setRightBorder(width), cellFormat.setRightBorderBrush(brush),
-                    cellFormat.setRightBorderStyle(style);
-                break;
-            }
+            cell.side[size_t(k)] = {qMax<qreal>(units(b.width > 0 ? b.width : 15), 0.75),
+                                    c.isValid() ? c : QColor(Qt::black)};
         }
+        placed.push_back(cell);
+    }
+    const std::vector<RtfCellBorders::Room> rooms = RtfCellBorders::rooms(placed, anchorAt, columns);
+
+    for (size_t i = 0; i < anchors.size(); ++i) {
+        const Anchor& a = anchors[i];
+        QTextTableCell cell = qtable->cellAt(a.row, a.column);
+        const RtfCellDefinition& cd = *a.definition;
+        const RtfRowDefinition& def = *a.rowDefinition;
+        QTextTableCellFormat cellFormat;
         const qreal pad = units(def.gap);
         cellFormat.setLeftPadding(pad);
         cellFormat.setRightPadding(pad);
-        cellFormat.setTopPadding(0);
-        cellFormat.setBottomPadding(0);
         if (const QColor fill = RtfQtFormats::shadingColor(m_header, cd.shading); fill.isValid())
             cellFormat.setBackground(fill);
         cellFormat.setVerticalAlignment(cd.vertical == Qt::AlignVCenter  ? QTextCharFormat::AlignMiddle
@@ -344,7 +334,9 @@ QTextTable* RtfQtTableBuilder::insertTable(QTextCursor& cursor, Table& table, QT
         // the writer.
         cellFormat.setTopPadding(cell.firstCursorPosition().blockFormat().topMargin());
         cellFormat.setBottomPadding(cell.lastCursorPosition().blockFormat().bottomMargin());
-        // after the text: the first paragraph's mark format is the cell's own format
+        // Our lines, never Qt's (see RtfCellBorders), with their room in the padding: one format per cell,
+        // set once, after the text (the first paragraph's mark format is the cell's own format).
+        RtfCellBorders::apply(cellFormat, placed[i].side, rooms[i], 0);
         cell.setFormat(cellFormat);
     }
     // Merged last: the spans live in the format of the cell's first block, which filling the cell sets.
@@ -353,7 +345,6 @@ QTextTable* RtfQtTableBuilder::insertTable(QTextCursor& cursor, Table& table, QT
         if (a.rowSpan > 1 || a.columnSpan > 1)
             qtable->mergeCells(a.row, a.column, a.rowSpan, a.columnSpan);
     }
-    RtfCellBorders::settle(qtable);
     return qtable;
 }
 
