@@ -17,32 +17,12 @@ bool RtfBodyStart::startsBody(const RtfNode* node)
         const RtfNode* head = node->head();
         if (!head)
             return true;
-        const QByteArrayView w = head->letters();
-        if (node->isStarred()) {
-            static const QByteArrayView shown[] = {"bkmkstart", "bkmkend", "shppict", "fldinst"};
-            for (QByteArrayView s : shown)
-                if (w == s)
-                    return true;
-            return false;
-        }
-        static const QByteArrayView head_[] = {"fonttbl", "filetbl", "colortbl", "stylesheet", "info",
-                                               "revtbl",  "header",  "headerl",  "headerr",    "headerf",
-                                               "footer",  "footerl", "footerr",  "footerf"};
-        for (QByteArrayView h : head_)
-            if (w == h)
-                return false;
-        return true;
+        if (node->isStarred())
+            return (head->classes & RtfWordClass::ShownStarred) != 0;
+        return (head->classes & RtfWordClass::HeadGroup) == 0;
     }
-    case RtfNodeType::ControlWord: {
-        static const QByteArrayView body[] = {
-            "pard", "plain", "par", "trowd", "s",  "f",    "fs",  "b",    "i",      "ul",    "cf",
-            "ql",   "qc",    "qr",  "qj",    "li", "ri",   "fi",  "sb",   "sa",     "intbl", "page",
-            "sect", "line",  "tab", "u",     "ls", "cell", "row", "lang", "ltrpar", "ltrch", "pagebb"};
-        for (QByteArrayView w : body)
-            if (node->letters() == w)
-                return true;
-        return false;
-    }
+    case RtfNodeType::ControlWord:
+        return (node->classes & RtfWordClass::StartsBody) != 0;
     default:
         return false;
     }

@@ -24,6 +24,7 @@ enum class RtfNodeType : quint8
 // valid as long as the tree, also after the node was moved or unlinked.
 struct RtfNode
 {
+    // Mind the size: a long table's tree holds millions of nodes (see the assertion below).
     RtfNodeType type = RtfNodeType::Raw;
     RtfWord word = RtfWord::Unknown;
     bool opensDestination = false; // a control word that makes its group a destination
@@ -31,6 +32,7 @@ struct RtfNode
     bool dirty = false;
     quint8 wordLength = 0;
     char symbol = 0; // ControlSymbol: the character after "\"
+    quint8 classes = 0; // ControlWord: its RtfWordClass flags
     qint32 param = 0;
     RtfNode* parent = nullptr;
     QByteArrayView raw;
@@ -77,5 +79,7 @@ struct RtfNode
         return h && h->opensDestination;
     }
 };
+
+static_assert(sizeof(void*) != 8 || sizeof(RtfNode) == 64, "a node grew: the trees of long tables grow with it");
 
 } // namespace richtext

@@ -132,6 +132,7 @@ qsizetype build(RtfTokenizer& tokenizer, QByteArrayView input, RtfNode* containe
             node->type = RtfNodeType::ControlWord;
             node->word = info.word;
             node->opensDestination = info.opensDestination;
+            node->classes = info.classes;
             node->wordLength = quint8(token.word.size());
             break;
         }

@@ -580,21 +580,31 @@ bool RtfWalker::paragraphWord(RtfWord word, const RtfNode* node)
     case RtfWord::ilvl:
         para.listLevel = qBound(0, p, 8);
         break;
-    case RtfWord::tabKind:
-        para.pendingTab.kind = node->letters() == "tqr"   ? RtfTabStop::Right
-                               : node->letters() == "tqc" ? RtfTabStop::Center
-                                                          : RtfTabStop::Decimal;
+    case RtfWord::tqr:
+        para.pendingTab.kind = RtfTabStop::Right;
         break;
-    case RtfWord::tabLeader: {
-        const QByteArrayView l = node->letters();
-        para.pendingTab.leader = l == "tldot"    ? '.'
-                                 : l == "tlhyph" ? '-'
-                                 : l == "tlul"   ? '_'
-                                 : l == "tlth"   ? '='
-                                 : l == "tleq"   ? '='
-                                                 : '\xB7';
+    case RtfWord::tqc:
+        para.pendingTab.kind = RtfTabStop::Center;
         break;
-    }
+    case RtfWord::tqdec:
+        para.pendingTab.kind = RtfTabStop::Decimal;
+        break;
+    case RtfWord::tldot:
+        para.pendingTab.leader = '.';
+        break;
+    case RtfWord::tlhyph:
+        para.pendingTab.leader = '-';
+        break;
+    case RtfWord::tlul:
+        para.pendingTab.leader = '_';
+        break;
+    case RtfWord::tlth:
+    case RtfWord::tleq:
+        para.pendingTab.leader = '=';
+        break;
+    case RtfWord::tlmdot:
+        para.pendingTab.leader = '\xB7';
+        break;
     case RtfWord::tx:
         if (para.tabs.size() < 64) {
             para.pendingTab.position = p;

@@ -1,5 +1,6 @@
 #include "RtfWord.h"
 
+#include <span>
 #include <string_view>
 #include <unordered_map>
 
@@ -56,9 +57,9 @@ constexpr Entry kWords[] = {
     {"sb", RtfWord::sb}, {"sa", RtfWord::sa}, {"sl", RtfWord::sl}, {"slmult", RtfWord::slmult},
     {"keepn", RtfWord::keepn}, {"keep", RtfWord::keep}, {"pagebb", RtfWord::pagebb},
     {"widctlpar", RtfWord::widctlpar}, {"nowidctlpar", RtfWord::nowidctlpar}, {"tx", RtfWord::tx},
-    {"tb", RtfWord::tb}, {"tqr", RtfWord::tabKind}, {"tqc", RtfWord::tabKind}, {"tqdec", RtfWord::tabKind},
-    {"tldot", RtfWord::tabLeader}, {"tlhyph", RtfWord::tabLeader}, {"tlul", RtfWord::tabLeader},
-    {"tlth", RtfWord::tabLeader}, {"tlmdot", RtfWord::tabLeader}, {"tleq", RtfWord::tabLeader},
+    {"tb", RtfWord::tb}, {"tqr", RtfWord::tqr}, {"tqc", RtfWord::tqc}, {"tqdec", RtfWord::tqdec},
+    {"tldot", RtfWord::tldot}, {"tlhyph", RtfWord::tlhyph}, {"tlul", RtfWord::tlul},
+    {"tlth", RtfWord::tlth}, {"tlmdot", RtfWord::tlmdot}, {"tleq", RtfWord::tleq},
     {"shading", RtfWord::shading}, {"cbpat", RtfWord::cbpat}, {"cfpat", RtfWord::cfpat}, {"itap", RtfWord::itap}, {"ls", RtfWord::ls}, {"ilvl", RtfWord::ilvl},
 
     {"trowd", RtfWord::trowd}, {"trhdr", RtfWord::trhdr}, {"trleft", RtfWord::trleft},
@@ -94,6 +95,13 @@ constexpr Entry kWords[] = {
     {"filetbl", RtfWord::filetbl}, {"colortbl", RtfWord::colortbl}, {"stylesheet", RtfWord::stylesheet},
     {"listtable", RtfWord::listtable}, {"listoverridetable", RtfWord::listoverridetable},
     {"pict", RtfWord::pict}, {"object", RtfWord::object}, {"shp", RtfWord::shp},
+    {"pngblip", RtfWord::pngblip}, {"jpegblip", RtfWord::jpegblip}, {"wmetafile", RtfWord::wmetafile},
+    {"emfblip", RtfWord::emfblip}, {"dibitmap", RtfWord::dibitmap}, {"wbitmap", RtfWord::wbitmap},
+    {"picw", RtfWord::picw}, {"pich", RtfWord::pich}, {"picwgoal", RtfWord::picwgoal},
+    {"pichgoal", RtfWord::pichgoal}, {"picscalex", RtfWord::picscalex}, {"picscaley", RtfWord::picscaley},
+    {"piccropl", RtfWord::piccropl}, {"piccropr", RtfWord::piccropr}, {"piccropt", RtfWord::piccropt},
+    {"piccropb", RtfWord::piccropb}, {"wbmbitspixel", RtfWord::wbmbitspixel},
+    {"wbmplanes", RtfWord::wbmplanes}, {"wbmwidthbytes", RtfWord::wbmwidthbytes},
     {"nonshppict", RtfWord::nonshppict}, {"shppict", RtfWord::shppict}, {"result", RtfWord::result},
     {"nesttableprops", RtfWord::nesttableprops}, {"nonesttables", RtfWord::nonesttables},
     {"header", RtfWord::header}, {"headerl", RtfWord::headerl}, {"headerr", RtfWord::headerr},
@@ -146,6 +154,36 @@ std::string_view viewOf(QByteArrayView letters)
     return std::string_view(letters.data(), size_t(letters.size()));
 }
 
+
+// The words of a section's definition and of the document's pages, told by their beginnings: the families
+// are long (\pgnhnsc, \margmirsxn, \linestarts...) and most of them are kept, not interpreted.
+quint8 prefixClasses(std::string_view w)
+{
+    static constexpr std::string_view section[] = {
+        "sectd",    "sbk",          "pgw",     "pgh",     "pgn",       "marg",    "gutter",    "header",
+        "footer",   "cols",         "linemod", "linex",   "linestart", "titlepg", "lndscpsxn", "vertal",
+        "endnhere", "sectunlocked", "ltrsect", "rtlsect", "binfsxn",   "binsxn",  "ds"};
+    quint8 classes = 0;
+    for (std::string_view prefix : section)
+        if (w.starts_with(prefix)) {
+            classes |= RtfWordClass::SectionWord;
+            break;
+        }
+    if (w.starts_with("paper") || w.starts_with("marg") || w == "gutter" || w == "facingp" || w == "landscape" ||
+        w == "widowctrl")
+        classes |= RtfWordClass::PageWord;
+    return classes;
+}
+
+constexpr std::string_view kStartsBody[] = {
+    "pard", "plain", "par", "trowd", "s",  "f",    "fs",  "b",    "i",      "ul",    "cf",
+    "ql",   "qc",    "qr",  "qj",    "li", "ri",   "fi",  "sb",   "sa",     "intbl", "page",
+    "sect", "line",  "tab", "u",     "ls", "cell", "row", "lang", "ltrpar", "ltrch", "pagebb"};
+constexpr std::string_view kHeadGroups[] = {"fonttbl", "filetbl", "colortbl", "stylesheet", "info",
+                                            "revtbl",  "header",  "headerl",  "headerr",    "headerf",
+                                            "footer",  "footerl", "footerr",  "footerf"};
+constexpr std::string_view kShownStarred[] = {"bkmkstart", "bkmkend", "shppict", "fldinst"};
+
 } // namespace
 
 RtfWordInfo rtfWordInfo(QByteArrayView letters)
@@ -159,10 +197,27 @@ RtfWordInfo rtfWordInfo(QByteArrayView letters)
             info.opensDestination = true;
             info.letters = name;
         }
+        const auto mark = [&map](std::span<const std::string_view> names, RtfWordClass flag) {
+            for (const std::string_view name : names) {
+                RtfWordInfo& info = map[name];
+                info.letters = name;
+                info.classes |= flag;
+            }
+        };
+        mark(kStartsBody, RtfWordClass::StartsBody);
+        mark(kHeadGroups, RtfWordClass::HeadGroup);
+        mark(kShownStarred, RtfWordClass::ShownStarred);
+        for (auto& [name, info] : map)
+            info.classes |= prefixClasses(name);
         return map;
     }();
-    const auto found = words.find(viewOf(letters));
-    return found == words.end() ? RtfWordInfo() : found->second;
+    const std::string_view name = viewOf(letters);
+    const auto found = words.find(name);
+    if (found != words.end())
+        return found->second;
+    RtfWordInfo unknown;
+    unknown.classes = prefixClasses(name);
+    return unknown;
 }
 
 bool isOutputWord(RtfWord word)

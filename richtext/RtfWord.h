@@ -112,8 +112,15 @@ enum class RtfWord : quint16
     nowidctlpar,
     tx,
     tb,
-    tabKind,   // \tqr, \tqc, \tqdec
-    tabLeader, // \tldot, \tlhyph, \tlul, \tlth, \tlmdot, \tleq
+    tqr,
+    tqc,
+    tqdec,
+    tldot,
+    tlhyph,
+    tlul,
+    tlth,
+    tlmdot,
+    tleq,
     shading,
     cbpat,
     cfpat,
@@ -212,10 +219,45 @@ enum class RtfWord : quint16
     levelstartat,
     listoverride,
     listoverridecount,
+    pngblip,
+    jpegblip,
+    wmetafile,
+    emfblip,
+    dibitmap,
+    wbitmap,
+    picw,
+    pich,
+    picwgoal,
+    pichgoal,
+    picscalex,
+    picscaley,
+    piccropl,
+    piccropr,
+    piccropt,
+    piccropb,
+    wbmbitspixel,
+    wbmplanes,
+    wbmwidthbytes,
     red,
     green,
     blue,
     Count // not a word: the number of values above
+};
+
+// Groups of words that readers tell apart, beyond each word's own kind (flags of RtfWordInfo::classes).
+enum RtfWordClass : quint8
+{
+    // a word that stands only in a document's body: the head ends before it
+    StartsBody = 1,
+    // the group it opens belongs to the document's head: tables, information, the first section's header
+    // and footer
+    HeadGroup = 2,
+    // a starred group that readers show all the same (bookmarks, a shape's picture, a field's instruction)
+    ShownStarred = 4,
+    // a word of a section's definition, kept with the section (every \sbk..., \pgn..., \marg..., \cols...)
+    SectionWord = 8,
+    // a word of the document's that shapes every page: the paper, its margins, facing pages, widow control
+    PageWord = 16,
 };
 
 struct RtfWordInfo
@@ -228,6 +270,7 @@ struct RtfWordInfo
     // The table's own copy of the letters, valid as long as the program runs; empty for a word the table
     // does not know.
     std::string_view letters;
+    quint8 classes = 0; // RtfWordClass flags
 };
 
 // What the model knows of a control word's letters (one lookup, done when a document is read).

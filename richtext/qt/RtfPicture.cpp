@@ -1,5 +1,7 @@
 #include "RtfPicture.h"
 
+#include "richtext/RtfPictureGroup.h"
+
 #include "richtext/RtfNode.h"
 
 #include <QBuffer>
@@ -225,60 +227,6 @@ bool startsWith(QByteArrayView data, QByteArrayView magic)
     return data.size() >= magic.size() && data.first(magic.size()) == magic;
 }
 
-// The picture data of the group: hex digits of its text (anything else skipped) and \bin payloads, in
-// order. nullopt when the data is damaged: an odd number of hex digits, or a \bin node whose payload is
-// not all there.
-std::optional<QByteArray> pictureData(const RtfNode* group)
-{
-    QByteArray out;
-    int high = -1;
-    for (const RtfNode* child : group->children) {
-        if (child->type == RtfNodeType::Text) {
-            for (const char c : child->raw) {
-                int v = -1;
-                if (c >= '0' && c <= '9')
-                    v = c - '0';
-                else if (c >= 'a' && c <= 'f')
-                    v = c - 'a' + 10;
-                else if (c >= 'A' && c <= 'F')
-                    v = c - 'A' + 10;
-                if (v < 0)
-                    continue;
-                if (high < 0) {
-                    high = v;
-                } else {
-                    out.append(char(high << 4 | v));
-                    high = -1;
-                }
-            }
-        } else if (child->type == RtfNodeType::Binary) {
-            // raw is "\binN" and its delimiting space, then exactly N payload bytes
-            const QByteArrayView raw = child->raw;
-            qsizetype at = 4;
-            if (at < raw.size() && raw[at] == '-')
-                ++at;
-            while (at < raw.size() && raw[at] >= '0' && raw[at] <= '9')
-                ++at;
-            if (at < raw.size() && raw[at] == ' ')
-                ++at;
-            if (high >= 0 || !raw.startsWith("\\bin") || !child->hasParam || at > raw.size() ||
-                child->param != raw.size() - at)
-                return std::nullopt;
-            out.append(raw.sliced(at));
-        }
-    }
-    if (high >= 0)
-        return std::nullopt;
-    return out;
-}
-
-struct Params
-{
-    qint32 picw = 0, pich = 0, goalw = 0, goalh = 0;
-    qint32 scalex = 100, scaley = 100;
-    qint32 cropl = 0, cropr = 0, cropt = 0, cropb = 0;
-    qint32 ddbBits = 1, ddbPlanes = 1, ddbWidthBytes = 0;
-};
 
 // The uncropped, unscaled side in twips: the goal, else the stored extent in its units, else the image.
 double baseTwips(qint32 goal, qint32 extent, int imagePixels, bool metafile)
@@ -408,54 +356,31 @@ RtfPicture RtfPicture::decode(const RtfNode* group)
     RtfPicture picture;
     if (!group || !group->isGroup())
         return picture;
-    Params p;
-    bool ddb = false;
-    for (const RtfNode* child : group->children) {
-        if (child->type != RtfNodeType::ControlWord)
-            continue;
-        const QByteArrayView w = child->letters();
-        const qint32 v = child->param;
-        if (w == "pngblip")
-            picture.m_kind = Kind::Png;
-        else if (w == "jpegblip")
-            picture.m_kind = Kind::Jpeg;
-        else if (w == "wmetafile")
-            picture.m_kind = Kind::Wmf;
-        else if (w == "emfblip")
-            picture.m_kind = Kind::Emf;
-        else if (w == "dibitmap" || w == "wbitmap") {
-            picture.m_kind = Kind::Bitmap;
-            ddb = w == "wbitmap";
-        } else if (w == "picw")
-            p.picw = v;
-        else if (w == "pich")
-            p.pich = v;
-        else if (w == "picwgoal")
-            p.goalw = v;
-        else if (w == "pichgoal")
-            p.goalh = v;
-        else if (w == "picscalex")
-            p.scalex = v;
-        else if (w == "picscaley")
-            p.scaley = v;
-        else if (w == "piccropl")
-            p.cropl = v;
-        else if (w == "piccropr")
-            p.cropr = v;
-        else if (w == "piccropt")
-            p.cropt = v;
-        else if (w == "piccropb")
-            p.cropb = v;
-        else if (w == "wbmbitspixel")
-            p.ddbBits = v;
-        else if (w == "wbmplanes")
-            p.ddbPlanes = v;
-        else if (w == "wbmwidthbytes")
-            p.ddbWidthBytes = v;
+    const RtfPictureGroup p = RtfPictureGroup::read(group);
+    switch (p.format) {
+    case RtfPictureGroup::Format::Png:
+        picture.m_kind = Kind::Png;
+        break;
+    case RtfPictureGroup::Format::Jpeg:
+        picture.m_kind = Kind::Jpeg;
+        break;
+    case RtfPictureGroup::Format::Wmf:
+        picture.m_kind = Kind::Wmf;
+        break;
+    case RtfPictureGroup::Format::Emf:
+        picture.m_kind = Kind::Emf;
+        break;
+    case RtfPictureGroup::Format::Dib:
+    case RtfPictureGroup::Format::Ddb:
+        picture.m_kind = Kind::Bitmap;
+        break;
+    case RtfPictureGroup::Format::None:
+        break;
     }
+    const bool ddb = p.format == RtfPictureGroup::Format::Ddb;
 
     QImage image;
-    if (const std::optional<QByteArray> data = pictureData(group)) {
+    if (const std::optional<QByteArray>& data = p.data) {
         switch (picture.m_kind) {
         case Kind::Png:
             image = readBounded(*data, "PNG");

@@ -33,26 +33,6 @@ qreal units(int twips)
     return RtfPageSetup::toUnits(twips);
 }
 
-// The words of a section's definition (what follows \sect): kept with the section's first paragraph.
-bool isSectionWord(QByteArrayView w)
-{
-    static const QByteArrayView prefixes[] = {
-        "sectd",    "sbk",          "pgw",     "pgh",     "pgn",       "marg",    "gutter",    "header",
-        "footer",   "cols",         "linemod", "linex",   "linestart", "titlepg", "lndscpsxn", "vertal",
-        "endnhere", "sectunlocked", "ltrsect", "rtlsect", "binfsxn",   "binsxn",  "ds"};
-    for (QByteArrayView prefix : prefixes)
-        if (w.startsWith(prefix))
-            return true;
-    return false;
-}
-
-// The document's words that shape every page: the paper, its margins, facing pages, widow control.
-bool isPageWord(QByteArrayView w)
-{
-    return w.startsWith("paper") || w.startsWith("marg") || w == "gutter" || w == "facingp" || w == "landscape" ||
-           w == "widowctrl";
-}
-
 // The target of a HYPERLINK field: "url", or "#bookmark" for \l "bookmark"; empty for other fields.
 QString hyperlinkTarget(const QString& instruction)
 {
@@ -188,12 +168,18 @@ void RtfQtBuilder::controlWord(const RtfNode* node)
 {
     m_formatCacheValid = m_formatCacheValid && node->word == RtfWord::Unknown;
     // the section's own words: from \sect up to the first paragraph or row definition
-    const QByteArrayView w = node->letters();
     if (node->word == RtfWord::pard || node->word == RtfWord::plain || node->word == RtfWord::trowd)
         m_sectionCapture = false;
-    if (m_sectionPending && m_sectionCapture && isSectionWord(w))
+    const bool sectionWord = node->classes & RtfWordClass::SectionWord;
+    if (m_sectionPending && m_sectionCapture && sectionWord) {
         m_sectionDef += node->raw.toByteArray().trimmed();
-    else if (m_sections.size() == 1 && isLate(node) && (isSectionWord(w) || isPageWord(w)))
+        if (node->word == RtfWord::sbknone)
+            m_sectionBreakSaid = BreakSaid::None;
+        else if (node->word == RtfWord::sbkpage || node->word == RtfWord::sbkcol ||
+                 node->word == RtfWord::sbkeven || node->word == RtfWord::sbkodd)
+            m_sectionBreakSaid = BreakSaid::Page;
+    }
+    else if (m_sections.size() == 1 && (sectionWord || (node->classes & RtfWordClass::PageWord)) && isLate(node))
         m_sections.back().late += node->raw.toByteArray().trimmed();
 }
 
@@ -362,6 +348,7 @@ void RtfQtBuilder::sectionBreak(const RtfNode*)
     m_sectionPending = true;
     m_sectionCapture = true;
     m_sectionDef.clear();
+    m_sectionBreakSaid = BreakSaid::Nothing;
 }
 
 // The words after \sect up to the first text are the new section's definition; it goes to the paragraph
@@ -376,11 +363,7 @@ void RtfQtBuilder::takeSection()
     m_sectionStarted = true;
     // The definition is written back as read, and must break as the section was drawn: where its words do
     // not say so (none given, or given where the reader did not take them), the break is added to them.
-    const qsizetype none = m_sectionDefOut.lastIndexOf("\\sbknone");
-    const qsizetype page = std::max({m_sectionDefOut.lastIndexOf("\\sbkpage"), m_sectionDefOut.lastIndexOf("\\sbkcol"),
-                                     m_sectionDefOut.lastIndexOf("\\sbkeven"), m_sectionDefOut.lastIndexOf("\\sbkodd")});
-    const bool said = none >= 0 || page >= 0;
-    if (!said || (none > page) == m_sectionBreakOut)
+    if (m_sectionBreakSaid == BreakSaid::Nothing || (m_sectionBreakSaid == BreakSaid::None) == m_sectionBreakOut)
         m_sectionDefOut += m_sectionBreakOut ? "\\sbkpage" : "\\sbknone";
 }
 

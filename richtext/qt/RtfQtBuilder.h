@@ -127,6 +127,14 @@ private:
     bool m_sectionStarted = false;
     bool m_sectionBreakOut = false;
     QByteArray m_sectionDef;
+    // the last break word among the captured section words
+    enum class BreakSaid : quint8
+    {
+        Nothing,
+        None, // \sbknone
+        Page, // \sbkpage, \sbkcol, \sbkeven, \sbkodd
+    };
+    BreakSaid m_sectionBreakSaid = BreakSaid::Nothing;
     QByteArray m_sectionDefOut;
     // What comes before the table being collected: a page break, a section start and its definition.
     struct TableStart
