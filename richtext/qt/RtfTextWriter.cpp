@@ -29,11 +29,6 @@ namespace {
 
 using namespace RtfTextFormat;
 
-bool is(const RtfNode* node, const char* letters)
-{
-    return node->type == RtfNodeType::ControlWord && node->letters() == QByteArrayView(letters);
-}
-
 int twips(qreal units)
 {
     return qRound(units * RtfPageSetup::kTwipsPerUnit);
@@ -569,7 +564,7 @@ private:
 
 QByteArray withEntries(const RtfNode* group, const QByteArray& entries)
 {
-    QByteArray raw = group->raw.toByteArray();
+    QByteArray raw = RtfTree::bytesOf(group);
     if (entries.isEmpty())
         return raw;
     raw.chop(1);
@@ -580,25 +575,19 @@ QByteArray withEntries(const RtfNode* group, const QByteArray& entries)
 
 QByteArray RtfTextWriter::write(const QTextDocument& body, const RtfDocument& original)
 {
-    const QByteArray source = original.isEmpty()
-                                  ? QByteArray("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}}")
-                                  : original.toRtf();
-    RtfTree tree;
-    if (const RtfParseResult result = tree.read(source); !result.ok())
-        throw result.toError();
-    const RtfNode* root = tree.root();
+    // The original's own tree, as composed so far: a changed group is written from its children.
+    RtfTree fallback;
+    const RtfNode* root = original.root();
+    if (!root) {
+        fallback.read("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}}");
+        root = fallback.root();
+    }
     Writer writer(body, root);
     const QByteArray text = writer.body();
 
     QByteArray out = "{";
     bool hasFonts = false, hasColors = false, hasLists = false, hasOverrides = false;
     const qsizetype bodyStart = RtfBodyStart::indexIn(root);
-    auto starredWord = [](const RtfNode* group, const char* name) {
-        for (const RtfNode* n : group->children)
-            if (is(n, name))
-                return true;
-        return false;
-    };
     QByteArray preamble;
     qsizetype firstGroup = -1;
     for (qsizetype i = 0; i < bodyStart; ++i) {
@@ -611,14 +600,14 @@ QByteArray RtfTextWriter::write(const QTextDocument& body, const RtfDocument& or
         } else if (node->isGroup() && node->headWord() == RtfWord::colortbl) {
             preamble += withEntries(node, writer.extraColors());
             hasColors = true;
-        } else if (node->isGroup() && starredWord(node, "listtable")) {
+        } else if (node->isGroup() && node->headWord() == RtfWord::listtable) {
             preamble += withEntries(node, writer.extraLists());
             hasLists = true;
-        } else if (node->isGroup() && starredWord(node, "listoverridetable")) {
+        } else if (node->isGroup() && node->headWord() == RtfWord::listoverridetable) {
             preamble += withEntries(node, writer.extraOverrides());
             hasOverrides = true;
         } else {
-            preamble += node->raw.toByteArray();
+            preamble += RtfTree::bytesOf(node);
         }
     }
     // tables the original lacks go before its first group (after the character set words)
