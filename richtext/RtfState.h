@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RtfBorderStyle.h"
 #include "RtfWord.h"
 
 #include <QByteArray>
@@ -20,7 +21,7 @@ struct RtfBorder
     int space = 0;    // \brsp: twips between border and text
     bool isSet() const
     {
-        return !style.isEmpty() && style != "brdrnone" && style != "brdrnil" && style != "brdrtbl";
+        return isDrawnBorderStyle(style);
     }
     bool operator==(const RtfBorder&) const = default;
 };

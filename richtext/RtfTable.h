@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RtfBorderStyle.h"
 #include "RtfCharFormat.h"
 #include "RtfColor.h"
 
@@ -19,7 +20,7 @@ struct RtfTable
     {
         QByteArray style; // the border word ("brdrs" for single), empty when the side has no border
         int width = 0;    // twips
-        bool isSet() const { return !style.isEmpty() && style != "brdrnone" && style != "brdrnil"; }
+        bool isSet() const { return isDrawnBorderStyle(style); }
     };
 
     struct Cell

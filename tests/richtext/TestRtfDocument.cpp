@@ -375,6 +375,27 @@ private slots:
         QCOMPARE(document.toRtf().count("\\red250\\green249\\blue225"), 1);
     }
 
+    // Every reader of a cell's border word agrees on which words draw a line.
+    void tableBorderStyles_data()
+    {
+        QTest::addColumn<QByteArray>("style");
+        QTest::addColumn<bool>("drawn");
+        QTest::newRow("single") << QByteArray("brdrs") << true;
+        QTest::newRow("double") << QByteArray("brdrdb") << true;
+        QTest::newRow("none") << QByteArray("brdrnone") << false;
+        QTest::newRow("nil") << QByteArray("brdrnil") << false;
+        QTest::newRow("no table border") << QByteArray("brdrtbl") << false;
+    }
+    void tableBorderStyles()
+    {
+        QFETCH(QByteArray, style);
+        QFETCH(bool, drawn);
+        const RtfDocument document = RtfDocument::fromRtf("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\trowd\\clbrdrt\\" +
+                                                          style + "\\brdrw10\\cellx2000\\pard\\intbl A\\cell\\row}");
+        QCOMPARE(document.tables().size(), 1);
+        QCOMPARE(document.tables().front().rows.front().cells.front().top.isSet(), drawn);
+    }
+
     void tableEdgeCases()
     {
         RtfDocument document = load(doc(kEmptyBookmark));
