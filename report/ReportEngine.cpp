@@ -509,10 +509,12 @@ ReportEngine::prepare(const ReportLayout& layout,
                 return *value;
         return {};
     };
-    const QByteArray base = pageRtf(layout, pageLookup);
+    // read once: rendered for the page, and kept as the head the report is written back with
+    auto baseDocument =
+        std::make_shared<richtext::RtfDocument>(richtext::RtfDocument::fromRtf(pageRtf(layout, pageLookup)));
     PreparedReport out;
     out.title = layout.title;
-    out.rendering = richtext::RtfTextRenderer::render(base);
+    out.rendering = richtext::RtfTextRenderer::render(*baseDocument);
 
     BodyBuilder builder(layout, *data, variables, richText, *out.rendering.body);
     builder.build();
@@ -524,7 +526,6 @@ ReportEngine::prepare(const ReportLayout& layout,
     body->documentLayout()->setPaintDevice(richtext::RtfTextRenderer::layoutDevice());
     body->setUndoRedoEnabled(true);
 
-    auto baseDocument = std::make_shared<richtext::RtfDocument>(richtext::RtfDocument::fromRtf(base));
     out.toRtf = [body, baseDocument] { return richtext::RtfTextWriter::write(*body, *baseDocument); };
     if (const std::shared_ptr<TableCells> cells = builder.tableCells())
         out.toHtml = [cells, title = layout.title] { return tableHtml(title, *cells); };
