@@ -61,37 +61,6 @@ void allFormatting(const RtfNode* group, std::vector<const RtfNode*>& words)
     }
 }
 
-// Whether a bookmark start named `name` lies in the body part of `group` (itself included): plain groups and
-// field results are searched as the reader reads them, other destinations are not.
-bool groupHasBookmark(const RtfNode* group, QStringView name)
-{
-    if (!group->isDestination()) {
-        for (const RtfNode* child : group->children) {
-            if (child->isGroup() && groupHasBookmark(child, name))
-                return true;
-        }
-        return false;
-    }
-    switch (group->headWord()) {
-    case RtfWord::bkmkstart:
-        return RtfTextCodec::textOf(group).trimmed() == name;
-    case RtfWord::field:
-        for (const RtfNode* part : group->children) {
-            if (part->isGroup() && part->headWord() != RtfWord::fldinst && groupHasBookmark(part, name))
-                return true;
-        }
-        return false;
-    case RtfWord::fldrslt:
-        for (const RtfNode* child : group->children) {
-            if (child->isGroup() && groupHasBookmark(child, name))
-                return true;
-        }
-        return false;
-    default:
-        return false;
-    }
-}
-
 // The located bookmark named `name` (see m_located), reading the document again when it is not known.
 const RtfContent::Bookmark* locate(const RtfTree& tree, std::unique_ptr<RtfContent>& located,
                                    QStringView name)
@@ -265,13 +234,8 @@ RtfBookmark RtfDocument::findBookmark(QStringView name) const
 
 bool RtfDocument::hasBookmark(QStringView name) const
 {
-    if (isEmpty())
-        return false;
-    for (const RtfNode* child : m_tree->root()->children) {
-        if (child->isGroup() && groupHasBookmark(child, name))
-            return true;
-    }
-    return false;
+    // the reading the insertions use, kept for the insertion that usually follows the question
+    return !isEmpty() && locate(*m_tree, m_located, name) != nullptr;
 }
 
 bool RtfDocument::insertBulletedParagraphs(QStringView bookmark, const QStringList& texts)

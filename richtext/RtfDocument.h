@@ -62,8 +62,9 @@ public:
     QList<RtfBookmark> bookmarks() const;
     // The first bookmark of the body named exactly `name`, or a null bookmark.
     RtfBookmark findBookmark(QStringView name) const;
-    // Whether the body holds a bookmark named exactly `name`: findBookmark() without reading the text, for
-    // a caller that only needs to know whether an operation at the bookmark will happen.
+    // Whether the body holds a bookmark named exactly `name`, as findBookmark() reads the body. The reading
+    // is kept for the insertions that usually follow (so, like them, not to be asked from two threads at
+    // once).
     bool hasBookmark(QStringView name) const;
 
     // Puts one paragraph per line of `texts` (an element holding "\n" gives several) inside the bookmark,
@@ -94,7 +95,7 @@ private:
     // but the state at its paragraph mark stays), so the records are reused until a merge or a load drops
     // them; a list drops the records of its own paragraph. A name not among them (dropped, or a table's
     // name added by an insertion) triggers a new pass.
-    std::unique_ptr<RtfContent> m_located;
+    mutable std::unique_ptr<RtfContent> m_located;
 };
 
 } // namespace richtext

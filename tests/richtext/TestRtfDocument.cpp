@@ -188,6 +188,35 @@ private slots:
         QVERIFY(document.findBookmark(u"B").isNull());    // names compare exactly
     }
 
+    // Asking whether a bookmark is there and listing the bookmarks are one reading of the document.
+    void hasBookmarkAgreesWithTheList_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("paragraphs") << QByteArray("\\pard {\\*\\bkmkstart m}{\\*\\bkmkend m}\\par ");
+        QTest::newRow("field result") << QByteArray("{\\field{\\*\\fldinst {\\*\\bkmkstart m}}"
+                                                    "{\\fldrslt {\\*\\bkmkstart m}}}\\par ");
+        QTest::newRow("field instruction") << QByteArray("{\\field{\\*\\fldinst {\\*\\bkmkstart m}}{\\fldrslt x}}\\par ");
+        QTest::newRow("header") << QByteArray("{\\header {\\*\\bkmkstart m}\\par}\\pard x\\par ");
+        QTest::newRow("alternative text") << QByteArray("{\\upr{\\*\\bkmkstart m}a{\\*\\ud{b}}}\\par ");
+        QTest::newRow("unicode alternative") << QByteArray("{\\upr{a}{\\*\\ud{{\\*\\bkmkstart m}b}}}\\par ");
+        QTest::newRow("list text") << QByteArray("\\pard{\\listtext {\\*\\bkmkstart m}1.}x\\par ");
+        QTest::newRow("nested groups") << QByteArray("{{{\\*\\bkmkstart m}x}}\\par ");
+        QTest::newRow("name in a group") << QByteArray("{\\*\\bkmkstart {m}}x\\par ");
+        QTest::newRow("name with a line break") << QByteArray("{\\*\\bkmkstart m\\line}x\\par ");
+        QTest::newRow("name by code") << QByteArray("{\\*\\bkmkstart \\u109?}x\\par ");
+        QTest::newRow("before the head") << QByteArray("");
+        QTest::newRow("shape text") << QByteArray("{\\shp{\\*\\shpinst{\\shptxt {\\*\\bkmkstart m}x}}}\\par ");
+        QTest::newRow("footnote") << QByteArray("x{\\footnote {\\*\\bkmkstart m}n}\\par ");
+        QTest::newRow("picture result") << QByteArray("{\\*\\shppict{\\pict{\\*\\bkmkstart m}00}}\\par ");
+        QTest::newRow("nonshppict") << QByteArray("{\\nonshppict{\\*\\bkmkstart m}x}\\par ");
+    }
+    void hasBookmarkAgreesWithTheList()
+    {
+        QFETCH(QByteArray, body);
+        const RtfDocument document = load(doc(body));
+        QCOMPARE(document.hasBookmark(u"m"), !document.findBookmark(u"m").isNull());
+    }
+
     void bulletedParagraphsGoInsideTheBookmark_data()
     {
         QTest::addColumn<QStringList>("texts");
