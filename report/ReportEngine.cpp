@@ -454,7 +454,8 @@ private:
             QTextTable* table = cursor.currentTable();
             if (table) {
                 QTextTableFormat tableFormat = table->format();
-                tableFormat.setPageBreakPolicy(tableFormat.pageBreakPolicy() | QTextFormat::PageBreak_AlwaysBefore);
+                tableFormat.setPageBreakPolicy(tableFormat.pageBreakPolicy() |
+                                               QTextFormat::PageBreak_AlwaysBefore);
                 table->setFormat(tableFormat);
             } else {
                 format.setPageBreakPolicy(format.pageBreakPolicy() | QTextFormat::PageBreak_AlwaysBefore);

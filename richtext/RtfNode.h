@@ -31,7 +31,7 @@ struct RtfNode
     bool hasParam = false;
     bool dirty = false;
     quint8 wordLength = 0;
-    char symbol = 0; // ControlSymbol: the character after "\"
+    char symbol = 0;    // ControlSymbol: the character after "\"
     quint8 classes = 0; // ControlWord: its RtfWordClass flags
     qint32 param = 0;
     RtfNode* parent = nullptr;
@@ -80,6 +80,7 @@ struct RtfNode
     }
 };
 
-static_assert(sizeof(void*) != 8 || sizeof(RtfNode) == 64, "a node grew: the trees of long tables grow with it");
+static_assert(sizeof(void*) != 8 || sizeof(RtfNode) == 64,
+              "a node grew: the trees of long tables grow with it");
 
 } // namespace richtext

@@ -19,10 +19,7 @@ struct RtfBorder
     int width = 0;    // twips
     int color = -1;   // colour table index, -1 automatic
     int space = 0;    // \brsp: twips between border and text
-    bool isSet() const
-    {
-        return isDrawnBorderStyle(style);
-    }
+    bool isSet() const { return isDrawnBorderStyle(style); }
     bool operator==(const RtfBorder&) const = default;
 };
 

@@ -391,30 +391,21 @@ void RtfWalker::outputWord(const RtfNode* node)
 bool RtfWalker::formattingWord(const RtfNode* node)
 {
     const RtfWord w = node->word;
-    Handler& handler = m_handlers[size_t(w)];
-    switch (handler) {
-    case Character:
+    switch (rtfWordFamily(w)) {
+    case RtfWordFamily::Character:
         return characterWord(w, node);
-    case Paragraph:
+    case RtfWordFamily::Paragraph:
         return paragraphWord(w, node);
-    case Border:
+    case RtfWordFamily::Border:
         return borderWord(w, node);
-    case Table:
+    case RtfWordFamily::Table:
         return tableWord(w, node);
-    case Section:
+    case RtfWordFamily::Section:
         return sectionWord(w, node);
-    case NotFormatting:
-        return false;
-    case NotLearned:
+    case RtfWordFamily::None:
         break;
     }
-    handler = characterWord(w, node)   ? Character
-              : paragraphWord(w, node) ? Paragraph
-              : borderWord(w, node)    ? Border
-              : tableWord(w, node)     ? Table
-              : sectionWord(w, node)   ? Section
-                                       : NotFormatting;
-    return handler != NotFormatting;
+    return false;
 }
 
 void RtfWalker::applyStyle(RtfHeader::Style::Kind kind, int number)

@@ -100,19 +100,6 @@ private:
     RtfSectionState m_section;
     bool m_facingPages = false;
     bool m_widowControl = false;
-    // Which handler took each word the first time it came: the words of a body repeat, so each is then
-    // dispatched straight to its handler.
-    enum Handler : quint8
-    {
-        NotLearned,
-        Character,
-        Paragraph,
-        Border,
-        Table,
-        Section,
-        NotFormatting,
-    };
-    std::array<Handler, size_t(RtfWord::Count)> m_handlers{};
     // The words a style applies, its bases' first, gathered once per style.
     QHash<qint64, std::vector<const RtfNode*>> m_styleWords;
     int m_skip = 0;        // fallback characters of the last \u still to skip

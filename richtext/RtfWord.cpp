@@ -1,5 +1,6 @@
 #include "RtfWord.h"
 
+#include <array>
 #include <span>
 #include <string_view>
 #include <unordered_map>
@@ -154,7 +155,6 @@ std::string_view viewOf(QByteArrayView letters)
     return std::string_view(letters.data(), size_t(letters.size()));
 }
 
-
 // The words of a section's definition and of the document's pages, told by their beginnings: the families
 // are long (\pgnhnsc, \margmirsxn, \linestarts...) and most of them are kept, not interpreted.
 quint8 prefixClasses(std::string_view w)
@@ -169,8 +169,8 @@ quint8 prefixClasses(std::string_view w)
             classes |= RtfWordClass::SectionWord;
             break;
         }
-    if (w.starts_with("paper") || w.starts_with("marg") || w == "gutter" || w == "facingp" || w == "landscape" ||
-        w == "widowctrl")
+    if (w.starts_with("paper") || w.starts_with("marg") || w == "gutter" || w == "facingp" ||
+        w == "landscape" || w == "widowctrl")
         classes |= RtfWordClass::PageWord;
     return classes;
 }
@@ -184,7 +184,57 @@ constexpr std::string_view kHeadGroups[] = {"fonttbl", "filetbl", "colortbl", "s
                                             "footer",  "footerl", "footerr",  "footerf"};
 constexpr std::string_view kShownStarred[] = {"bkmkstart", "bkmkend", "shppict", "fldinst"};
 
+// The formatting words by the part of the reading state they change (see RtfWalker).
+constexpr RtfWord kCharacterWords[] = {
+    RtfWord::plain,     RtfWord::b,       RtfWord::i,       RtfWord::ul,  RtfWord::ulnone,    RtfWord::strike,
+    RtfWord::f,         RtfWord::fs,      RtfWord::protect, RtfWord::v,   RtfWord::cf,        RtfWord::cb,
+    RtfWord::highlight, RtfWord::chcbpat, RtfWord::super,   RtfWord::sub, RtfWord::nosupersub};
+constexpr RtfWord kParagraphWords[] = {
+    RtfWord::pard,    RtfWord::ql,    RtfWord::qc,     RtfWord::qr,        RtfWord::qj,
+    RtfWord::qd,      RtfWord::li,    RtfWord::lin,    RtfWord::ri,        RtfWord::rin,
+    RtfWord::fi,      RtfWord::sb,    RtfWord::sa,     RtfWord::sl,        RtfWord::slmult,
+    RtfWord::keepn,   RtfWord::keep,  RtfWord::pagebb, RtfWord::widctlpar, RtfWord::nowidctlpar,
+    RtfWord::intbl,   RtfWord::itap,  RtfWord::ls,     RtfWord::ilvl,      RtfWord::tqr,
+    RtfWord::tqc,     RtfWord::tqdec, RtfWord::tldot,  RtfWord::tlhyph,    RtfWord::tlul,
+    RtfWord::tlth,    RtfWord::tleq,  RtfWord::tlmdot, RtfWord::tx,        RtfWord::tb,
+    RtfWord::shading, RtfWord::cbpat, RtfWord::cfpat};
+constexpr RtfWord kBorderWords[] = {
+    RtfWord::brdrt,   RtfWord::brdrl,   RtfWord::brdrb,   RtfWord::brdrr,       RtfWord::brdrbtw,
+    RtfWord::box,     RtfWord::brdrbar, RtfWord::chbrdr,  RtfWord::clbrdrt,     RtfWord::clbrdrl,
+    RtfWord::clbrdrb, RtfWord::clbrdrr, RtfWord::trbrdrt, RtfWord::trbrdrl,     RtfWord::trbrdrb,
+    RtfWord::trbrdrr, RtfWord::trbrdrh, RtfWord::trbrdrv, RtfWord::borderStyle, RtfWord::brdrw,
+    RtfWord::brdrcf,  RtfWord::brsp};
+constexpr RtfWord kTableWords[] = {
+    RtfWord::trowd,   RtfWord::trhdr,     RtfWord::trleft,    RtfWord::trgaph,
+    RtfWord::trrh,    RtfWord::cellx,     RtfWord::clcbpat,   RtfWord::clcfpat,
+    RtfWord::clshdng, RtfWord::clvertalt, RtfWord::clvertalc, RtfWord::clvertalb,
+    RtfWord::clmgf,   RtfWord::clmrg,     RtfWord::clvmgf,    RtfWord::clvmrg};
+constexpr RtfWord kSectionWords[] = {
+    RtfWord::paperw,   RtfWord::paperh,     RtfWord::margl,    RtfWord::margr,    RtfWord::margt,
+    RtfWord::margb,    RtfWord::sectd,      RtfWord::pgwsxn,   RtfWord::pghsxn,   RtfWord::marglsxn,
+    RtfWord::margrsxn, RtfWord::margtsxn,   RtfWord::margbsxn, RtfWord::headery,  RtfWord::footery,
+    RtfWord::titlepg,  RtfWord::sbknone,    RtfWord::sbkcol,   RtfWord::sbkpage,  RtfWord::sbkodd,
+    RtfWord::sbkeven,  RtfWord::pgnrestart, RtfWord::pgncont,  RtfWord::pgnstarts};
+
 } // namespace
+
+RtfWordFamily rtfWordFamily(RtfWord word)
+{
+    static const auto families = [] {
+        std::array<RtfWordFamily, size_t(RtfWord::Count)> out{};
+        const auto mark = [&out](std::span<const RtfWord> words, RtfWordFamily family) {
+            for (const RtfWord w : words)
+                out[size_t(w)] = family;
+        };
+        mark(kCharacterWords, RtfWordFamily::Character);
+        mark(kParagraphWords, RtfWordFamily::Paragraph);
+        mark(kBorderWords, RtfWordFamily::Border);
+        mark(kTableWords, RtfWordFamily::Table);
+        mark(kSectionWords, RtfWordFamily::Section);
+        return out;
+    }();
+    return size_t(word) < families.size() ? families[size_t(word)] : RtfWordFamily::None;
+}
 
 RtfWordInfo rtfWordInfo(QByteArrayView letters)
 {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QByteArrayView>
-#include <string_view>
 #include <QtGlobal>
+#include <string_view>
 
 namespace richtext {
 
@@ -272,6 +272,20 @@ struct RtfWordInfo
     std::string_view letters;
     quint8 classes = 0; // RtfWordClass flags
 };
+
+// Which part of the reading state a formatting word changes; Output and None words change none.
+enum class RtfWordFamily : quint8
+{
+    None,
+    Character, // the character state: \b, \f, \fs, \cf...
+    Paragraph, // the paragraph state: \pard, \ql, \li, tab stops...
+    Border,    // the border being defined: \brdrt, \brdrs, \brdrw...
+    Table,     // the row being defined: \trowd, \cellx, \clcbpat...
+    Section,   // the section or the document's page: \sectd, \margl, \sbkpage...
+};
+
+// The family of a word: one lookup in a table of all words.
+RtfWordFamily rtfWordFamily(RtfWord word);
 
 // What the model knows of a control word's letters (one lookup, done when a document is read).
 RtfWordInfo rtfWordInfo(QByteArrayView letters);

@@ -50,7 +50,7 @@ QMarginsF RtfCellBorders::room(const QTextFormat& cellFormat)
 }
 
 std::vector<RtfCellBorders::Room> RtfCellBorders::rooms(const std::vector<Placed>& cells,
-                                                       const std::vector<int>& at, int columns)
+                                                        const std::vector<int>& at, int columns)
 {
     const int rows = columns > 0 ? int(at.size()) / columns : 0;
     auto neighbour = [&](int r, int c) -> const Placed* {
@@ -75,7 +75,8 @@ std::vector<RtfCellBorders::Room> RtfCellBorders::rooms(const std::vector<Placed
     return out;
 }
 
-void RtfCellBorders::apply(QTextFormat& format, const std::array<Edge, 4>& side, const Room& room, qreal padding)
+void RtfCellBorders::apply(QTextFormat& format, const std::array<Edge, 4>& side, const Room& room,
+                           qreal padding)
 {
     const QMarginsF before = RtfCellBorders::room(format);
     const qreal had[4] = {before.top(), before.left(), before.bottom(), before.right()};
@@ -89,10 +90,12 @@ void RtfCellBorders::apply(QTextFormat& format, const std::array<Edge, 4>& side,
             format.clearProperty(widthProperty[k]);
             format.clearProperty(brushProperty[k]);
         }
-        const qreal own = format.hasProperty(paddingProperty[k]) ? format.doubleProperty(paddingProperty[k]) : padding;
+        const qreal own =
+            format.hasProperty(paddingProperty[k]) ? format.doubleProperty(paddingProperty[k]) : padding;
         format.setProperty(paddingProperty[k], own - had[k] + room[size_t(k)]);
     }
-    format.setProperty(RtfTextFormat::BorderRoom, QVariant::fromValue(QMarginsF(room[1], room[0], room[3], room[2])));
+    format.setProperty(RtfTextFormat::BorderRoom,
+                       QVariant::fromValue(QMarginsF(room[1], room[0], room[3], room[2])));
 }
 
 void RtfCellBorders::settle(QTextTable* table)
@@ -101,7 +104,8 @@ void RtfCellBorders::settle(QTextTable* table)
         return;
     QTextTableFormat tableFormat = table->format();
     // a table border (a report's grid) is every cell's border on every side
-    const qreal lines = tableFormat.borderStyle() != QTextFrameFormat::BorderStyle_None ? tableFormat.border() : 0;
+    const qreal lines =
+        tableFormat.borderStyle() != QTextFrameFormat::BorderStyle_None ? tableFormat.border() : 0;
     const QBrush linesBrush = tableFormat.borderBrush();
     const RtfTableGrid grid(*table);
     std::vector<Placed> cells;
@@ -113,7 +117,8 @@ void RtfCellBorders::settle(QTextTable* table)
         if (lines > 0)
             for (Edge& edge : out.side)
                 if (edge.width <= 0)
-                    edge = {lines, linesBrush.style() != Qt::NoBrush ? linesBrush.color() : QColor(Qt::black)};
+                    edge = {lines,
+                            linesBrush.style() != Qt::NoBrush ? linesBrush.color() : QColor(Qt::black)};
         cells.push_back(out);
     }
     std::vector<int> at(size_t(grid.rows()) * size_t(grid.columns()));

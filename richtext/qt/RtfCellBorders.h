@@ -59,11 +59,15 @@ public:
     // Writes `borders` into a cell format as settle() leaves it: width and brush of each side with a line,
     // no border style, `room` added to the padding (in place of the room it held before; a side without
     // padding of its own starts from `padding`).
-    static void apply(QTextFormat& cellFormat, const std::array<Edge, 4>& side, const Room& room, qreal padding);
+    static void apply(QTextFormat& cellFormat, const std::array<Edge, 4>& side, const Room& room,
+                      qreal padding);
 
     Edge side[4];
 
-    bool any() const { return side[0].width > 0 || side[1].width > 0 || side[2].width > 0 || side[3].width > 0; }
+    bool any() const
+    {
+        return side[0].width > 0 || side[1].width > 0 || side[2].width > 0 || side[3].width > 0;
+    }
 };
 
 } // namespace richtext

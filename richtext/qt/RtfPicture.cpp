@@ -227,7 +227,6 @@ bool startsWith(QByteArrayView data, QByteArrayView magic)
     return data.size() >= magic.size() && data.first(magic.size()) == magic;
 }
 
-
 // The uncropped, unscaled side in twips: the goal, else the stored extent in its units, else the image.
 double baseTwips(qint32 goal, qint32 extent, int imagePixels, bool metafile)
 {

@@ -178,8 +178,8 @@ void RtfQtBuilder::controlWord(const RtfNode* node)
         else if (node->word == RtfWord::sbkpage || node->word == RtfWord::sbkcol ||
                  node->word == RtfWord::sbkeven || node->word == RtfWord::sbkodd)
             m_sectionBreakSaid = BreakSaid::Page;
-    }
-    else if (m_sections.size() == 1 && (sectionWord || (node->classes & RtfWordClass::PageWord)) && isLate(node))
+    } else if (m_sections.size() == 1 && (sectionWord || (node->classes & RtfWordClass::PageWord)) &&
+               isLate(node))
         m_sections.back().late += node->raw.toByteArray().trimmed();
 }
 
@@ -363,7 +363,8 @@ void RtfQtBuilder::takeSection()
     m_sectionStarted = true;
     // The definition is written back as read, and must break as the section was drawn: where its words do
     // not say so (none given, or given where the reader did not take them), the break is added to them.
-    if (m_sectionBreakSaid == BreakSaid::Nothing || (m_sectionBreakSaid == BreakSaid::None) == m_sectionBreakOut)
+    if (m_sectionBreakSaid == BreakSaid::Nothing ||
+        (m_sectionBreakSaid == BreakSaid::None) == m_sectionBreakOut)
         m_sectionDefOut += m_sectionBreakOut ? "\\sbkpage" : "\\sbknone";
 }
 

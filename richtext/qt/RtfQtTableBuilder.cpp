@@ -251,7 +251,8 @@ QTextTable* RtfQtTableBuilder::insertTable(QTextCursor& cursor, Table& table, QT
         for (size_t c = 0; c < row.cells.size() && c < g.places[size_t(r)].size(); ++c) {
             const Grid::Place place = g.places[size_t(r)][c];
             static const RtfCellDefinition plain;
-            const RtfCellDefinition& def = c < row.definition->cells.size() ? row.definition->cells[c] : plain;
+            const RtfCellDefinition& def =
+                c < row.definition->cells.size() ? row.definition->cells[c] : plain;
             if (def.horizontal == RtfCellDefinition::Continue && previous >= 0 &&
                 anchors[size_t(previous)].row == r) {
                 Anchor& a = anchors[size_t(previous)];

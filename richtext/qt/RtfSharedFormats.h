@@ -9,8 +9,7 @@ namespace richtext {
 // format afresh, and a format that was set property by property holds a private block of some 300 to
 // 800 bytes; a long table's cells, held until the table is inserted, repeat a few formats thousands of
 // times. The formats seen last are kept: an equal one is returned in place of the new one.
-template <typename Format>
-class RtfSharedFormats
+template <typename Format> class RtfSharedFormats
 {
 public:
     Format share(const Format& format)

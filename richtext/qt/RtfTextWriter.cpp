@@ -413,7 +413,8 @@ private:
         for (int row = 0; row < table->rows(); ++row) {
             QByteArray def = "\\trowd";
             const QTextTableCellFormat first = table->cellAt(row, 0).format().toTableCellFormat();
-            def += word("trgaph", twips(first.leftPadding() - RtfCellBorders::room(first).left())) + word("trleft", left);
+            def += word("trgaph", twips(first.leftPadding() - RtfCellBorders::room(first).left())) +
+                   word("trleft", left);
             if (row < tf.headerRowCount())
                 def += "\\trhdr";
             int right = left;
@@ -528,7 +529,8 @@ private:
             QTextBlock next;
             if (i + 1 < items.size()) {
                 next = items[i + 1].currentBlock();
-                if (auto* table = qobject_cast<QTextTable*>(items[i + 1].currentFrame()); table && sectionStart(table))
+                if (auto* table = qobject_cast<QTextTable*>(items[i + 1].currentFrame());
+                    table && sectionStart(table))
                     next = table->cellAt(0, 0).firstCursorPosition().block();
             }
             const bool sectionNext = next.isValid() && next.blockFormat().hasProperty(SectionDefinition);

@@ -195,7 +195,8 @@ private slots:
         QTest::newRow("paragraphs") << QByteArray("\\pard {\\*\\bkmkstart m}{\\*\\bkmkend m}\\par ");
         QTest::newRow("field result") << QByteArray("{\\field{\\*\\fldinst {\\*\\bkmkstart m}}"
                                                     "{\\fldrslt {\\*\\bkmkstart m}}}\\par ");
-        QTest::newRow("field instruction") << QByteArray("{\\field{\\*\\fldinst {\\*\\bkmkstart m}}{\\fldrslt x}}\\par ");
+        QTest::newRow("field instruction")
+            << QByteArray("{\\field{\\*\\fldinst {\\*\\bkmkstart m}}{\\fldrslt x}}\\par ");
         QTest::newRow("header") << QByteArray("{\\header {\\*\\bkmkstart m}\\par}\\pard x\\par ");
         QTest::newRow("alternative text") << QByteArray("{\\upr{\\*\\bkmkstart m}a{\\*\\ud{b}}}\\par ");
         QTest::newRow("unicode alternative") << QByteArray("{\\upr{a}{\\*\\ud{{\\*\\bkmkstart m}b}}}\\par ");
@@ -205,7 +206,8 @@ private slots:
         QTest::newRow("name with a line break") << QByteArray("{\\*\\bkmkstart m\\line}x\\par ");
         QTest::newRow("name by code") << QByteArray("{\\*\\bkmkstart \\u109?}x\\par ");
         QTest::newRow("before the head") << QByteArray("");
-        QTest::newRow("shape text") << QByteArray("{\\shp{\\*\\shpinst{\\shptxt {\\*\\bkmkstart m}x}}}\\par ");
+        QTest::newRow("shape text") << QByteArray(
+            "{\\shp{\\*\\shpinst{\\shptxt {\\*\\bkmkstart m}x}}}\\par ");
         QTest::newRow("footnote") << QByteArray("x{\\footnote {\\*\\bkmkstart m}n}\\par ");
         QTest::newRow("picture result") << QByteArray("{\\*\\shppict{\\pict{\\*\\bkmkstart m}00}}\\par ");
         QTest::newRow("nonshppict") << QByteArray("{\\nonshppict{\\*\\bkmkstart m}x}\\par ");
@@ -419,8 +421,9 @@ private slots:
     {
         QFETCH(QByteArray, style);
         QFETCH(bool, drawn);
-        const RtfDocument document = RtfDocument::fromRtf("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\trowd\\clbrdrt\\" +
-                                                          style + "\\brdrw10\\cellx2000\\pard\\intbl A\\cell\\row}");
+        const RtfDocument document =
+            RtfDocument::fromRtf("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\trowd\\clbrdrt\\" + style +
+                                 "\\brdrw10\\cellx2000\\pard\\intbl A\\cell\\row}");
         QCOMPARE(document.tables().size(), 1);
         QCOMPARE(document.tables().front().rows.front().cells.front().top.isSet(), drawn);
     }
