@@ -1,10 +1,10 @@
 #include "RtfPagedLayout.h"
 
 #include "RtfCellBorders.h"
-#include "richtext/RtfFieldInstruction.h"
 #include "RtfTableGrid.h"
 #include "RtfTextFormat.h"
 #include "core/Error.h"
+#include "richtext/RtfFieldInstruction.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QDateTime>
@@ -21,11 +21,11 @@
 #include <QTextList>
 #include <QTextTable>
 #include <algorithm>
-#include <limits>
-#include <unordered_map>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <optional>
+#include <unordered_map>
 
 namespace richtext {
 
@@ -194,8 +194,6 @@ bool hasLeaders(const QTextBlockFormat& format)
     return !format.stringProperty(TabLeaders).trimmed().isEmpty();
 }
 
-
-
 // Where a table's rows and columns lie in the body, with the borders of its cells, measured once per
 // layout: the paging cuts tables between rows with these, and the painting draws the borders from them.
 struct TableBox
@@ -204,16 +202,23 @@ struct TableBox
     {
         int row = 0, column = 0, rowSpan = 1, columnSpan = 1;
         RtfCellBorders borders;
+        int first = 0, end = 0; // the positions of its text: from the first character to before the next cell
+        QPointF origin;         // where its blocks' layout positions count from
+        QBrush shading;
     };
     QTextTable* table = nullptr;
+    // Painted by RtfPagedLayout itself when printing, cell by cell from what was measured: no nested table
+    // and no list item in it. Qt's painting of a table searches the table's cells for every cell it paints,
+    // which grows faster than the rows.
+    bool ownPainting = false;
     QRectF frame;
     int headerRows = 0;
-    bool kept = false;           // every paragraph of its rows but the last is kept with the next
-    std::vector<qreal> rowTop;   // rows + 1 entries: the last is the foot of the last row
+    bool kept = false;             // every paragraph of its rows but the last is kept with the next
+    std::vector<qreal> rowTop;     // rows + 1 entries: the last is the foot of the last row
     std::vector<qreal> columnLeft; // columns + 1 entries
-    std::vector<Cell> cells;     // in row order
-    std::vector<int> at;         // rows x columns: the cell that covers the place
-    qreal widest = 0;            // the widest border line
+    std::vector<Cell> cells;       // in row order
+    std::vector<int> at;           // rows x columns: the cell that covers the place
+    qreal widest = 0;              // the widest border line
 
     int rows() const { return int(rowTop.size()) - 1; }
     int columns() const { return int(columnLeft.size()) - 1; }
@@ -309,8 +314,8 @@ struct RtfPagedLayout::Private
                 // a rule of a heading row shows again wherever the row is repeated
                 for (int p = 0; p < pageCount(); ++p)
                     if (pages[size_t(p)].repeatHeight() > 0 && box.top() < pages[size_t(p)].repeatBottom &&
-                        box.bottom() > pages[size_t(p)].repeatTop && (decorated[size_t(p)].empty() ||
-                                                                      decorated[size_t(p)].back() != block))
+                        box.bottom() > pages[size_t(p)].repeatTop &&
+                        (decorated[size_t(p)].empty() || decorated[size_t(p)].back() != block))
                         decorated[size_t(p)].push_back(block);
             }
             decoratedStale = false;
@@ -381,12 +386,13 @@ struct RtfPagedLayout::Private
                 continue;
             // a section that starts with a table starts at the table's top, above its first cell's paragraph
             if (QTextTable* table = QTextCursor(block).currentTable()) {
-                const auto box = std::find_if(tables.begin(), tables.end(),
-                                              [&](const TableBox& measured) { return measured.table == table; });
-                starts.push_back(box != tables.end() ? box->frame.top()
-                                                     : r.body->documentLayout()->frameBoundingRect(table).top());
-            }
-            else
+                const auto box = std::find_if(tables.begin(), tables.end(), [&](const TableBox& measured) {
+                    return measured.table == table;
+                });
+                starts.push_back(box != tables.end()
+                                     ? box->frame.top()
+                                     : r.body->documentLayout()->frameBoundingRect(table).top());
+            } else
                 starts.push_back(r.body->documentLayout()->blockBoundingRect(block).top());
         }
         const int count = pageCount();
@@ -458,13 +464,16 @@ struct RtfPagedLayout::Private
             out.borders = RtfCellBorders::of(place.format);
             for (const RtfCellBorders::Edge& edge : out.borders.side)
                 box.widest = qMax(box.widest, edge.width);
+            out.first = place.position;
+            out.shading = place.format.background();
             box.cells.push_back(out);
-            // The cell's content origin, less its padding, is the cell's corner. A cell aligned lower than the
-            // top has its origin lower: the row's top is that of a cell aligned to the top, or else the
+            // The cell's content origin, less its padding, is the cell's corner. A cell aligned lower than
+            // the top has its origin lower: the row's top is that of a cell aligned to the top, or else the
             // highest of its cells' corners. Asked of as few cells as it takes, as each answer searches the
             // table's cells.
             const QTextCharFormat::VerticalAlignment aligned = place.format.verticalAlignment();
-            const bool topAligned = aligned == QTextCharFormat::AlignNormal || aligned == QTextCharFormat::AlignTop;
+            const bool topAligned =
+                aligned == QTextCharFormat::AlignNormal || aligned == QTextCharFormat::AlignTop;
             const bool rowKnown = rowFromTopCell[size_t(place.row)];
             if (rowKnown && box.columnLeft[size_t(place.column)] != unset)
                 continue;
@@ -488,7 +497,8 @@ struct RtfPagedLayout::Private
             for (int column = 0; column < columns; ++column)
                 box.at[size_t(row) * size_t(columns) + size_t(column)] = grid.indexAt(row, column);
         const qreal top = box.rowTop[0] != unset ? box.rowTop[0] - format.topMargin() : reported.top();
-        const qreal left = box.columnLeft[0] != unset ? box.columnLeft[0] - format.leftMargin() : reported.left();
+        const qreal left =
+            box.columnLeft[0] != unset ? box.columnLeft[0] - format.leftMargin() : reported.left();
         box.frame = QRectF(QPointF(left, top), reported.size());
         box.rowTop[size_t(rows)] = box.frame.bottom() - format.bottomMargin();
         box.columnLeft[size_t(columns)] = box.frame.right() - format.rightMargin();
@@ -498,12 +508,48 @@ struct RtfPagedLayout::Private
         for (int k = columns - 1; k >= 0; --k)
             if (box.columnLeft[size_t(k)] == unset)
                 box.columnLeft[size_t(k)] = box.columnLeft[size_t(k) + 1];
+        // Each cell's text ends where the next one's starts (cells follow in document order, row by row);
+        // its blocks count from the corner plus padding, lower where the text is aligned lower.
+        {
+            std::vector<size_t> byPosition(box.cells.size());
+            for (size_t k = 0; k < byPosition.size(); ++k)
+                byPosition[k] = k;
+            std::sort(byPosition.begin(), byPosition.end(),
+                      [&](size_t a, size_t b) { return box.cells[a].first < box.cells[b].first; });
+            for (size_t k = 0; k < byPosition.size(); ++k)
+                box.cells[byPosition[k]].end = k + 1 < byPosition.size() ? box.cells[byPosition[k + 1]].first
+                                                                         : table->lastPosition() + 1;
+        }
+        bool listed = false;
+        for (size_t k = 0; k < box.cells.size(); ++k) {
+            TableBox::Cell& cell = box.cells[k];
+            const QTextTableCellFormat& cellFormat = grid.cells()[k].format;
+            const QTextCharFormat::VerticalAlignment aligned = cellFormat.verticalAlignment();
+            if (aligned == QTextCharFormat::AlignNormal || aligned == QTextCharFormat::AlignTop) {
+                cell.origin =
+                    QPointF(box.columnLeft[size_t(cell.column)] +
+                                padding(cellFormat, QTextFormat::TableCellLeftPadding, format.cellPadding()),
+                            box.rowTop[size_t(cell.row)] +
+                                padding(cellFormat, QTextFormat::TableCellTopPadding, format.cellPadding()));
+            } else {
+                const QTextBlock first = r.body->findBlock(cell.first);
+                if (const QTextLayout* text = first.layout())
+                    cell.origin = layout->blockBoundingRect(first).topLeft() - text->position();
+            }
+        }
+        for (QTextBlock b = r.body->findBlock(table->firstPosition());
+             b.isValid() && b.position() <= table->lastPosition(); b = b.next())
+            if (b.blockFormat().objectIndex() >= 0) {
+                listed = true;
+                break;
+            }
+        box.ownPainting = table->childFrames().isEmpty() && !listed;
         // kept whole: every paragraph of its rows but the last kept with the next (a signature block)
         if (rows >= 2) {
             const int lastRow = table->cellAt(rows - 1, 0).firstPosition();
             box.kept = true;
-            for (QTextBlock b = r.body->findBlock(table->firstPosition()); b.isValid() && b.position() < lastRow;
-                 b = b.next())
+            for (QTextBlock b = r.body->findBlock(table->firstPosition());
+                 b.isValid() && b.position() < lastRow; b = b.next())
                 if (!b.blockFormat().boolProperty(KeepWithNext)) {
                     box.kept = false;
                     break;
@@ -582,7 +628,8 @@ struct RtfPagedLayout::Private
     // height reaches into the next one), the last one at its own foot.
     static qreal lineFoot(const QTextLayout& text, int k)
     {
-        return k + 1 < text.lineCount() ? text.lineAt(k + 1).y() : text.lineAt(k).y() + text.lineAt(k).height();
+        return k + 1 < text.lineCount() ? text.lineAt(k + 1).y()
+                                        : text.lineAt(k).y() + text.lineAt(k).height();
     }
 
     // The highest place at or above `limit`, and below `above`, where a row that does not fit on a page
@@ -777,7 +824,8 @@ struct RtfPagedLayout::Private
                 }
                 if (fits <= first || fits >= lines || !cut(lineTop(fits)))
                     break;
-                page.reach = qMax<qreal>(0, lineTop(fits - 1) + text->lineAt(fits - 1).height() - lineTop(fits));
+                page.reach =
+                    qMax<qreal>(0, lineTop(fits - 1) + text->lineAt(fits - 1).height() - lineTop(fits));
                 pages.back().splitFoot = item.block.position();
                 page.splitTop = item.block.position();
                 first = fits;
@@ -790,8 +838,6 @@ struct RtfPagedLayout::Private
         }
         page.bottom = qMax(page.top, r.body->documentLayout()->documentSize().height());
         pages.push_back(page);
-
-
     }
 
     // ---- painting
@@ -810,16 +856,20 @@ struct RtfPagedLayout::Private
         const int columns = box.columns();
         int firstRow = int(std::upper_bound(top.begin(), top.end(), from + 0.01) - top.begin()) - 1;
         firstRow = qBound(0, firstRow, rows - 1);
-        auto wider = [](const RtfCellBorders::Edge& a, const RtfCellBorders::Edge& b) { return b.width > a.width ? b : a; };
+        auto wider = [](const RtfCellBorders::Edge& a, const RtfCellBorders::Edge& b) {
+            return b.width > a.width ? b : a;
+        };
         auto horizontal = [&](const RtfCellBorders::Edge& edge, qreal x0, qreal x1, qreal y) {
             if (edge.width > 0)
-                painter.fillRect(QRectF(x0 - edge.width / 2, y - edge.width / 2, x1 - x0 + edge.width, edge.width),
-                                 edge.color);
+                painter.fillRect(
+                    QRectF(x0 - edge.width / 2, y - edge.width / 2, x1 - x0 + edge.width, edge.width),
+                    edge.color);
         };
         auto vertical = [&](const RtfCellBorders::Edge& edge, qreal x, qreal y0, qreal y1) {
             if (edge.width > 0)
-                painter.fillRect(QRectF(x - edge.width / 2, y0 - edge.width / 2, edge.width, y1 - y0 + edge.width),
-                                 edge.color);
+                painter.fillRect(
+                    QRectF(x - edge.width / 2, y0 - edge.width / 2, edge.width, y1 - y0 + edge.width),
+                    edge.color);
         };
         for (int row = firstRow; row < rows && top[size_t(row)] < to + box.widest; ++row) {
             const bool onlyTop = top[size_t(row)] >= to - 0.01;
@@ -837,7 +887,8 @@ struct RtfPagedLayout::Private
                 if (cell->row == row) {
                     for (int k = cell->column; k < lastColumn && k < columns; ++k) {
                         const TableBox::Cell* above = box.cellAt(row - 1, k);
-                        horizontal(above ? wider(side[RtfCellBorders::Top], above->borders.side[RtfCellBorders::Bottom])
+                        horizontal(above ? wider(side[RtfCellBorders::Top],
+                                                 above->borders.side[RtfCellBorders::Bottom])
                                          : side[RtfCellBorders::Top],
                                    left[size_t(k)], left[size_t(k) + 1], y0);
                     }
@@ -849,7 +900,8 @@ struct RtfPagedLayout::Private
                                left[size_t(qMin(lastColumn, columns))], y1);
                 for (int k = qMax(cell->row, row); k < lastRow && k < rows; ++k) {
                     const TableBox::Cell* before = box.cellAt(k, column - 1);
-                    vertical(before ? wider(side[RtfCellBorders::Left], before->borders.side[RtfCellBorders::Right])
+                    vertical(before ? wider(side[RtfCellBorders::Left],
+                                            before->borders.side[RtfCellBorders::Right])
                                     : side[RtfCellBorders::Left],
                              left[size_t(column)], top[size_t(k)], top[size_t(k) + 1]);
                     if (lastColumn >= columns || !box.cellAt(k, lastColumn))
@@ -863,10 +915,19 @@ struct RtfPagedLayout::Private
     // Paints the body from `from` to `to` with `from` at page y `at`; `slackTop` and `slackBottom` widen
     // the slice for the border lines that straddle its ends.
     // The lines of `block` whose tops lie between `from` and `to`, with the paragraph's shading behind them.
-    void paintLines(QPainter& painter, const QTextBlock& block, qreal from, qreal to, const QColor& text) const
+    void paintLines(QPainter& painter, const QTextBlock& block, qreal from, qreal to,
+                    const QColor& text) const
+    {
+        paintLines(painter, block, r.body->documentLayout()->blockBoundingRect(block), from, to, text);
+    }
+
+    // The same for a block whose rectangle is known (`box`, in body coordinates).
+    void paintLines(QPainter& painter, const QTextBlock& block, const QRectF& box, qreal from, qreal to,
+                    const QColor& text) const
     {
         const QTextLayout* layout = block.layout();
-        const QRectF box = r.body->documentLayout()->blockBoundingRect(block);
+        if (!layout)
+            return;
         const QPointF origin = box.topLeft() - layout->position();
         qreal first = to, last = from;
         std::vector<int> shown;
@@ -893,7 +954,8 @@ struct RtfPagedLayout::Private
 
     // The cells of row `row` of `box` between `from` and `to`: their shading and the lines of their
     // paragraphs.
-    void paintRowCells(QPainter& painter, const TableBox& box, int row, qreal from, qreal to, const QColor& text) const
+    void paintRowCells(QPainter& painter, const TableBox& box, int row, qreal from, qreal to,
+                       const QColor& text) const
     {
         for (int column = 0; column < box.columns(); ++column) {
             const TableBox::Cell* cell = box.cellAt(row, column);
@@ -915,6 +977,50 @@ struct RtfPagedLayout::Private
         }
     }
 
+    // Every cell of `box` with text between `from` and `to`, once each: its shading and the lines of its
+    // paragraphs that start there, from what measure() recorded (no search of the table's cells).
+    void paintTableCells(QPainter& painter, const TableBox& box, qreal from, qreal to,
+                         const QColor& text) const
+    {
+        const auto firstRow =
+            std::upper_bound(box.rowTop.begin(), box.rowTop.end(), from) - box.rowTop.begin() - 1;
+        const int top = int(qMax<qsizetype>(0, firstRow));
+        // a cell merged down from a row above shows on this page too
+        int start = top;
+        for (int column = 0; column < box.columns(); ++column)
+            if (const TableBox::Cell* cell = box.cellAt(top, column))
+                start = qMin(start, cell->row);
+        auto cell = std::lower_bound(box.cells.begin(), box.cells.end(), start,
+                                     [](const TableBox::Cell& c, int row) { return c.row < row; });
+        for (; cell != box.cells.end() && box.rowTop[size_t(cell->row)] < to; ++cell) {
+            const qreal rowTop = box.rowTop[size_t(cell->row)];
+            const qreal rowFoot = box.rowTop[size_t(qMin(cell->row + cell->rowSpan, box.rows()))];
+            const qreal y0 = qMax(from, rowTop);
+            const qreal y1 = qMin(to, rowFoot);
+            if (y1 <= y0)
+                continue;
+            // a cell wholly here shows all its lines (a line of an exact height may start above the row's
+            // top); a cell cut by the slice shows the lines that start in it
+            const bool whole = rowTop >= from - 0.01 && rowFoot <= to + 0.01;
+            const qreal linesFrom = whole ? -std::numeric_limits<qreal>::max() : from;
+            const qreal linesTo = whole ? std::numeric_limits<qreal>::max() : to;
+            if (cell->shading.style() != Qt::NoBrush) {
+                const qreal x0 = box.columnLeft[size_t(cell->column)];
+                const qreal x1 = box.columnLeft[size_t(qMin(cell->column + cell->columnSpan, box.columns()))];
+                painter.fillRect(QRectF(x0, y0, x1 - x0, y1 - y0), cell->shading);
+            }
+            for (QTextBlock b = r.body->findBlock(cell->first); b.isValid() && b.position() < cell->end;
+                 b = b.next()) {
+                const QTextLayout* layout = b.layout();
+                if (!layout)
+                    continue;
+                const QRectF rect = layout->boundingRect();
+                paintLines(painter, b, QRectF(cell->origin + layout->position(), rect.size()), linesFrom,
+                           linesTo, text);
+            }
+        }
+    }
+
     // Paints the slice of the body that `slice` holds (from its top to its bottom) with its top at page y
     // `at`, for page `page`.
     void paintSlice(QPainter& painter, int page, const Page& slice, qreal at,
@@ -932,7 +1038,8 @@ struct RtfPagedLayout::Private
         const QSizeF paper = r.page.paperSize();
         painter.save();
         painter.translate(body.left(), at - from);
-        painter.setClipRect(QRectF(-body.left(), from - slackTop, paper.width(), to - from + slackTop + slackBottom));
+        painter.setClipRect(
+            QRectF(-body.left(), from - slackTop, paper.width(), to - from + slackTop + slackBottom));
         QAbstractTextDocumentLayout::PaintContext context;
         if (editing)
             context = *editing;
@@ -977,7 +1084,7 @@ struct RtfPagedLayout::Private
                 if (split.first < 0 || split.first >= int(tables.size()) || (end == 1 && split == rowCutTop))
                     continue;
                 const TableBox& box = tables[size_t(split.first)];
-                if (split.second >= box.rows())
+                if (split.second >= box.rows() || box.ownPainting)
                     continue;
                 if (end == 0)
                     top = qMax(top, box.rowTop[size_t(split.second) + 1] + 0.01);
@@ -986,14 +1093,36 @@ struct RtfPagedLayout::Private
                 rowBoxes.push_back(&box);
                 rowIndexes.push_back(split.second);
             }
-        if (bottom > top) {
-            context.clip = QRectF(-body.left(), top, paper.width(), bottom - top);
+        // Qt draws what lies between the tables painted here, if anything
+        std::vector<const TableBox*> own;
+        if (!editing)
+            for (const TableBox& box : tables)
+                if (box.ownPainting && box.frame.bottom() > from && box.frame.top() < to)
+                    own.push_back(&box);
+        for (qreal y = top; y < bottom;) {
+            qreal past = y; // the foot of an own table that covers y
+            for (const TableBox* box : own)
+                if (box->frame.top() <= y && y < box->frame.bottom())
+                    past = qMax(past, box->frame.bottom());
+            if (past > y) {
+                y = past;
+                continue;
+            }
+            qreal end = bottom;
+            for (const TableBox* box : own)
+                if (box->frame.top() > y)
+                    end = qMin(end, box->frame.top());
+            context.clip = QRectF(-body.left(), y, paper.width(), end - y);
             r.body->documentLayout()->draw(&painter, context);
+            y = end;
         }
+        for (const TableBox* box : own)
+            paintTableCells(painter, *box, from, to, context.palette.color(QPalette::Text));
         for (const QTextBlock& block : cut)
             paintLines(painter, block, from, to, context.palette.color(QPalette::Text));
         for (size_t k = 0; k < rowBoxes.size(); ++k)
-            paintRowCells(painter, *rowBoxes[k], rowIndexes[k], from, to, context.palette.color(QPalette::Text));
+            paintRowCells(painter, *rowBoxes[k], rowIndexes[k], from, to,
+                          context.palette.color(QPalette::Text));
         for (const TableBox& box : tables)
             paintBorders(painter, box, from, to);
         const QRectF visible(-body.left(), from, paper.width(), to - from);
@@ -1001,7 +1130,6 @@ struct RtfPagedLayout::Private
         paintTabLeaders(painter, page, visible);
         painter.restore();
     }
-
 
     // The rules around paragraphs: the box sides span from the top rule (or the text's top) to the
     // bottom rule (or the text's bottom).
@@ -1230,8 +1358,7 @@ QPointF RtfPagedLayout::bodyToPage(QPointF bodyPoint, int* page) const
     if (page)
         *page = index;
     const Page& slice = d->pages[size_t(index)];
-    return {bodyPoint.x() + d->body.left(),
-            bodyPoint.y() - slice.top + d->body.top() + slice.repeatHeight()};
+    return {bodyPoint.x() + d->body.left(), bodyPoint.y() - slice.top + d->body.top() + slice.repeatHeight()};
 }
 
 QPointF RtfPagedLayout::pageToBody(int index, QPointF pagePoint) const
@@ -1282,8 +1409,9 @@ void RtfPagedLayout::paintPage(QPainter& painter, int index, qreal scale,
         // field thousands of times) would otherwise shape and draw every line of it on every page painted.
         // A header or footer too tall for the room the body leaves it (see RtfRendering::bodyArea) is cut
         // where the body starts or ends rather than printed over it.
-        const QRectF room = top ? QRectF(0, -y, body.width(), body.top())
-                                : QRectF(0, body.bottom() - y, body.width(), page.paperSize().height() - body.bottom());
+        const QRectF room =
+            top ? QRectF(0, -y, body.width(), body.top())
+                : QRectF(0, body.bottom() - y, body.width(), page.paperSize().height() - body.bottom());
         sideContext.clip = QRectF(0, 0, body.width(), height).intersected(room);
         painter.setClipRect(room, Qt::IntersectClip);
         document->documentLayout()->draw(&painter, sideContext);
