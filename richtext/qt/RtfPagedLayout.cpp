@@ -537,8 +537,10 @@ struct RtfPagedLayout::Private
                     cell.origin = layout->blockBoundingRect(first).topLeft() - text->position();
             }
         }
-        for (QTextBlock b = r.body->findBlock(table->firstPosition());
-             b.isValid() && b.position() <= table->lastPosition(); b = b.next())
+        // blocks told apart by handle: a block's position, like the table's end, is a search each time
+        const QTextBlock after = r.body->findBlock(table->lastPosition() + 1);
+        for (QTextBlock b = r.body->findBlock(table->firstPosition()); b.isValid() && b != after;
+             b = b.next())
             if (b.blockFormat().objectIndex() >= 0) {
                 listed = true;
                 break;
