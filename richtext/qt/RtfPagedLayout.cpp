@@ -954,33 +954,49 @@ struct RtfPagedLayout::Private
         painter.restore();
     }
 
-    // The cells of row `row` of `box` between `from` and `to`: their shading and the lines of their
-    // paragraphs.
-    void paintRowCells(QPainter& painter, const TableBox& box, int row, qreal from, qreal to,
-                       const QColor& text) const
+    // One cell of `box` between `from` and `to`: its shading, and the lines of its paragraphs that start
+    // there (every line, for `whole`: a line of an exact height may start above the row's top). A table
+    // painted by us places its blocks from the measured origin; another asks Qt, as its cells may hold
+    // nested tables.
+    void paintCell(QPainter& painter, const TableBox& box, const TableBox::Cell& cell, qreal from, qreal to,
+                   bool whole, const QColor& text) const
     {
-        for (int column = 0; column < box.columns(); ++column) {
-            const TableBox::Cell* cell = box.cellAt(row, column);
-            if (!cell || cell->column != column)
+        const qreal y0 = qMax(from, box.rowTop[size_t(cell.row)]);
+        const qreal y1 = qMin(to, box.rowTop[size_t(qMin(cell.row + cell.rowSpan, box.rows()))]);
+        if (y1 <= y0)
+            return;
+        if (cell.shading.style() != Qt::NoBrush) {
+            const qreal x0 = box.columnLeft[size_t(cell.column)];
+            const qreal x1 = box.columnLeft[size_t(qMin(cell.column + cell.columnSpan, box.columns()))];
+            painter.fillRect(QRectF(x0, y0, x1 - x0, y1 - y0), cell.shading);
+        }
+        const qreal linesFrom = whole ? -std::numeric_limits<qreal>::max() : from;
+        const qreal linesTo = whole ? std::numeric_limits<qreal>::max() : to;
+        for (QTextBlock b = r.body->findBlock(cell.first); b.isValid() && b.position() < cell.end;
+             b = b.next()) {
+            const QTextLayout* layout = b.layout();
+            if (!layout)
                 continue;
-            const QTextTableCell qcell = box.table->cellAt(cell->row, cell->column);
-            const QBrush shading = qcell.format().background();
-            if (shading.style() != Qt::NoBrush) {
-                const qreal y0 = qMax(from, box.rowTop[size_t(cell->row)]);
-                const qreal y1 = qMin(to, box.rowTop[size_t(qMin(cell->row + cell->rowSpan, box.rows()))]);
-                const qreal x0 = box.columnLeft[size_t(cell->column)];
-                const qreal x1 = box.columnLeft[size_t(qMin(cell->column + cell->columnSpan, box.columns()))];
-                if (y1 > y0)
-                    painter.fillRect(QRectF(x0, y0, x1 - x0, y1 - y0), shading);
-            }
-            for (QTextBlock b = r.body->findBlock(qcell.firstPosition());
-                 b.isValid() && b.position() <= qcell.lastPosition(); b = b.next())
-                paintLines(painter, b, from, to, text);
+            if (box.ownPainting)
+                paintLines(painter, b,
+                           QRectF(cell.origin + layout->position(), layout->boundingRect().size()), linesFrom,
+                           linesTo, text);
+            else
+                paintLines(painter, b, linesFrom, linesTo, text);
         }
     }
 
-    // Every cell of `box` with text between `from` and `to`, once each: its shading and the lines of its
-    // paragraphs that start there, from what measure() recorded (no search of the table's cells).
+    // The cells of row `row` of `box` between `from` and `to` (a row cut at a slice's end).
+    void paintRowCells(QPainter& painter, const TableBox& box, int row, qreal from, qreal to,
+                       const QColor& text) const
+    {
+        for (int column = 0; column < box.columns(); ++column)
+            if (const TableBox::Cell* cell = box.cellAt(row, column); cell && cell->column == column)
+                paintCell(painter, box, *cell, from, to, false, text);
+    }
+
+    // Every cell of `box` with text between `from` and `to`, once each, from what measure() recorded (no
+    // search of the table's cells).
     void paintTableCells(QPainter& painter, const TableBox& box, qreal from, qreal to,
                          const QColor& text) const
     {
@@ -995,31 +1011,9 @@ struct RtfPagedLayout::Private
         auto cell = std::lower_bound(box.cells.begin(), box.cells.end(), start,
                                      [](const TableBox::Cell& c, int row) { return c.row < row; });
         for (; cell != box.cells.end() && box.rowTop[size_t(cell->row)] < to; ++cell) {
-            const qreal rowTop = box.rowTop[size_t(cell->row)];
-            const qreal rowFoot = box.rowTop[size_t(qMin(cell->row + cell->rowSpan, box.rows()))];
-            const qreal y0 = qMax(from, rowTop);
-            const qreal y1 = qMin(to, rowFoot);
-            if (y1 <= y0)
-                continue;
-            // a cell wholly here shows all its lines (a line of an exact height may start above the row's
-            // top); a cell cut by the slice shows the lines that start in it
-            const bool whole = rowTop >= from - 0.01 && rowFoot <= to + 0.01;
-            const qreal linesFrom = whole ? -std::numeric_limits<qreal>::max() : from;
-            const qreal linesTo = whole ? std::numeric_limits<qreal>::max() : to;
-            if (cell->shading.style() != Qt::NoBrush) {
-                const qreal x0 = box.columnLeft[size_t(cell->column)];
-                const qreal x1 = box.columnLeft[size_t(qMin(cell->column + cell->columnSpan, box.columns()))];
-                painter.fillRect(QRectF(x0, y0, x1 - x0, y1 - y0), cell->shading);
-            }
-            for (QTextBlock b = r.body->findBlock(cell->first); b.isValid() && b.position() < cell->end;
-                 b = b.next()) {
-                const QTextLayout* layout = b.layout();
-                if (!layout)
-                    continue;
-                const QRectF rect = layout->boundingRect();
-                paintLines(painter, b, QRectF(cell->origin + layout->position(), rect.size()), linesFrom,
-                           linesTo, text);
-            }
+            const bool whole = box.rowTop[size_t(cell->row)] >= from - 0.01 &&
+                               box.rowTop[size_t(qMin(cell->row + cell->rowSpan, box.rows()))] <= to + 0.01;
+            paintCell(painter, box, *cell, from, to, whole, text);
         }
     }
 
